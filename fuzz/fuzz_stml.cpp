@@ -63,8 +63,8 @@ struct Surface {
         drawer.colors = {{0, 0xFF101010}, {1, 0xC0808080}, {2, 0xFFFF0000}, {3, 0xFF00FF00}, {4, 0xFF0000FF}};
         for (int m = 0; m < 50; ++m)
             drawer.metrics[m] = m % 7;
-        for (int n = 0; n < 138; n += 3)
-            drawer.icons[n] = &icon;
+        for (int n = 0; n < StdIconCount; n += 3)
+            drawer.icons[StdIconFromNumber(n)] = &icon;
         drawer.bitmaps[3] = &bitmap;
     }
 };

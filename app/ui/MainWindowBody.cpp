@@ -41,8 +41,6 @@ constexpr int32_t SelectedFillIndex = 3;
 // and 1.9:1 on a selected one's, below what a text needs to be read.
 constexpr int32_t StatusColorIndex = 0;
 constexpr uint8_t StatusAlignment = 0;
-// The standard icon of the web button.
-constexpr int32_t WebIcon = 95;
 // Layout placements: centred both ways; centred at the top.
 constexpr uint8_t PlaceCentred = 0;
 constexpr uint8_t PlaceTop = 4;
@@ -253,7 +251,7 @@ void QuarriosMainWindow::BuildTile(int32_t index, const YElement* item, int32_t 
     auto* statusRow = new YSideLayout(tile, SideTop);
     statusRow->AddControl(parts.status);
 
-    parts.web = new YButton(tile, YString(u"www"), MakeTextPainter(WebIcon, 0));
+    parts.web = new YButton(tile, YString(u"www"), MakeTextPainter(StdIcon::Web, 0));
     parts.web->LayoutRatio.x = 0;
     statusRow->AddControl(parts.web);
 

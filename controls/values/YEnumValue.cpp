@@ -5,6 +5,7 @@
 
 #include "core/FloatConversion.h"
 #include "core/KeywordSwitch.h"
+#include "graphics/drawing/StdIcon.h"
 #include "text/YElement.h"
 
 #define ENUM_LIST(object, type, names, keywords, fallback)                                                             \

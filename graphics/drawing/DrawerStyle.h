@@ -8,6 +8,7 @@
 // itself, no cover colour, the colour unchanged, full shadow alpha, lengths unchanged.
 
 #include "graphics/base/DrawingTypes.h"
+#include "graphics/drawing/StdIcon.h"
 
 #include <cstdint>
 
@@ -22,7 +23,7 @@ public:
 
     // The style to draw with for the window's display scale.
     virtual DrawerStyle* GetScaledStyle(YControl* window);
-    virtual YAlphaMask* GetStdIcon(int32_t index, YControl* control, uint8_t state) = 0;
+    virtual YAlphaMask* GetStdIcon(StdIcon icon, YControl* control, uint8_t state) = 0;
     virtual YBitmap* GetStdBitmap(int32_t index, YControl* control, uint8_t state) = 0;
     // Sets the font's upper-case flag from its own setting and the control before returning it.
     virtual YFont* GetFont(int32_t index, YControl* control, uint8_t state) = 0;

@@ -8,6 +8,7 @@
 // 0, colours and lengths unchanged.
 
 #include "graphics/base/DrawingTypes.h"
+#include "graphics/drawing/StdIcon.h"
 
 #include <cstdint>
 
@@ -23,7 +24,7 @@ struct DrawerStyleContext {
     DrawerStyle* style = nullptr;
     int32_t fontNumber = 0;  // the control's own font number, for font index -1
 
-    YAlphaMask* GetStdIcon(int32_t index) const;
+    YAlphaMask* GetStdIcon(StdIcon icon) const;
     YBitmap* GetStdBitmap(int32_t index) const;
     // Index -1 takes the control's font number, or 0 without a control.
     YFont* GetFont(int32_t index) const;

@@ -42,7 +42,7 @@ public:
     std::map<int32_t, YFont*> fonts;
     std::map<int32_t, YColor> colors;
     std::map<int32_t, int32_t> metrics;
-    std::map<int32_t, YAlphaMask*> icons;
+    std::map<StdIcon, YAlphaMask*> icons;
     std::map<int32_t, YBitmap*> bitmaps;
     std::function<YColor(YColor)> adapt;
     double scale = 1.0;
@@ -65,7 +65,7 @@ public:
 
     int32_t GetWidth() override { return width; }
     int32_t GetHeight() override { return height; }
-    YAlphaMask* GetStdIcon(int32_t index) override { return Find(icons, index); }
+    YAlphaMask* GetStdIcon(StdIcon icon) override { return Find(icons, icon); }
     YBitmap* GetStdBitmap(int32_t index) override { return Find(bitmaps, index); }
     YFont* GetFont(int32_t index) override { return Find(fonts, index); }
     YColor GetColor(int32_t index) override
@@ -258,8 +258,8 @@ private:
         c.color = color;
         return c;
     }
-    template <class T>
-    static T* Find(const std::map<int32_t, T*>& table, int32_t index)
+    template <class Key, class T>
+    static T* Find(const std::map<Key, T*>& table, Key index)
     {
         auto it = table.find(index);
         return it == table.end() ? nullptr : it->second;

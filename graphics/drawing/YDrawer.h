@@ -22,6 +22,7 @@
 
 #include "graphics/base/DrawingTypes.h"
 #include "graphics/drawing/GraphColorSource.h"
+#include "graphics/drawing/StdIcon.h"
 
 #include <cstdint>
 
@@ -93,9 +94,9 @@ public:
     virtual ~YDrawer() = default;
     virtual int32_t GetWidth() = 0;
     virtual int32_t GetHeight() = 0;
-    // Style services: standard icon (a mask) and bitmap by number, font by number (-1: the
+    // Style services: standard icon (a mask), bitmap by number, font by number (-1: the
     // control's own), colour by number, adaptation of an explicit colour, metric, scaling.
-    virtual YAlphaMask* GetStdIcon(int32_t index) = 0;
+    virtual YAlphaMask* GetStdIcon(StdIcon icon) = 0;
     virtual YBitmap* GetStdBitmap(int32_t index) = 0;
     virtual YFont* GetFont(int32_t index) = 0;
     virtual YColor GetColor(int32_t index) = 0;

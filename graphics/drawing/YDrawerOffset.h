@@ -91,7 +91,7 @@ public:
     {
     }
 
-    YAlphaMask* GetStdIcon(int32_t index) override { return context.GetStdIcon(index); }
+    YAlphaMask* GetStdIcon(StdIcon icon) override { return context.GetStdIcon(icon); }
     YBitmap* GetStdBitmap(int32_t index) override { return context.GetStdBitmap(index); }
     YFont* GetFont(int32_t index) override { return context.GetFont(index); }
     YColor GetColor(int32_t index) override { return context.GetColor(index); }

@@ -41,7 +41,7 @@ YButton* MakeButton(YControl& window, int32_t row, const Column& column, const s
     YButton* button = nullptr;
     switch (row) {
     case 0: button = new Stated<YButton>(state, &window, Id(id), MakeTextPainter("Apply", 0x18)); break;
-    case 1: button = new Stated<YButton>(state, &window, Id(id), MakeTextPainter("Help", 30, 1)); break;
+    case 1: button = new Stated<YButton>(state, &window, Id(id), MakeTextPainter("Help", StdIcon::Help, 1)); break;
     case 2:
         button = new Stated<YButton>(state, &window, Id(id), DialogButtonKind::Ok);
         button->SetModalButton();
