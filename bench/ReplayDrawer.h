@@ -41,7 +41,7 @@ public:
 
     int32_t GetWidth() override { return targetDrawer->GetWidth(); }
     int32_t GetHeight() override { return targetDrawer->GetHeight(); }
-    YAlphaMask* GetStdIcon(int32_t index) override { return targetDrawer->GetStdIcon(index); }
+    YAlphaMask* GetStdIcon(StdIcon icon) override { return targetDrawer->GetStdIcon(icon); }
     YBitmap* GetStdBitmap(int32_t index) override { return targetDrawer->GetStdBitmap(index); }
     YFont* GetFont(StyleFont index) override { return targetDrawer->GetFont(index); }
     YColor GetColor(StyleColor index) override { return targetDrawer->GetColor(index); }

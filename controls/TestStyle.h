@@ -47,7 +47,7 @@ public:
     void SavePackage(YStream&) override {}
     GuiStyle* Clone() override { return new TestStyle(); }
 
-    YAlphaMask* GetStdIcon(int32_t, YControl*, uint8_t) override { return nullptr; }
+    YAlphaMask* GetStdIcon(StdIcon, YControl*, uint8_t) override { return nullptr; }
     YBitmap* GetStdBitmap(int32_t, YControl*, uint8_t) override { return nullptr; }
     YFont* GetFont(StyleFont, YControl*, uint8_t) override { return nullptr; }
     StyleCursor* GetCursor(int32_t, GuiControl*) override { return nullptr; }

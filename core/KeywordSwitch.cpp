@@ -193,36 +193,6 @@ const char* const EnvelopePointTypeNames[13] = {"Mode 1",   "Mode 2",    "Mode 3
                                                 "Double 2", "Smooth 1",  "Smooth 2", "Stairs", "Pulses",
                                                 "Saw",      "Triangles", "Sines"};
 
-// Constant-initialised, so they are usable from any static constructor.
-const char* const StdIconNames[138] = {
-    "left",       "right",          "up",           "down",          "leftthin",
-    "rightthin",  "upthin",         "downthin",     "righttriangle", "lefttriangle",
-    "uptriangle", "downtriangle",   "add",          "delete",        "duplicate",
-    "report",     "list",           "eye",          "rotate-left",   "rotate-right",
-    "reorder",    "sort",           "sortdown",     "minus",         "mul",
-    "div",        "close",          "maximize",     "unmaximize",    "minimize",
-    "help",       "collapse",       "collapseh",    "fullscreen",    "showpopup",
-    "load",       "save",           "saveas",       "download",      "upload",
-    "export",     "import",         "directory",    "directoryup",   "drive",
-    "ok",         "cancel",         "enable",       "pencil",        "selector",
-    "eraser",     "hand",           "aim",          "arrow",         "undo",
-    "redo",       "snaphorizontal", "snapvertical", "grid",          "fadeout",
-    "fadein",     "lock",           "unlock",       "clipboardcopy", "clipboardpaste",
-    "play",       "mute",           "pause",        "record",        "start",
-    "stop",       "repeat",         "rewindleft",   "rewindright",   "nextsong",
-    "prevsong",   "input",          "sidechain",    "output",        "invertphase",
-    "panic",      "sound",          "zoomin",       "zoomout",       "zoomdefault",
-    "parallel",   "serial",         "swap",         "feedback",      "bullet1",
-    "bullet2",    "bullet3",        "checkboxoff",  "checkboxon",    "checkboxgrayed",
-    "www",        "mail",           "message",      "phone",         "video",
-    "audio",      "midi",           "facebook",     "twitter",       "youtube",
-    "thumbup",    "thumbdown",      "starfull",     "starempty",     "heartfull",
-    "heartempty", "presets",        "randomize",    "process",       "settings",
-    "menu",       "reset",          "meters",       "metervu",       "analyse",
-    "normalize",  "search",         "dragndrop",    "keyboard",      "tap",
-    "eq",         "graph",          "clock",        "layout",        "morphing",
-    "network",    "link",           "bypass",       "user",          "signal",
-    "pin",        "bell",           "stepsequencer"};
 const char* const StdCursorNames[14] = {"arrow",  "wait",      "cross", "ibeam", "link",    "no",      "pen",
                                         "eraser", "selection", "move",  "size",  "arrowud", "arrowlr", "hollow"};
 // The language and country words of the enumerations; position 0 of both is "Default".
@@ -551,7 +521,6 @@ constinit KeywordSwitch<7> ThreadPriorityKeywords(ThreadPriorityNames);
 constinit KeywordSwitch<8> CornerLayoutKeywords(CornerLayoutNames);
 constinit KeywordSwitch<8> GradientDirectionKeywords(GradientDirectionNames);
 constinit KeywordSwitch<13> EnvelopePointTypeKeywords(EnvelopePointTypeNames);
-constinit KeywordSwitch<138> StdIconKeywords(StdIconNames);
 constinit KeywordSwitch<14> StdCursorKeywords(StdCursorNames);
 constinit KeywordSwitch<142> LanguageKeywords(LanguageNames);
 constinit KeywordSwitch<241> CountryKeywords(CountryNames);

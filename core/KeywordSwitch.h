@@ -83,7 +83,6 @@ extern const char* const ThreadPriorityNames[7];       // "Idle" ... "Critical"
 extern const char* const CornerLayoutNames[8];         // "corner0" ... "bottom"
 extern const char* const GradientDirectionNames[8];    // "Vertical" ... "Horizontal double inverted"
 extern const char* const EnvelopePointTypeNames[13];   // "Mode 1" ... "Sines"
-extern const char* const StdIconNames[138];            // the style's standard icons, "left" ... "stepsequencer"
 extern const char* const StdCursorNames[14];           // window-system cursor codes, "arrow" ... "hollow"
 extern const char* const LanguageNames[142];           // "Default", "C", "Abkhazian" ... "Zulu", "Nynorsk"; fallback 31
 extern const char* const CountryNames[241];            // "Default" ... "Zimbabwe"; fallback 0
@@ -109,7 +108,6 @@ extern KeywordSwitch<7> ThreadPriorityKeywords;
 extern KeywordSwitch<8> CornerLayoutKeywords;
 extern KeywordSwitch<8> GradientDirectionKeywords;
 extern KeywordSwitch<13> EnvelopePointTypeKeywords;
-extern KeywordSwitch<138> StdIconKeywords;
 extern KeywordSwitch<14> StdCursorKeywords;
 extern KeywordSwitch<142> LanguageKeywords;
 extern KeywordSwitch<241> CountryKeywords;

@@ -122,7 +122,6 @@ TEST(KeywordSwitchTest, ProgramTables)
         TABLE(CornerLayoutKeywords, CornerLayoutNames, 8, 0),
         TABLE(GradientDirectionKeywords, GradientDirectionNames, 8, 0),
         TABLE(EnvelopePointTypeKeywords, EnvelopePointTypeNames, 13, 8),
-        TABLE(StdIconKeywords, StdIconNames, 138, 8),
         TABLE(StdBitmapKeywords, StdBitmapNames, 5, 2),
         TABLE(ModalValueKeywords, ModalValueNames, 5, 2),
         TABLE(CaptionTypeKeywords, CaptionTypeNames, 4, 1),
@@ -143,7 +142,7 @@ TEST(KeywordSwitchTest, ProgramTables)
     EXPECT_EQ(VerticalAlignmentKeywords.GetName(3), nullptr);
 }
 
-// The name lists of icons, enumerations and style attributes: names that begin or end with
+// The name lists of enumerations and style attributes: names that begin or end with
 // another name, names shared between lists, blanks and punctuation kept, other lists' names.
 TEST(KeywordSwitchTest, NameListEdgeCases)
 {
@@ -153,19 +152,6 @@ TEST(KeywordSwitchTest, NameListEdgeCases)
         const char* key;
         int32_t want;
     } cases[] = {
-        {FIND(StdIconKeywords), "Left", 0},
-        {FIND(StdIconKeywords), "LEFT", 0},
-        {FIND(StdIconKeywords), "stepsequencer", 137},
-        {FIND(StdIconKeywords), "leftthin", 4},
-        {FIND(StdIconKeywords), "lefttriangle", 9},
-        {FIND(StdIconKeywords), "upload", 39},
-        {FIND(StdIconKeywords), "sortdown", 22},
-        {FIND(StdIconKeywords), "saveas", 37},
-        {FIND(StdIconKeywords), "directoryup", 43},
-        {FIND(StdIconKeywords), "collapseh", 32},
-        {FIND(StdIconKeywords), "rotate-left", 18},
-        {FIND(StdIconKeywords), "rotateleft", -1},
-        {FIND(StdIconKeywords), "question", -1},
         {FIND(StdBitmapKeywords), "yes", 0},
         {FIND(ModalValueKeywords), "yes", 3},
         {FIND(StdBitmapKeywords), "no", 1},
@@ -199,8 +185,6 @@ TEST(KeywordSwitchTest, NameListEdgeCases)
 #undef FIND
     for (const auto& c : cases)
         EXPECT_EQ(c.find(YString::FromLiteral(c.key)), c.want) << c.key;
-    EXPECT_STREQ(StdIconKeywords.GetName(89), "bullet1");
-    EXPECT_STREQ(StdIconKeywords.GetName(45), "ok");
     EXPECT_STREQ(LayoutPlacementKeywords.GetName(10), "right,bottom");
 }
 

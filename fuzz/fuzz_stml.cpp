@@ -67,8 +67,8 @@ struct Surface {
                          {StyleColor::Blue, 0xFF0000FF}};
         for (int m = 0; m < 50; ++m)
             drawer.metrics[StyleMetricFromNumber(m)] = m % 7;
-        for (int n = 0; n < 138; n += 3)
-            drawer.icons[n] = &icon;
+        for (int n = 0; n < StdIconCount; n += 3)
+            drawer.icons[StdIconFromNumber(n)] = &icon;
         drawer.bitmaps[3] = &bitmap;
     }
 };

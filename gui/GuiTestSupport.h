@@ -365,7 +365,7 @@ public:
             ++*deletions;
     }
 
-    YAlphaMask* GetStdIcon(int32_t, YControl*, uint8_t) override { return nullptr; }
+    YAlphaMask* GetStdIcon(StdIcon, YControl*, uint8_t) override { return nullptr; }
     YBitmap* GetStdBitmap(int32_t, YControl*, uint8_t) override { return nullptr; }
     YFont* GetFont(StyleFont, YControl*, uint8_t) override { return nullptr; }
     YColor GetColor(StyleColor, YControl*, uint8_t) override { return 0; }

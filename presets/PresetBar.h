@@ -21,17 +21,6 @@
 
 class YPresetManager;
 
-// Standard icons of the bar and the menu (numbers of the style's icon table).
-inline constexpr int32_t PresetsIcon = 111;
-inline constexpr int32_t PreviousPresetIcon = 9;
-inline constexpr int32_t NextPresetIcon = 8;
-inline constexpr int32_t RandomizeIcon = 112;
-inline constexpr int32_t SavePresetIcon = 36;
-inline constexpr int32_t AddPresetIcon = 12;
-inline constexpr int32_t ClipboardCopyIcon = 63;
-inline constexpr int32_t ClipboardPasteIcon = 64;
-inline constexpr int32_t EditSettingsIcon = 48;
-
 // The bar's "Presets" item: its destroyed event runs (sender: the item) before anything of the
 // item is taken down.
 class PresetsListItem : public YControlAttachment {

@@ -93,21 +93,6 @@ protected:
     std::unique_ptr<YPresetManager> presets;
 };
 
-TEST_F(PresetBarTest, TheIconsAreTheStyleTablesNamedOnes)
-{
-    const std::pair<const char*, int32_t> icons[] = {{"presets", PresetsIcon},
-                                                     {"lefttriangle", PreviousPresetIcon},
-                                                     {"righttriangle", NextPresetIcon},
-                                                     {"randomize", RandomizeIcon},
-                                                     {"save", SavePresetIcon},
-                                                     {"add", AddPresetIcon},
-                                                     {"clipboardcopy", ClipboardCopyIcon},
-                                                     {"clipboardpaste", ClipboardPasteIcon},
-                                                     {"pencil", EditSettingsIcon}};
-    for (const auto& [name, number] : icons)
-        EXPECT_EQ(StdIconKeywords.Find(YString::FromLatin1(name)), number) << name;
-}
-
 TEST_F(PresetBarTest, TheBarHoldsTheItemsOfItsOptionsWithTheGapOnTheLast)
 {
     struct Case {
@@ -150,7 +135,7 @@ TEST_F(PresetBarTest, TheBarHoldsTheItemsOfItsOptionsWithTheGapOnTheLast)
         EXPECT_EQ(made->layoutRatioX, text ? 100 : 0);
         EXPECT_EQ(made->maximalWidth, text ? 320 : 2147483647);
         EXPECT_EQ(Utf8(made->label.GetText()), text ? "Presets" : "");
-        EXPECT_EQ(made->label->iconNumber, PresetsIcon);
+        EXPECT_EQ(made->label->GetStdIcon(), StdIcon::Presets);
         EXPECT_EQ(made->orderKey, -100);
         bar.presetsItem = nullptr;  // the editor goes first below; the manager already knows
         bar.barItems.clear();
@@ -221,7 +206,7 @@ TEST_F(PresetBarTest, TheNameOfTheCurrentPresetShowsOnThePresetsItem)
     EXPECT_EQ(target.a, 1);
     EXPECT_EQ(Utf8(presets->presetsItem->label.GetText()), "P0");
     EXPECT_EQ(Utf8(presets->presetsItem->alternates[2].GetText()), "P0");
-    EXPECT_EQ(presets->presetsItem->label->iconNumber, PresetsIcon);
+    EXPECT_EQ(presets->presetsItem->label->GetStdIcon(), StdIcon::Presets);
     EXPECT_EQ(presets->presetsItem->label->iconPosition, int32_t(YTextPainter::IconLeft));
     EXPECT_TRUE(Has(presets->presetsItem->label->layoutFlags, TextLayout::SingleLine));
     Press(Item("Next"));
@@ -291,7 +276,7 @@ TEST_F(PresetBarTest, TheRandomizeButtonMakesRandomSettings)
     presettest::EventCounter events;
     presets->RandomSettingsEvent.Connect(&events, &presettest::EventCounter::On);
     YControlAttachment* random = presets->CreateRandomButton(editor.get(), RandomButtonLabel::Icon, ConnectClick::Yes);
-    EXPECT_EQ(random->label->iconNumber, RandomizeIcon);
+    EXPECT_EQ(random->label->GetStdIcon(), StdIcon::Randomize);
     FrameworkRandom::SetState(12345);
     Press(random);
     const int32_t loadsByItem = target.loads;

@@ -42,12 +42,12 @@ int32_t YPresetManager::ShowPresetMenu(YControl* menuFor, MenuEdit withEdit)
     for (size_t i = 0; i < captions.size(); ++i)
         menu->AddItem(new PopupListItem(captions[i], int64_t(i)));
     menu->AddItem(new PopupListItem(YString("Add"), YString("Creates a new preset using current settings."),
-                                    AddPresetIcon, PresetMenuAdd));
-    menu->AddItem(new PopupListItem(YString("Presets"), YString("Displays a full presets window."), PresetsIcon,
+                                    StdIcon::Add, PresetMenuAdd));
+    menu->AddItem(new PopupListItem(YString("Presets"), YString("Displays a full presets window."), StdIcon::Presets,
                                     PresetMenuPresets));
     if (withEdit == MenuEdit::With)
         menu->AddItem(new PopupListItem(YString("Edit"), YString("Displays an editor for current settings."),
-                                        EditSettingsIcon, PresetMenuEdit));
+                                        StdIcon::Pencil, PresetMenuEdit));
     menuWindow = menuFor;
     menu->choiceEvent.Connect(this, &YPresetManager::OnPresetMenu);
     menu->Open();

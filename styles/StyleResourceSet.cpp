@@ -5,6 +5,7 @@
 #include "text/YElement.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace {
 
@@ -90,8 +91,10 @@ YColor StyleResourceSet::GetInactiveOverlayColor() const noexcept
     return (c & 0x00FFFFFFu) | (alpha << 24);
 }
 
-YAlphaMask* StyleResourceSet::GetStdIcon(int32_t index, const StdIconTables& tables) noexcept
+YAlphaMask* StyleResourceSet::GetStdIcon(StdIcon shown, const StdIconTables& tables) noexcept
 {
+    assert(IsStdIcon(shown));
+    const int32_t index = StdIconNumber(shown);
     YAlphaMask& icon = icons[index];
     if (icon.width != 0 && icon.height != 0)
         return &icon;

@@ -9,6 +9,7 @@
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/drawing/DrawerStyle.h"
+#include "graphics/drawing/StdIcon.h"
 #include "graphics/fonts/YFont.h"
 #include "styles/StyleBitmaps.h"
 #include "styles/StyleFonts.h"
@@ -20,13 +21,13 @@
 class YElement;
 class YMemoryResourceLibrary;
 
-constexpr int32_t StdIconCount = 138;
 constexpr int32_t StdBitmapCount = 5;
 constexpr int32_t StyleControlTypeCount = ControlKindCount;  // one entry per control kind
 // From this icon size on the large icon set is used.
 constexpr int32_t LargeIconSetSize = 18;
 
-// The built-in icon tables (138 entries each), null while the program has none registered.
+// The built-in icon tables (StdIconCount entries each, in icon number order), null while the
+// program has none registered.
 struct StdIconTables {
     const EmbeddedImage* small = nullptr;
     const EmbeddedImage* large = nullptr;
@@ -49,8 +50,9 @@ public:
     YColor AdaptColor(YColor color, bool inverted, uint8_t drawState) const noexcept;
     // Effective main colour 4 with its alpha a made (a * 128 + 128) >> 8.
     YColor GetInactiveOverlayColor() const noexcept;
-    // The icon of the current set at the icon size, decoded on first request.
-    YAlphaMask* GetStdIcon(int32_t index, const StdIconTables& tables) noexcept;
+    // The icon (one of the table, IsStdIcon) of the current set at the icon size, decoded on first
+    // request.
+    YAlphaMask* GetStdIcon(StdIcon icon, const StdIconTables& tables) noexcept;
 
     bool invertColors = false;
     bool enableUpperCase = true;

@@ -107,23 +107,25 @@ TEST_F(StyleResourceSetTest, IconsDecodeOnRequestAndAgainAfterEachReading)
     const std::string large = DeflatedMask(32, 128);
     std::vector<EmbeddedImage> smallTable(StdIconCount, EmbeddedImage{0, nullptr});
     std::vector<EmbeddedImage> largeTable(StdIconCount, EmbeddedImage{0, nullptr});
-    smallTable[26] = {uint32_t(small.size()), reinterpret_cast<const uint8_t*>(small.data())};
-    largeTable[26] = {uint32_t(large.size()), reinterpret_cast<const uint8_t*>(large.data())};
+    smallTable[StdIconNumber(StdIcon::Close)] = {uint32_t(small.size()),
+                                                 reinterpret_cast<const uint8_t*>(small.data())};
+    largeTable[StdIconNumber(StdIcon::Close)] = {uint32_t(large.size()),
+                                                 reinterpret_cast<const uint8_t*>(large.data())};
     const StdIconTables tables{smallTable.data(), largeTable.data()};
 
     set.Read(root, package, 1.0, 1.0);
-    YAlphaMask* icon = set.GetStdIcon(26, tables);
+    YAlphaMask* icon = set.GetStdIcon(StdIcon::Close, tables);
     EXPECT_EQ(icon->width, 13);
     EXPECT_EQ(icon->At(6, 6), 255);
-    EXPECT_FALSE(set.GetStdIcon(0, tables)->HasPixels()) << "an entry without bytes stays empty";
-    EXPECT_TRUE(set.GetStdIcon(26, StdIconTables{})->HasPixels()) << "cached until the next reading";
+    EXPECT_FALSE(set.GetStdIcon(StdIcon::Left, tables)->HasPixels()) << "an entry without bytes stays empty";
+    EXPECT_TRUE(set.GetStdIcon(StdIcon::Close, StdIconTables{})->HasPixels()) << "cached until the next reading";
 
     set.Read(root, package, 1.5, 1.0);
-    icon = set.GetStdIcon(26, tables);
+    icon = set.GetStdIcon(StdIcon::Close, tables);
     EXPECT_EQ(icon->width, 20);
     EXPECT_EQ(icon->At(10, 10), 128) << "from the large set";
     set.Read(root, package, 1.0, 1.0);
-    EXPECT_FALSE(set.GetStdIcon(26, StdIconTables{})->HasPixels()) << "no tables registered: empty";
+    EXPECT_FALSE(set.GetStdIcon(StdIcon::Close, StdIconTables{})->HasPixels()) << "no tables registered: empty";
 }
 
 TEST_F(StyleResourceSetTest, StandardBitmapsAndMissingFonts)

@@ -42,7 +42,6 @@ constexpr int32_t CellHeight = 22;
 constexpr int32_t RowGap = 6;
 constexpr int32_t IconStep = 18;
 constexpr int32_t IconsPerRow = 22;
-constexpr int32_t IconCount = 138;
 constexpr int32_t FontCellWidth = 100;
 constexpr int32_t FontCellHeight = 40;
 constexpr int32_t KnobFaceSize = 32;  // the default style's knob face on screen
@@ -179,9 +178,9 @@ void Text(YTexturedStyles& style, YControl& control, YDrawer& drawer, const YRec
                               style.GetColor(StyleColor::Text, &control, s), BlendAlpha);
 }
 
-void Icon(YTexturedStyles& style, YControl& control, YDrawer& drawer, const YRect& rect, int32_t index)
+void Icon(YTexturedStyles& style, YControl& control, YDrawer& drawer, const YRect& rect, StdIcon shown)
 {
-    if (YAlphaMask* icon = style.GetStdIcon(index, &control, drawer.GetState()))
+    if (YAlphaMask* icon = style.GetStdIcon(shown, &control, drawer.GetState()))
         if (icon->width > 0 && icon->height > 0)
             drawer.DrawAlphaMaskFitted(rect, *icon, YRect{0, 0, icon->width - 1, icon->height - 1}, 0,
                                        drawer.GetColor(StyleColor::Text), BlendAlpha);
@@ -293,16 +292,15 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
     // Caption buttons carry an icon; the state's name stands beside each.
     {
         rowLabel("caption button", cellH);
-        const int32_t close = StdIconKeywords.Find(YString("close"));
         int32_t i = 0;
         for (const Column& c : ControlStates) {
             const int32_t x = columnX(i++);
             const YRect rect = Inclusive(x, top + (cellH - sy(18)) / 2, sx(20), sy(18));
             add(
                 "caption button", c.name, ControlKind::CaptionButton, c.state, rect, StyleSheetContent::Icon,
-                [this, close](YControl& control, YDrawer& d) {
+                [this](YControl& control, YDrawer& d) {
                     Icon(this->style, control, d, Inset(Local(control), this->style.ScaleX(3), this->style.ScaleY(3)),
-                         close);
+                         StdIcon::Close);
                 },
                 rect);
             label(c.name, Inclusive(x + sx(22), top, cellW - sx(22), cellH));
@@ -629,7 +627,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
 
     // The standard icons on the window's background, in the text colour.
     {
-        const int32_t rows = (IconCount + IconsPerRow - 1) / IconsPerRow;
+        const int32_t rows = (StdIconCount + IconsPerRow - 1) / IconsPerRow;
         const int32_t h = sy(rows * IconStep);
         rowLabel("icons", sy(IconStep));
         const YRect rect = Inclusive(left, top, sx(IconsPerRow * IconStep), h);
@@ -638,11 +636,11 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
             [this](YControl& control, YDrawer& d) {
                 YTexturedStyles& s = this->style;
                 const int32_t size = s.ScaleX(16);
-                for (int32_t i = 0; i < IconCount; ++i)
+                for (int32_t i = 0; i < StdIconCount; ++i)
                     Icon(s, control, d,
                          Inclusive(s.ScaleX((i % IconsPerRow) * IconStep), s.ScaleY((i / IconsPerRow) * IconStep), size,
                                    size),
-                         i);
+                         StdIconFromNumber(i));
             },
             rect);
         next(h);

@@ -199,11 +199,11 @@ void YTexturedStylesBase::ReadResources(YMemoryResourceLibrary& library)
 
 // ----- resources -----------------------------------------------------------------------------
 
-YAlphaMask* YTexturedStylesBase::GetStdIcon(int32_t index, YControl*, uint8_t)
+YAlphaMask* YTexturedStylesBase::GetStdIcon(StdIcon icon, YControl*, uint8_t)
 {
-    if (index < 0 || index >= StdIconCount)
+    if (!IsStdIcon(icon))
         return nullptr;
-    return resources.GetStdIcon(index, builtInTables.icons);
+    return resources.GetStdIcon(icon, builtInTables.icons);
 }
 
 YBitmap* YTexturedStylesBase::GetStdBitmap(int32_t index, YControl*, uint8_t)

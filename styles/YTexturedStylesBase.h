@@ -93,7 +93,7 @@ public:
     void LoadBuiltInStyle();
 
     // ----- resources ---------------------------------------------------------------------
-    YAlphaMask* GetStdIcon(int32_t index, YControl* control, uint8_t state) override;
+    YAlphaMask* GetStdIcon(StdIcon icon, YControl* control, uint8_t state) override;
     YBitmap* GetStdBitmap(int32_t index, YControl* control, uint8_t state) override;
     // The font with its upper-case flag: EnableUpperCase, and the control's upper-case flag
     // when a control is given.

@@ -106,7 +106,7 @@ TEST_F(TexturedStyleTest, AHandedInPackageIsFixedAndRead)
     EXPECT_EQ(style.vTracker.vertical, 1);
 
     // The program's built-in icons and cursors.
-    const YAlphaMask* ok = style.GetStdIcon(45, nullptr, 1);
+    const YAlphaMask* ok = style.GetStdIcon(StdIcon::Ok, nullptr, 1);
     EXPECT_EQ(ok->width, 13);
     EXPECT_EQ(ok->height, 13);
     const StyleCursor* ibeam = style.GetCursor(3, nullptr);

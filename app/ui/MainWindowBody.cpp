@@ -38,8 +38,6 @@ constexpr StyleColor SelectedFill = StyleColor::Green;
 // is written in the style's text colour: its blue stands at about 3:1 on an unselected tile's fill
 // and 1.9:1 on a selected one's, below what a text needs to be read.
 constexpr uint8_t StatusAlignment = 0;
-// The standard icon of the web button.
-constexpr int32_t WebIcon = 95;
 // Layout placements: centred both ways; centred at the top.
 constexpr uint8_t PlaceCentred = 0;
 constexpr uint8_t PlaceTop = 4;
@@ -252,7 +250,7 @@ void QuarriosMainWindow::BuildTile(int32_t index, const YElement* item, int32_t 
     auto* statusRow = new YSideLayout(tile, SideTop);
     statusRow->AddControl(parts.status);
 
-    parts.web = new YButton(tile, YString(u"www"), MakeTextPainter(WebIcon, 0));
+    parts.web = new YButton(tile, YString(u"www"), MakeTextPainter(StdIcon::Web, 0));
     parts.web->LayoutRatio.x = 0;
     statusRow->AddControl(parts.web);
 

@@ -31,9 +31,6 @@
 
 namespace {
 
-// The standard icons of the scale buttons.
-constexpr int32_t ZoomOutIcon = 83;
-constexpr int32_t ZoomInIcon = 82;
 // Tour comes after the other items in the caption.
 constexpr int8_t TourCaptionOrder = 20;
 // The modifier bits of GetKeyModifiers.
@@ -58,10 +55,10 @@ YControlAttachment* MakeItem(const char* id, const YTextPainterPtr& label, const
 
 void QuarriosMainWindow::BuildCaptionItems()
 {
-    scaleDownItem = MakeItem("ScaleDown", MakeTextPainter(ZoomOutIcon, uint8_t(0)), ScaleDownHelp);
+    scaleDownItem = MakeItem("ScaleDown", MakeTextPainter(StdIcon::ZoomOut, uint8_t(0)), ScaleDownHelp);
     scaleDownItem->pressEvent.Connect(this, &QuarriosMainWindow::OnScaleDown);
     AddAttachment(scaleDownItem);
-    scaleUpItem = MakeItem("ScaleUp", MakeTextPainter(ZoomInIcon, uint8_t(0)), ScaleUpHelp);
+    scaleUpItem = MakeItem("ScaleUp", MakeTextPainter(StdIcon::ZoomIn, uint8_t(0)), ScaleUpHelp);
     scaleUpItem->pressEvent.Connect(this, &QuarriosMainWindow::OnScaleUp);
     AddAttachment(scaleUpItem);
     tourItem = MakeItem("Tour", MakeTextPainter(YString(u"Tour"), TextLayout::SingleLineVCenter), TourHelp);

@@ -21,7 +21,6 @@
 #include "controls/standard/YCheckBox.h"
 #include "controls/standard/YEdit.h"
 #include "controls/standard/YPanel.h"
-#include "core/KeywordSwitch.h"
 #include "core/Paths.h"
 #include "core/YException.h"
 #include "core/YFile.h"
@@ -195,8 +194,7 @@ YPathSelector* CreateFolderSelector(YControl* parent, YString& boundText, const 
     selector->PathField->Text = &boundText;
     selector->PathField->SetReadOnly(true);
     selector->chooseFolder = chooser;
-    selector->SelectButton->SetContent(
-        MakeTextPainter(YString(u"Browse"), StdIconKeywords.Find(YString(u"search")), YTextPainter::IconLeft));
+    selector->SelectButton->SetContent(MakeTextPainter(YString(u"Browse"), StdIcon::Search, YTextPainter::IconLeft));
     return selector;
 }
 

@@ -54,7 +54,7 @@ TEST_F(SettingsPageTest, ThePanelHoldsTheFolderRowsAndTheFormatsBoundToTheManage
     EXPECT_TRUE(settings.vst3FolderSelector->PathField->IsReadOnly());
     for (YPathSelector* selector : {settings.vstFolderSelector, settings.vst3FolderSelector}) {
         EXPECT_EQ(U(selector->SelectButton->ContentHandle().GetText()), "Browse");
-        EXPECT_EQ(selector->SelectButton->ContentHandle()->iconNumber, StdIconKeywords.Find(YString("search")));
+        EXPECT_EQ(selector->SelectButton->ContentHandle()->GetStdIcon(), StdIcon::Search);
     }
 
     // The help texts name the standard folders and the definition's hosts.

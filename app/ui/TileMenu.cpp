@@ -13,7 +13,6 @@
 #include "controls/lists/YButtonMenu.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YPanel.h"
-#include "core/KeywordSwitch.h"
 #include "core/Upward.h"
 #include "graphics/text/TextPainterPtr.h"
 
@@ -32,11 +31,10 @@ constexpr int32_t EntryId(TileMenuEntry entry)
 
 }  // namespace
 
-YButton* AddMenuEntry(YButtonMenu& menu, const YString& text, const YString& help, const char* icon, int32_t id)
+YButton* AddMenuEntry(YButtonMenu& menu, const YString& text, const YString& help, StdIcon icon, int32_t id)
 {
     YTextPainterPtr content;
-    content.Edit().SetStmlText(
-        FormatIconHintMarkup(text, StdIconKeywords.Find(YString::FromLatin1(icon)), TextWeight::Normal));
+    content.Edit().SetStmlText(FormatIconHintMarkup(text, icon, TextWeight::Normal));
     YButton* entry = menu.AddButton(content, id);
     entry->SetHelpText(help);
     return entry;
@@ -78,9 +76,9 @@ void QuarriosMainWindow::OpenTileMenu(int32_t index)
         AddVersionSection(*menu, record, *package);
     menu->AddSection(MakeTextPainter(YString(u"Plugin"), TextLayout::SingleLineVCenter));
     if (record.Installed)
-        AddMenuEntry(*menu, YString(u"Reinstall plugin"), YString(ReinstallHelp), "repeat",
+        AddMenuEntry(*menu, YString(u"Reinstall plugin"), YString(ReinstallHelp), StdIcon::Repeat,
                      EntryId(TileMenuEntry::Reinstall));
-    AddMenuEntry(*menu, YString(u"Help"), YString(HelpEntryHelp), "help", EntryId(TileMenuEntry::Help));
+    AddMenuEntry(*menu, YString(u"Help"), YString(HelpEntryHelp), StdIcon::Help, EntryId(TileMenuEntry::Help));
     menu->valueEvent.Connect(this, &QuarriosMainWindow::OnTileMenuChoice);
     menu->ShowModelessAtMouse();
 }
@@ -92,16 +90,16 @@ void QuarriosMainWindow::AddVersionSection(YButtonMenu& menu, const PluginRecord
     const YString& latest = package.UpdateVersion;
     int32_t first = 0;
     if (menuVersions[0].EqualsNoCase(latest)) {
-        YButton* entry =
-            AddMenuEntry(menu, YString(u"Latest (") + latest + YString(u")"), YString(LatestHelp),
-                         record.ManualVersion.IsEmpty() ? "ok" : "download", EntryId(TileMenuEntry::Latest));
+        YButton* entry = AddMenuEntry(menu, YString(u"Latest (") + latest + YString(u")"), YString(LatestHelp),
+                                      record.ManualVersion.IsEmpty() ? StdIcon::Ok : StdIcon::Download,
+                                      EntryId(TileMenuEntry::Latest));
         entry->SetSwitched(inUse.EqualsNoCase(latest));
         first = 1;
     }
     for (int32_t i = first; i < menuVersions.GetCount(); ++i) {
         const YString& version = menuVersions[i];
         YButton* entry = AddMenuEntry(menu, YString(u"Version ") + version, YString(FixedVersionHelp),
-                                      version.EqualsNoCase(record.ManualVersion) ? "ok" : "clock",
+                                      version.EqualsNoCase(record.ManualVersion) ? StdIcon::Ok : StdIcon::Clock,
                                       EntryId(TileMenuEntry::FirstVersion) + i);
         entry->SetSwitched(version.EqualsNoCase(inUse));
     }

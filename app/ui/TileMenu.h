@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "core/YString.h"
+#include "graphics/drawing/StdIcon.h"
 
 class YButton;
 class YButtonMenu;
@@ -30,6 +31,6 @@ enum class TileMenuEntry : int32_t {
     FirstVersion = 4,
 };
 
-// An entry of the menu's last section: the standard icon (by name) in a cell of its own beside
-// the text, the help text, the id as the entry's value. The answer is the entry's button.
-YButton* AddMenuEntry(YButtonMenu& menu, const YString& text, const YString& help, const char* icon, int32_t id);
+// An entry of the menu's last section: the standard icon in a cell of its own beside the text,
+// the help text, the id as the entry's value. The answer is the entry's button.
+YButton* AddMenuEntry(YButtonMenu& menu, const YString& text, const YString& help, StdIcon icon, int32_t id);

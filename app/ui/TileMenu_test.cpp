@@ -140,8 +140,8 @@ protected:
         if (const auto* paragraph = dynamic_cast<const StmlParagraph*>(&element)) {
             for (const StmlSegment& segment : paragraph->segments) {
                 const auto* image = dynamic_cast<const StmlImage*>(segment.element.get());
-                if (image != nullptr && image->sourceKind == StmlImage::StdIcon)
-                    icon = StdIconNames[image->sourceNumber];
+                if (image != nullptr && image->sourceKind == StmlImage::StdIconSource)
+                    icon = StdIconName(StdIconFromNumber(int32_t(image->sourceNumber)));
                 else if (image == nullptr)
                     text += U(segment.text);
             }

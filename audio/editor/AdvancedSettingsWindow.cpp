@@ -24,7 +24,6 @@
 namespace {
 
 constexpr int32_t NormalCaption = 2;
-constexpr int32_t EnableIcon = 47;  // the style bitmap of the "Enable" caption switches
 constexpr int32_t MinimalClientWidth = 300;
 constexpr int32_t TransformGraphSize = 220;
 constexpr int32_t CompactPresetBar = 0;
@@ -169,7 +168,7 @@ YPanel* AddPanel(YControl& parent, const char* id, const char* caption, const ch
 YEnableItem* AttachEnableItem(YControl& target, bool& state)
 {
     auto* item = new YEnableItem(BoolBinding::To(state), &target, EnableMode::SubControls, ItemSwitch::Switchable);
-    item->label = MakeTextPainter(YString("Enable"), EnableIcon, YTextPainter::IconLeft);
+    item->label = MakeTextPainter(YString("Enable"), StdIcon::Enable, YTextPainter::IconLeft);
     target.AddAttachment(item);
     return item;
 }

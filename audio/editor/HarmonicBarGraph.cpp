@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int32_t CursorArrow = 0, CursorPen = 6, CursorHollow = 13;
-constexpr int32_t ResetIcon = 116, HelpIcon = 30;
 // Pixel positions are kept inside this before they become integers.
 constexpr double PixelLimit = 1073741824.0;
 
@@ -262,10 +261,10 @@ void HarmonicBarGraph::ShowMenu(YGraphEditor& editor, int32_t bar)
     auto* menu = new PopupList(&editor, YString("Menu"));
     MakeCurrentPopup(*menu);
     menu->AddItem(new PopupListItem(YString("Default value"), YString("Resets the parameter to its default value."),
-                                    ResetIcon, DefaultValueCommand));
+                                    StdIcon::Reset, DefaultValueCommand));
     if (!editor.HelpText.IsEmpty())
-        menu->AddItem(new PopupListItem(YString("Help"), YString("Displays information about the parameter."), HelpIcon,
-                                        HelpCommand));
+        menu->AddItem(new PopupListItem(YString("Help"), YString("Displays information about the parameter."),
+                                        StdIcon::Help, HelpCommand));
     menuEditor = &editor;
     menuBar = bar;
     menu->choiceEvent.Connect(this, &HarmonicBarGraph::OnMenuCommand);

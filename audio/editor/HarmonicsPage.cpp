@@ -10,7 +10,6 @@
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
 #include "controls/values/IntegerValues.h"
-#include "core/KeywordSwitch.h"
 #include "core/YModule.h"
 #include "graphs/editor/YGraphEditor.h"
 
@@ -19,11 +18,6 @@ namespace {
 constexpr uint8_t CentreCentre = 0;
 constexpr int32_t NameWidth = 44;  // design units
 constexpr int32_t MinCount = 1, MaxCount = 256, DefaultCount = 32;
-
-int32_t StdIcon(const char* name)
-{
-    return StdIconKeywords.Find(YString::FromLatin1(name));
-}
 
 void ForwardBarChange(YEvent<EnvelopeChangeArgs>& target, const EnvelopeChangeArgs& args)
 {
@@ -123,7 +117,7 @@ void HarmonicsPage::BuildControlColumn()
                 "settings and can extract the harmonics of a sample."));
     column->AddControl(generatorButton);
 
-    randomButton = new YButton(page, YString("Random"), MakeTextPainter(StdIcon("randomize"), 0));
+    randomButton = new YButton(page, YString("Random"), MakeTextPainter(StdIcon::Randomize, 0));
     randomButton->LayoutRatio.y = 0;
     randomButton->SetHelpText(
         YString("<name><img icon=randomize> Random</name> button makes random harmonics generator settings; with "
@@ -135,12 +129,12 @@ void HarmonicsPage::BuildControlColumn()
     column->AddControl(presetPanel);
     auto* presetRow = new YSideLayout(presetPanel, SideTop);
     YPresetManager& presets = generator->Presets;
-    presetsButton = new YButton(presetPanel, YString("Presets"), MakeTextPainter(StdIcon("presets"), 0));
+    presetsButton = new YButton(presetPanel, YString("Presets"), MakeTextPainter(StdIcon::Presets, 0));
     presetsButton->ClickEvent.Connect(&presets, &YPresetManager::OnPresetsButtonClicked);
     presetsButton->SetHelpText(YString("<name><img icon=presets> Presets</name> button shows the oscillator's "
                                        "presets; with <control> held it loads a random one."));
     presetRow->AddControl(presetsButton);
-    randomizeButton = new YButton(presetPanel, YString("Randomize"), MakeTextPainter(StdIcon("randomize"), 0));
+    randomizeButton = new YButton(presetPanel, YString("Randomize"), MakeTextPainter(StdIcon::Randomize, 0));
     randomizeButton->ClickEvent.Connect(&presets, &YPresetManager::OnRandomizeButtonClicked);
     randomizeButton->SetHelpText(YString("<name><img icon=randomize> Randomize</name> button makes random "
                                          "settings from the oscillator's presets."));

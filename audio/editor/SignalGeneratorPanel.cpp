@@ -26,11 +26,6 @@ namespace {
 constexpr int32_t ViewMinimalHeight = 170;
 constexpr uint8_t CentreTopPlacement = 4;  // "center,top"
 
-int32_t StdIcon(const char* name)
-{
-    return StdIconKeywords.Find(YString::FromLatin1(name));
-}
-
 // A mode button of the editor's left column: the mode's name as a bold caption reading upwards,
 // the mode as its tag.
 YButton* NewModeButton(YControl& editor, const char* id, int32_t mode, const char* help)
@@ -114,7 +109,7 @@ void SignalGeneratorEditor::BuildModeColumn()
     shapeModeButton->OnChangeEvent.Connect(this, &SignalGeneratorEditor::OnModeButton);
     column->AddControl(shapeModeButton);
 
-    convertButton = new YButton(this, YString("ConvertToHarmonics"), MakeTextPainter(StdIcon("down"), uint8_t(0)));
+    convertButton = new YButton(this, YString("ConvertToHarmonics"), MakeTextPainter(StdIcon::Down, uint8_t(0)));
     convertButton->LayoutRatio.y = 0;
     convertButton->ClickEvent.Connect(this, &SignalGeneratorEditor::OnConvertToHarmonics);
     convertButton->SetHelpText(
@@ -208,7 +203,7 @@ void SignalGeneratorEditor::BuildDepthControls(YControl* trackers)
         YPercentValue* value;
         int32_t event;  // the generator's event of the setting
         double* setting;
-        const char* icon;
+        StdIcon icon;
         const char* knobHelp;
         const char* editHelp;
         void (SignalGeneratorEditor::*open)(ControlEventArgs&);
@@ -216,12 +211,12 @@ void SignalGeneratorEditor::BuildDepthControls(YControl* trackers)
         YKnob* SignalGeneratorEditor::*slot;
     };
     const DepthPanel depths[] = {
-        {"Custom", "CustomShapeDepth", &customShapeDepthValue, 2, &generator->Edited.EnvelopeDepth, "graph",
+        {"Custom", "CustomShapeDepth", &customShapeDepthValue, 2, &generator->Edited.EnvelopeDepth, StdIcon::Graph,
          "<name>Custom</name> knob sets how much of the custom shape is blended into the main shape.",
          "<name><img icon=graph> Edit</name> button shows the editor of the custom shape.",
          &SignalGeneratorEditor::OnCustomShapeButton, &SignalGeneratorEditor::DocumentCustomShapeWindow,
          &SignalGeneratorEditor::customKnob},
-        {"Step", "StepDepth", &stepDepthValue, 3, &generator->Edited.StepDepth, "stepsequencer",
+        {"Step", "StepDepth", &stepDepthValue, 3, &generator->Edited.StepDepth, StdIcon::StepSequencer,
          "<name>Step</name> knob sets how much of the step sequencer's shape is blended into the main shape, "
          "after the custom shape.",
          "<name><img icon=stepsequencer> Edit</name> button shows the step sequencer.",
@@ -237,7 +232,7 @@ void SignalGeneratorEditor::BuildDepthControls(YControl* trackers)
         knob->SetHelpText(YString::FromLatin1(depth.knobHelp));
         panel->SetClientControl(knob);
         this->*depth.slot = knob;
-        auto* edit = new DocumentingButton(panel, YString("edit"), MakeTextPainter("Edit", StdIcon(depth.icon), 1));
+        auto* edit = new DocumentingButton(panel, YString("edit"), MakeTextPainter("Edit", depth.icon, 1));
         edit->SetHelpText(YString::FromLatin1(depth.editHelp));
         edit->ClickEvent.Connect(this, depth.open);
         if (documenting)
@@ -268,12 +263,12 @@ void SignalGeneratorEditor::BuildDepthControls(YControl* trackers)
     advancedPanel->SetClientControl(advanced);
 
     YPresetManager& presets = generator->Presets;
-    auto* presetsButton = new YButton(advancedPanel, YString("Presets"), MakeTextPainter(StdIcon("presets"), 0));
+    auto* presetsButton = new YButton(advancedPanel, YString("Presets"), MakeTextPainter(StdIcon::Presets, 0));
     presetsButton->ClickEvent.Connect(&presets, &YPresetManager::OnPresetsButtonClicked);
     presetsButton->SetHelpText(YString("<name><img icon=presets> Presets</name> button shows the oscillator's "
                                        "presets; with <control> held it loads a random one."));
     buttons->AddControl(presetsButton);
-    auto* randomize = new YButton(advancedPanel, YString("Randomize"), MakeTextPainter(StdIcon("randomize"), 0));
+    auto* randomize = new YButton(advancedPanel, YString("Randomize"), MakeTextPainter(StdIcon::Randomize, 0));
     randomize->ClickEvent.Connect(&presets, &YPresetManager::OnRandomizeButtonClicked);
     randomize->SetHelpText(YString("<name><img icon=randomize> Randomize</name> button makes random settings from "
                                    "the oscillator's presets."));

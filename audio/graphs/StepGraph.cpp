@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int32_t CursorArrow = 0, CursorPen = 6, CursorHollow = 13;
-constexpr int32_t ResetIcon = 116, HelpIcon = 30;
 constexpr int64_t DefaultValueEntry = 1, HelpEntry = 2;
 constexpr int32_t ShapeSize = 8192;
 
@@ -226,10 +225,10 @@ void StepGraph::ShowStepMenu(YGraphEditor& editor, int32_t step)
     auto* menu = new PopupList(&editor, YString("Menu"));
     MakeCurrentPopup(*menu);
     menu->AddItem(new PopupListItem(YString("Default value"), YString("Resets the parameter to its default value."),
-                                    ResetIcon, DefaultValueEntry));
+                                    StdIcon::Reset, DefaultValueEntry));
     if (!editor.HelpText.IsEmpty())
-        menu->AddItem(new PopupListItem(YString("Help"), YString("Displays information about the parameter."), HelpIcon,
-                                        HelpEntry));
+        menu->AddItem(new PopupListItem(YString("Help"), YString("Displays information about the parameter."),
+                                        StdIcon::Help, HelpEntry));
     menuEditor = &editor;
     menuStep = step;
     menu->choiceEvent.Connect(this, &StepGraph::OnMenuChoice);

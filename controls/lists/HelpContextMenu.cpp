@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr int32_t HelpIcon = 30;
 constexpr int64_t HelpId = 2;
 
 // The menu with the control it was opened for; the control's destruction forgets it.
@@ -38,7 +37,7 @@ void OpenHelpMenu(YControl* control, HelpMenuChoice onHelp)
     auto* menu = new HelpMenu(control, onHelp);
     MakeCurrentPopup(*menu);
     menu->AddItem(
-        new PopupListItem(YString("Help"), YString("Displays information about the control."), HelpIcon, HelpId));
+        new PopupListItem(YString("Help"), YString("Displays information about the control."), StdIcon::Help, HelpId));
     menu->Open();
     menu->SetFlag(ControlFlag::IsDialog, true);
     menu->SetFlag(ControlFlag::Modeless, true);

@@ -8,7 +8,6 @@
 #include "controls/layouts/YLineLayouts.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YScrollBar.h"
-#include "core/KeywordSwitch.h"
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/software/BlendRules.h"
@@ -117,7 +116,7 @@ bool PopupList::HasSubmenu(int32_t index)
 int32_t PopupList::SubmenuColumnWidth()
 {
     YStyles* style = GetScaledStyle();
-    YAlphaMask* mark = style != nullptr ? style->GetStdIcon(SubmenuMarkIcon, this, GetDrawState()) : nullptr;
+    YAlphaMask* mark = style != nullptr ? style->GetStdIcon(StdIcon::Right, this, GetDrawState()) : nullptr;
     return submenuGap + (mark != nullptr ? mark->width : 0);
 }
 
@@ -198,7 +197,7 @@ void PopupList::PaintItem(YDrawer& drawer, const YTextPainterPtr& painter, const
         const YRect column{std::max(rect.x0, rect.x1 - SubmenuColumnWidth() + 1), rect.y0, rect.x1, rect.y1};
         content.x1 = column.x0 - 1;
         YStyles* style = GetScaledStyle();
-        YAlphaMask* mark = style != nullptr ? style->GetStdIcon(SubmenuMarkIcon, this, drawState) : nullptr;
+        YAlphaMask* mark = style != nullptr ? style->GetStdIcon(StdIcon::Right, this, drawState) : nullptr;
         if (HasSubmenu(index) && mark != nullptr && mark->width > 0 && mark->height > 0)
             drawer.DrawAlphaMaskFitted(column, *mark, YRect{0, 0, mark->width - 1, mark->height - 1}, 0,
                                        drawer.GetColor(StyleColor::Shape), BlendModeAlphaBlend);
@@ -427,16 +426,12 @@ void PopupMenu::LoadProperties(YElement& node)
     for (YElement* child = node.firstChild; child != nullptr; child = child->nextSibling) {
         if (child->name.CompareNoCase(YString("item")) != 0)
             continue;
-        int32_t icon = -1;
+        // No attribute: no icon; an unknown name: the first icon.
+        StdIcon icon = StdIcon::NoIcon;
         if (child->HasAttribute(YKey("icon"))) {
-            const YString name = child->GetAttribute().ToText();
-            icon = 0;
-            for (int32_t i = 0; i < int32_t(std::size(StdIconNames)); ++i) {
-                if (name.CompareNoCase(YString::FromLatin1(StdIconNames[i])) == 0) {
-                    icon = i;
-                    break;
-                }
-            }
+            icon = FindStdIcon(child->GetAttribute().ToText());
+            if (icon == StdIcon::NoIcon)
+                icon = StdIcon::Left;
         }
         const int64_t id = child->HasAttribute(YKey("id")) ? child->GetAttribute().ToInt64() : 0;
         auto* item = new PopupListItem(child->GetAttributeText(YKey("text")), icon, id, TextWeight::Normal);

@@ -6,7 +6,7 @@
 //
 //     auto* menu = new PopupMenu(control, YString("Menu"));
 //     MakeCurrentPopup(*menu);                             // the previous popup is deleted
-//     menu->AddItem(new PopupListItem(YString("Copy"), 14, 3, TextWeight::Normal));
+//     menu->AddItem(new PopupListItem(YString("Copy"), StdIcon::Duplicate, 3, TextWeight::Normal));
 //     menu->AddSeparator();
 //     menu->choiceEvent.Connect(owner, &Owner::OnMenuChoice);   // value: the chosen id
 //     menu->Open();
@@ -30,8 +30,6 @@ struct PopupChoiceArgs : YEventArgs {
 
 class PopupList : public YListBox {
 public:
-    // The submenu mark: the standard icon "right" in style colour 1.
-    static constexpr int32_t SubmenuMarkIcon = 1;
     static constexpr int32_t MinimalClientWidth = 100;
 
     // A popup window under the GUI root, owned by the anchor's window, with an owned item array,
@@ -89,6 +87,7 @@ private:
     void CloseChainBelow();
     // The root ends with the result, or tells its owner.
     static void CloseRoot(PopupList* root, int32_t result);
+    // The column of the submenu marks: the standard icon "right" in style colour 1.
     int32_t SubmenuColumnWidth();
     bool HasSubmenu(int32_t index);
     int32_t OnKeyDown(ControlMessage& message);

@@ -1,8 +1,5 @@
 #include "controls/lists/PopupListItem.h"
 
-#include <iterator>
-
-#include "core/KeywordSwitch.h"
 #include "core/YFormatter.h"
 #include "text/XmlEscape.h"
 
@@ -17,25 +14,20 @@ constexpr char16_t IconHintRowFormat[] =
     u"<tr padding=0 cellspaces=0 height=100%><td valign=center width=MaxStdIconSizeX fillalpha=50 padding=3><center>"
     u"{0}</center></td><td valign=center autosize=1><left><b>{1}</b><p><alpha value=128>{2}</td></tr>";
 
-bool NamesAnIcon(int32_t icon)
-{
-    return icon >= 0 && icon < int32_t(std::size(StdIconNames));
-}
-
 // The icon cell's content: empty for a number that names no standard icon.
-YString IconPart(int32_t icon)
+YString IconPart(StdIcon icon)
 {
-    if (!NamesAnIcon(icon))
+    if (!IsStdIcon(icon))
         return YString();
-    return YFormatter(YString(IconCellFormat)).Arg(YString::FromLatin1(StdIconNames[icon])).Result();
+    return YFormatter(YString(IconCellFormat)).Arg(YString::FromLatin1(StdIconName(icon))).Result();
 }
 
 // The row's format: an empty icon cell keeps its width but has no fill, so that a row without an
 // icon (or without a check mark) shows nothing there rather than an empty square.
-YString RowFormat(const char16_t* format, int32_t icon)
+YString RowFormat(const char16_t* format, StdIcon icon)
 {
     YString row(format);
-    if (!NamesAnIcon(icon))
+    if (!IsStdIcon(icon))
         row.Replace(YString(u" fillalpha=50"), YString());
     return row;
 }
@@ -59,12 +51,12 @@ YTextPainterPtr MarkupPainter(const YString& markup)
 
 }  // namespace
 
-YString FormatIconHintMarkup(const YString& text, int32_t icon, TextWeight weight)
+YString FormatIconHintMarkup(const YString& text, StdIcon icon, TextWeight weight)
 {
     return YFormatter(RowFormat(IconRowFormat, icon)).Arg(IconPart(icon)).Arg(EscapedText(text, weight)).Result();
 }
 
-YString FormatIconTextHintMarkup(const YString& text, const YString& hint, int32_t icon, TextWeight weight)
+YString FormatIconTextHintMarkup(const YString& text, const YString& hint, StdIcon icon, TextWeight weight)
 {
     return YFormatter(RowFormat(IconHintRowFormat, icon))
         .Arg(IconPart(icon))
@@ -75,12 +67,12 @@ YString FormatIconTextHintMarkup(const YString& text, const YString& hint, int32
 
 // ----- PopupListItem ---------------------------------------------------------------------------
 
-PopupListItem::PopupListItem(const YString& text, int32_t icon, int64_t id, TextWeight weight)
+PopupListItem::PopupListItem(const YString& text, StdIcon icon, int64_t id, TextWeight weight)
     : id(id), painter(MarkupPainter(FormatIconHintMarkup(text, icon, weight)))
 {
 }
 
-PopupListItem::PopupListItem(const YString& text, const YString& hint, int32_t icon, int64_t id)
+PopupListItem::PopupListItem(const YString& text, const YString& hint, StdIcon icon, int64_t id)
     : id(id), painter(MarkupPainter(FormatIconTextHintMarkup(text, hint, icon, TextWeight::Normal)))
 {
 }

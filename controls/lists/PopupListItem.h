@@ -6,13 +6,14 @@
 // item source of a popup list, which owns its items.
 //
 //     auto* items = new PopupItemArray;
-//     items->Add(new PopupListItem(YString("Copy"), 14, 3, TextWeight::Normal));
-//     items->Add(new PopupListItem(YString("Help"), YString("Displays information about the control."), 30, 2));
+//     items->Add(new PopupListItem(YString("Copy"), StdIcon::Duplicate, 3, TextWeight::Normal));
+//     items->Add(new PopupListItem(YString("Help"), YString("Displays information about the control."), StdIcon::Help,
+//                                  2));
 //
 // Mark-up rules: the text is always escaped (EscapeXmlText); the hint is put in as it stands, so
 // a hint may carry mark-up: a caller showing outside text as a hint escapes it first. An icon
-// number that names no standard icon (-1 among them) leaves the icon cell empty and unfilled: the
-// column keeps its width, and nothing is drawn in it.
+// that names no standard icon (StdIcon::NoIcon among them) leaves the icon cell empty and unfilled:
+// the column keeps its width, and nothing is drawn in it.
 // GUI thread only.
 
 #include <cstdint>
@@ -22,23 +23,24 @@
 #include "controls/YListItemSource.h"
 #include "core/YArray.h"
 #include "core/YEvent.h"
+#include "graphics/drawing/StdIcon.h"
 
 enum class TextWeight : bool { Normal = false, Bold = true };
 
 // A table row with an icon cell as wide as the style's MaxStdIconSizeX and the escaped text,
 // bold when asked.
-YString FormatIconHintMarkup(const YString& text, int32_t icon, TextWeight weight);
+YString FormatIconHintMarkup(const YString& text, StdIcon icon, TextWeight weight);
 // The same row with the text in bold over a second line showing the hint at half opacity.
-YString FormatIconTextHintMarkup(const YString& text, const YString& hint, int32_t icon, TextWeight weight);
+YString FormatIconTextHintMarkup(const YString& text, const YString& hint, StdIcon icon, TextWeight weight);
 
 enum class SubmenuOwnership : bool { Borrowed = false, Owned = true };
 
 class PopupListItem : public YEventReceiver, public YListBoxItem {
 public:
     // The mark-up of FormatIconHintMarkup, borders 0 by 0.
-    PopupListItem(const YString& text, int32_t icon, int64_t id, TextWeight weight);
+    PopupListItem(const YString& text, StdIcon icon, int64_t id, TextWeight weight);
     // The hint form: the mark-up of FormatIconTextHintMarkup (not bold), borders 0 by 0.
-    PopupListItem(const YString& text, const YString& hint, int32_t icon, int64_t id);
+    PopupListItem(const YString& text, const YString& hint, StdIcon icon, int64_t id);
     // Takes the caller's painter over unchanged; the caller's handle is left empty.
     PopupListItem(YTextPainterPtr& painter, int64_t id);
     // The owned submenu goes first, then the attachments, the event and the painter.

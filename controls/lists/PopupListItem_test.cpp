@@ -19,19 +19,20 @@ TEST(PopupItemMarkup, RowsEscapeTheTextAndNameTheIcon)
 {
     struct Case {
         const char16_t* text;
-        int32_t icon;
+        StdIcon icon;
         TextWeight weight;
         const char* iconCell;
         const char* textCell;
     } cases[] = {
-        {u"Copy", -1, TextWeight::Normal, "<center></center>", "<left>Copy</td>"},
-        {u"Help", 30, TextWeight::Normal, "<center><img icon=help align=center valign=center></center>",
+        {u"Copy", StdIcon::NoIcon, TextWeight::Normal, "<center></center>", "<left>Copy</td>"},
+        {u"Help", StdIcon::Help, TextWeight::Normal, "<center><img icon=help align=center valign=center></center>",
          "<left>Help</td>"},
-        {u"Close", 26, TextWeight::Bold, "<center><img icon=close align=center valign=center></center>",
+        {u"Close", StdIcon::Close, TextWeight::Bold, "<center><img icon=close align=center valign=center></center>",
          "<left><b>Close</b></td>"},
-        {u"a<b>&\"c\"", -1, TextWeight::Normal, "<center></center>", "<left>a&lt;b&gt;&amp;&quot;c&quot;</td>"},
-        {u"Odd", 100000, TextWeight::Normal, "<center></center>", "<left>Odd</td>"},
-        {u"Negative", -7, TextWeight::Normal, "<center></center>", "<left>Negative</td>"},
+        {u"a<b>&\"c\"", StdIcon::NoIcon, TextWeight::Normal, "<center></center>",
+         "<left>a&lt;b&gt;&amp;&quot;c&quot;</td>"},
+        {u"Odd", StdIconFromNumber(100000), TextWeight::Normal, "<center></center>", "<left>Odd</td>"},
+        {u"Negative", StdIconFromNumber(-7), TextWeight::Normal, "<center></center>", "<left>Negative</td>"},
     };
     for (const Case& c : cases) {
         const std::string row = Utf8(FormatIconHintMarkup(YString(c.text), c.icon, c.weight));
@@ -50,23 +51,24 @@ TEST(PopupItemMarkup, RowsEscapeTheTextAndNameTheIcon)
 
 TEST(PopupItemMarkup, TheHintFormKeepsTheHintsMarkup)
 {
-    const std::string empty = Utf8(FormatIconTextHintMarkup(YString(), YString(), -1, TextWeight::Normal));
+    const std::string empty = Utf8(FormatIconTextHintMarkup(YString(), YString(), StdIcon::NoIcon, TextWeight::Normal));
     EXPECT_EQ(empty.size(), 205u - 9u - 13u);  // the format less its three placeholders and the fill
-    const std::string row = Utf8(
-        FormatIconTextHintMarkup(YString(u"<Help>"), YString(u"Shows <i>more</i> &amp; less"), 30, TextWeight::Normal));
+    const std::string row = Utf8(FormatIconTextHintMarkup(YString(u"<Help>"), YString(u"Shows <i>more</i> &amp; less"),
+                                                          StdIcon::Help, TextWeight::Normal));
     EXPECT_NE(row.find("<left><b>&lt;Help&gt;</b><p><alpha value=128>Shows <i>more</i> &amp; less</td></tr>"),
               std::string::npos)
         << row;
     EXPECT_NE(row.find("<img icon=help "), std::string::npos);
-    const std::string bold = Utf8(FormatIconTextHintMarkup(YString(u"B"), YString(), -1, TextWeight::Bold));
+    const std::string bold =
+        Utf8(FormatIconTextHintMarkup(YString(u"B"), YString(), StdIcon::NoIcon, TextWeight::Bold));
     EXPECT_NE(bold.find("<b><b>B</b></b>"), std::string::npos) << bold;
 }
 
 TEST(PopupItems, StartEnabledUncheckedWithACheckBoxAndNoSubmenu)
 {
     YTextPainterPtr taken = MakeTextPainter("Own", TextLayout::SingleLineVCenter);
-    PopupListItem plain(YString("Copy"), 14, 3, TextWeight::Normal);
-    PopupListItem hinted(YString("Help"), YString("Displays information about the control."), 30, 2);
+    PopupListItem plain(YString("Copy"), StdIcon::Duplicate, 3, TextWeight::Normal);
+    PopupListItem hinted(YString("Help"), YString("Displays information about the control."), StdIcon::Help, 2);
     PopupListItem painted(taken, 9);
     for (PopupListItem* item : {&plain, &hinted, &painted}) {
         EXPECT_EQ(item->GetItemFlags(), 0x24);
@@ -113,7 +115,7 @@ TEST(PopupItems, AnOwnedSubmenuGoesWhenReplacedOrWithTheItem)
     int32_t deleted = 0;
     CountedMenu borrowed(deleted);
     {
-        PopupListItem item(YString("More"), -1, 1, TextWeight::Normal);
+        PopupListItem item(YString("More"), StdIcon::NoIcon, 1, TextWeight::Normal);
         item.SetSubmenu(new CountedMenu(deleted), SubmenuOwnership::Owned);
         item.SetSubmenu(new CountedMenu(deleted), SubmenuOwnership::Owned);
         EXPECT_EQ(deleted, 1);
@@ -130,7 +132,7 @@ TEST(PopupItems, AttachmentsAreReleasedWithTheItem)
 {
     int32_t deleted = 0;
     {
-        PopupListItem item(YString("More"), -1, 1, TextWeight::Normal);
+        PopupListItem item(YString("More"), StdIcon::NoIcon, 1, TextWeight::Normal);
         item.attachments.Insert(FourCharacterTag("TEST"), HashSetValue{2, new CountedObject(deleted), 1});
     }
     EXPECT_EQ(deleted, 1);
@@ -141,7 +143,7 @@ TEST(PopupItemArray, GrowsByPowersOfTwoAndFindsOnlyItsOwnItems)
     PopupItemArray array;
     std::vector<int32_t> capacities;
     for (int32_t i = 0; i < 5; ++i) {
-        array.Add(new PopupListItem(YString("Row"), -1, i, TextWeight::Normal));
+        array.Add(new PopupListItem(YString("Row"), StdIcon::NoIcon, i, TextWeight::Normal));
         capacities.push_back(array.items->capacity);
     }
     EXPECT_EQ(capacities, (std::vector<int32_t>{1, 2, 4, 4, 8}));
@@ -149,7 +151,7 @@ TEST(PopupItemArray, GrowsByPowersOfTwoAndFindsOnlyItsOwnItems)
     EXPECT_EQ(array.At(3)->id, 3);
     EXPECT_EQ(array.IndexOf(array.At(3)), 3);
     PopupItemArray other;
-    other.Add(new PopupListItem(YString("Elsewhere"), -1, 0, TextWeight::Normal));
+    other.Add(new PopupListItem(YString("Elsewhere"), StdIcon::NoIcon, 0, TextWeight::Normal));
     EXPECT_EQ(array.IndexOf(other.At(0)), -1);
 }
 
@@ -157,8 +159,8 @@ class PopupItemHeight : public standardtest::StandardControlTest {};
 
 TEST_F(PopupItemHeight, RowsMeasureTheirMarkupInTheListsStyle)
 {
-    PopupListItem plain(YString("Copy"), -1, 1, TextWeight::Normal);
-    PopupListItem hinted(YString("Help"), YString("Displays information about the control."), -1, 2);
+    PopupListItem plain(YString("Copy"), StdIcon::NoIcon, 1, TextWeight::Normal);
+    PopupListItem hinted(YString("Help"), YString("Displays information about the control."), StdIcon::NoIcon, 2);
     const int32_t one = plain.GetHeightForWidth(window.get(), 0, 0);
     EXPECT_GT(one, 0);
     EXPECT_EQ(plain.GetHeightForWidth(window.get(), 10, 1), one);  // width and state do not matter

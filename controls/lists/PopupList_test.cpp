@@ -44,8 +44,8 @@ protected:
         MakeCurrentPopup(*popup);
         popup->SetWindowStyle(&listStyle);
         for (int32_t i = 0; i < rows; ++i)
-            popup->AddItem(new PopupListItem(YString::FromLatin1(("Row " + std::to_string(i)).c_str()), -1, 100 + i,
-                                             TextWeight::Normal));
+            popup->AddItem(new PopupListItem(YString::FromLatin1(("Row " + std::to_string(i)).c_str()), StdIcon::NoIcon,
+                                             100 + i, TextWeight::Normal));
         popup->choiceEvent.Connect(&choices, &Choices::OnChoice);
         return popup;
     }
@@ -120,9 +120,9 @@ TEST_F(PopupListTest, SeparatorsAreNeitherAddedFirstNorChosen)
     PopupList* popup = MakePopup(0);
     popup->AddSeparator();
     EXPECT_EQ(popup->GetCount(), 0);
-    popup->AddItem(new PopupListItem(YString("Copy"), -1, 7, TextWeight::Normal));
+    popup->AddItem(new PopupListItem(YString("Copy"), StdIcon::NoIcon, 7, TextWeight::Normal));
     popup->AddSeparator();
-    popup->AddItem(new PopupListItem(YString("Paste"), -1, 8, TextWeight::Normal));
+    popup->AddItem(new PopupListItem(YString("Paste"), StdIcon::NoIcon, 8, TextWeight::Normal));
     ASSERT_EQ(popup->GetCount(), 3);
     EXPECT_FALSE(popup->GetItem(1)->IsEnabled());
     EXPECT_FALSE(popup->GetItem(1)->HasCheckBox());
@@ -153,7 +153,7 @@ TEST_F(PopupListTest, EscapeInASubmenuClosesTheWholeChainWithoutAChoice)
 {
     PopupList* popup = MakePopup(2);
     auto* submenu = new PopupList(window.get(), YString());
-    submenu->AddItem(new PopupListItem(YString("Inner"), -1, 5, TextWeight::Normal));
+    submenu->AddItem(new PopupListItem(YString("Inner"), StdIcon::NoIcon, 5, TextWeight::Normal));
     static_cast<PopupListItem*>(popup->GetItem(1))->SetSubmenu(submenu, SubmenuOwnership::Owned);
     Show(*popup);
     EXPECT_EQ(KeyTo(*popup, vk::Right), 1);  // row 0 has no submenu: nothing
@@ -196,7 +196,7 @@ TEST_F(PopupListTest, ChoosingInASubmenuReportsOnTheRoot)
 {
     PopupList* popup = MakePopup(1);
     auto* submenu = new PopupList(window.get(), YString());
-    submenu->AddItem(new PopupListItem(YString("Inner"), -1, 5, TextWeight::Normal));
+    submenu->AddItem(new PopupListItem(YString("Inner"), StdIcon::NoIcon, 5, TextWeight::Normal));
     static_cast<PopupListItem*>(popup->GetItem(0))->SetSubmenu(submenu, SubmenuOwnership::Owned);
     Show(*popup);
     popup->OpenItemSubmenu(0);
@@ -322,8 +322,9 @@ TEST_F(PopupListTest, MenusReadTheirRowsAndSubmenusFromItems)
 
 TEST(PopupMenuIcons, UnknownNamesGiveTheFirstIconAndNoAttributeNone)
 {
-    EXPECT_NE(FormatIconHintMarkup(YString("B"), 0, TextWeight::Normal).ToUTF8StdString().find("<img icon=left "),
-              std::string::npos);
+    EXPECT_NE(
+        FormatIconHintMarkup(YString("B"), StdIcon::Left, TextWeight::Normal).ToUTF8StdString().find("<img icon=left "),
+        std::string::npos);
 }
 
 YControl* helped = nullptr;

@@ -6,7 +6,7 @@
 //
 //     auto* bar = new YMenuBar(window, YString("menu"));
 //     auto* file = new PopupMenu(bar, YString());
-//     file->AddItem(new PopupListItem(YString("Open"), -1, 1, TextWeight::Normal));
+//     file->AddItem(new PopupListItem(YString("Open"), StdIcon::NoIcon, 1, TextWeight::Normal));
 //     YTextPainterPtr title;
 //     title.Edit().SetText(YString("File"));
 //     bar->AddEntry(new YMenuBarEntry(title, file, PopupOwnership::Owned, EntryEnabled::Yes));

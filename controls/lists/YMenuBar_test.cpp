@@ -63,8 +63,8 @@ protected:
         if (rows > 0) {
             popup = new PopupMenu(bar, YString());
             for (int32_t i = 0; i < rows; ++i)
-                popup->AddItem(new PopupListItem(YString::FromLatin1(("Row " + std::to_string(i)).c_str()), -1, 100 + i,
-                                                 TextWeight::Normal));
+                popup->AddItem(new PopupListItem(YString::FromLatin1(("Row " + std::to_string(i)).c_str()),
+                                                 StdIcon::NoIcon, 100 + i, TextWeight::Normal));
         }
         YTextPainterPtr painter;
         painter.Edit().SetText(YString::FromLatin1(title));

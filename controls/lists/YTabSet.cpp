@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
-#include <iterator>
 
 #include "controls/BoolBinding.h"
 #include "controls/ControlInternals.h"
@@ -14,7 +12,6 @@
 #include "controls/lists/PopupList.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YRepeaterButton.h"
-#include "core/KeywordSwitch.h"
 #include "core/YException.h"
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/software/BlendRules.h"
@@ -31,14 +28,6 @@ constexpr int32_t SpacerSize = 6;
 int32_t ClampToInt32(int64_t value)
 {
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-int32_t StdIconNumber(const char* name)
-{
-    for (int32_t i = 0; i < int32_t(std::size(StdIconNames)); ++i)
-        if (std::strcmp(StdIconNames[i], name) == 0)
-            return i;
-    return 0;
 }
 
 void AddHelpItem(YElement& element, const char16_t* text)
@@ -105,16 +94,15 @@ YTabSet::YTabSet(YControl* parent, const YString& id, bool fitAllButtons) : YCon
         tabFlags |= FitAllButtons;
     struct Side {
         const char* id;
-        const char* icon;
+        StdIcon icon;
         int32_t side;
         void (YTabSet::*handler)(ControlEventArgs&);
         YRepeaterButton** button;
     };
-    const Side sides[] = {{"Left", "lefttriangle", SideLeft, &YTabSet::OnScrollLeft, &leftButton},
-                          {"Right", "righttriangle", SideRight, &YTabSet::OnScrollRight, &rightButton}};
+    const Side sides[] = {{"Left", StdIcon::LeftTriangle, SideLeft, &YTabSet::OnScrollLeft, &leftButton},
+                          {"Right", StdIcon::RightTriangle, SideRight, &YTabSet::OnScrollRight, &rightButton}};
     for (const Side& side : sides) {
-        auto* button =
-            new YRepeaterButton(this, YString::FromLatin1(side.id), MakeTextPainter(StdIconNumber(side.icon), 0));
+        auto* button = new YRepeaterButton(this, YString::FromLatin1(side.id), MakeTextPainter(side.icon, 0));
         button->SetFlag(ControlFlag::tabstop, false);
         button->SetFlag(ControlFlag::UseParentHelp, true);
         auto* layout = new YSideLayout(this, side.side);
@@ -474,13 +462,13 @@ void YTabSet::UpdateEnableButtons()
             continue;
         if (tab->enableButton == nullptr) {
             EnsureTabContainer(*tab);
-            YTextPainterPtr off = MakeTextPainter(StdIconNumber("enable"), 0);
+            YTextPainterPtr off = MakeTextPainter(StdIcon::Enable, 0);
             off.Edit().painterAlpha = SwitchOffOpacity;
             off.Edit().iconAlpha = SwitchOffOpacity;
             auto* button = new YButton(tab->container, YString("Enable"), off);
             tab->AddControl(button, true);
             button->ButtonFlags |= YButton::Switchable;
-            button->SetSwitchedContent(MakeTextPainter(StdIconNumber("enable"), 0));
+            button->SetSwitchedContent(MakeTextPainter(StdIcon::Enable, 0));
             button->ClickEvent.Connect(this, &YTabSet::OnEnableButton);
             tab->enableButton = button;
         }

@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr int32_t OkIcon = 45;
-constexpr int32_t CancelIcon = 46;
-constexpr int32_t CloseIcon = 26;
-
 bool ShowsSomething(const YTextPainterPtr& content)
 {
     if (content.IsEmpty())
@@ -19,12 +15,12 @@ bool ShowsSomething(const YTextPainterPtr& content)
     return (content->flags & (YTextPainter::HasIcon | YTextPainter::HasDocument)) != 0 || !content.GetText().IsEmpty();
 }
 
-YTextPainterPtr Face(const char* text, int32_t icon)
+YTextPainterPtr Face(const char* text, StdIcon icon)
 {
     return MakeTextPainter(YString::FromLatin1(text), icon, YTextPainter::IconLeft);
 }
 
-YButton* AddRowButton(YControl& control, const char* text, int32_t icon, int32_t modalValue, KeyButton key,
+YButton* AddRowButton(YControl& control, const char* text, StdIcon icon, int32_t modalValue, KeyButton key,
                       const YTextPainterPtr& replacement)
 {
     YButton* button = AddDialogButton(control, Face(text, icon), modalValue, key);
@@ -41,7 +37,7 @@ void MoveLastLayoutToFront(YControl& control)
         std::rotate(layouts.data, layouts.data + layouts.GetCount() - 1, layouts.data + layouts.GetCount());
 }
 
-YButton* AddSingleButtonRow(YControl& control, const char* text, int32_t icon, const YTextPainterPtr& content)
+YButton* AddSingleButtonRow(YControl& control, const char* text, StdIcon icon, const YTextPainterPtr& content)
 {
     new YSideLayout(&control, SideBottom);
     YButton* button = AddRowButton(control, text, icon, ModalOk, KeyButton::Yes, content);
@@ -68,11 +64,11 @@ YButton* AddOkCancelButtons(YControl& control, OkCancelKey key, YButton** okButt
                             const YTextPainterPtr& cancelContent)
 {
     new YSideLayout(&control, SideBottom);
-    YButton* ok = AddRowButton(control, "Ok", OkIcon, ModalOk, key == OkCancelKey::Ok ? KeyButton::Yes : KeyButton::No,
-                               okContent);
+    YButton* ok = AddRowButton(control, "Ok", StdIcon::Ok, ModalOk,
+                               key == OkCancelKey::Ok ? KeyButton::Yes : KeyButton::No, okContent);
     if (okButton != nullptr)
         *okButton = ok;
-    YButton* cancel = AddRowButton(control, "Cancel", CancelIcon, ModalCancel,
+    YButton* cancel = AddRowButton(control, "Cancel", StdIcon::Cancel, ModalCancel,
                                    key == OkCancelKey::Cancel ? KeyButton::Yes : KeyButton::No, cancelContent);
     MoveLastLayoutToFront(control);
     return cancel;
@@ -80,10 +76,10 @@ YButton* AddOkCancelButtons(YControl& control, OkCancelKey key, YButton** okButt
 
 YButton* AddCloseButton(YControl& control, const YTextPainterPtr& content)
 {
-    return AddSingleButtonRow(control, "Close", CloseIcon, content);
+    return AddSingleButtonRow(control, "Close", StdIcon::Close, content);
 }
 
 YButton* AddOkButton(YControl& control, const YTextPainterPtr& content)
 {
-    return AddSingleButtonRow(control, "Ok", OkIcon, content);
+    return AddSingleButtonRow(control, "Ok", StdIcon::Ok, content);
 }

@@ -13,14 +13,14 @@ namespace {
 
 struct DialogButtonFace {
     const char* text;
-    int32_t icon;  // standard icon number
+    StdIcon icon;
     int32_t modalValue;
 };
 
-// By DialogButtonKind: "ok" 45, "cancel" 46, "close" 26, "process" 113.
+// By DialogButtonKind.
 constexpr DialogButtonFace DialogButtonFaces[] = {
-    {"Ok", 45, ModalOk},   {"Cancel", 46, ModalCancel}, {"Close", 26, ModalCancel},
-    {"Yes", 45, ModalYes}, {"No", 46, ModalNo},         {"Process", 113, ModalNone},
+    {"Ok", StdIcon::Ok, ModalOk},   {"Cancel", StdIcon::Cancel, ModalCancel}, {"Close", StdIcon::Close, ModalCancel},
+    {"Yes", StdIcon::Ok, ModalYes}, {"No", StdIcon::Cancel, ModalNo},         {"Process", StdIcon::Process, ModalNone},
 };
 
 YPoint PositionOf(const ControlMessage& message)

@@ -64,18 +64,21 @@ TEST_F(ButtonTest, DialogKindsGiveTheirFaceAndModalValue)
     struct Case {
         DialogButtonKind kind;
         const char* text;
-        int32_t icon;
+        StdIcon icon;
         int32_t modalValue;
     } cases[] = {
-        {DialogButtonKind::Ok, "Ok", 45, 1},       {DialogButtonKind::Cancel, "Cancel", 46, 2},
-        {DialogButtonKind::Close, "Close", 26, 2}, {DialogButtonKind::Yes, "Yes", 45, 3},
-        {DialogButtonKind::No, "No", 46, 4},       {DialogButtonKind::Process, "Process", 113, 0},
-        {DialogButtonKind(9), "", 0, 0},
+        {DialogButtonKind::Ok, "Ok", StdIcon::Ok, 1},
+        {DialogButtonKind::Cancel, "Cancel", StdIcon::Cancel, 2},
+        {DialogButtonKind::Close, "Close", StdIcon::Close, 2},
+        {DialogButtonKind::Yes, "Yes", StdIcon::Ok, 3},
+        {DialogButtonKind::No, "No", StdIcon::Cancel, 4},
+        {DialogButtonKind::Process, "Process", StdIcon::Process, 0},
+        {DialogButtonKind(9), "", StdIcon::NoIcon, 0},
     };
     for (const Case& c : cases) {
         YButton button(window.get(), YString("b"), c.kind);
         EXPECT_EQ(button.ContentHandle().GetText(), YString::FromLatin1(c.text)) << c.text;
-        EXPECT_EQ(button.ContentHandle()->iconNumber, c.icon) << c.text;
+        EXPECT_EQ(button.ContentHandle()->GetStdIcon(), c.icon) << c.text;
         EXPECT_EQ(button.ModalValue, c.modalValue) << c.text;
         EXPECT_EQ(button.MinClientSize.y, 24);
         EXPECT_EQ(button.ControlType, ControlKind::Button);
@@ -446,7 +449,7 @@ TEST_F(ButtonTest, AClickablePanelsHelpButtonGivesThePanelHelpOfItsOwn)
     YClickablePanel tile(window.get(), YString("tile"), PanelHelpButton::Shown);
     auto* help = dynamic_cast<YButton*>(tile.FindById(YString("Help")));
     ASSERT_NE(help, nullptr);
-    EXPECT_EQ(help->ContentHandle()->iconNumber, 30);
+    EXPECT_EQ(help->ContentHandle()->GetStdIcon(), StdIcon::Help);
     EXPECT_EQ(help->ControlType, ControlKind::NoBackground);
     EXPECT_EQ(help->LayoutRatio.x, 0);
     ASSERT_EQ(tile.Layouts.GetCount(), 1);

@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int32_t EnterKey = 13;
-constexpr int32_t ResetIcon = 121;  // standard icons "reset" and "help"
-constexpr int32_t HelpIcon = 30;
 
 const YKey CheckKey("check");
 
@@ -143,10 +141,10 @@ void YCheckBox::ShowContextMenu()
     auto* menu = new PopupMenu(this, YString("Menu"));
     MakeCurrentPopup(*menu);
     menu->AddItem(new PopupListItem(YString("Default value"), YString("Resets the parameter to its default value."),
-                                    ResetIcon, DefaultValueCommand));
+                                    StdIcon::Search, DefaultValueCommand));
     if (!HelpText.IsEmpty())
-        menu->AddItem(new PopupListItem(YString("Help"), YString("Displays information about the parameter."), HelpIcon,
-                                        HelpCommand));
+        menu->AddItem(new PopupListItem(YString("Help"), YString("Displays information about the parameter."),
+                                        StdIcon::Help, HelpCommand));
     menu->choiceEvent.Connect(this, &YCheckBox::OnMenuChoice);
     menu->Open();
     menu->ShowModeless();

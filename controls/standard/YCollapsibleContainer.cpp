@@ -77,7 +77,7 @@ YCollapsibleContainer::YCollapsibleContainer(YControl* parent, const YString& id
     MakeHelpRoot(*this);
     collapsed.pointer = &collapsed.value;
 
-    const YTextPainterPtr icon = MakeTextPainter(Horizontal ? CollapseSidewaysIcon : CollapseIcon, 0);
+    const YTextPainterPtr icon = MakeTextPainter(Horizontal ? StdIcon::CollapseSideways : StdIcon::Collapse, 0);
     const YTextPainterPtr collapseFace =
         captionOnCollapse ? MakeTextPainter(Caption, TextLayout::SingleLineVCenter) : icon;
     expandFace = (Horizontal || Caption.IsEmpty()) ? icon : MakeTextPainter(Caption, TextLayout::SingleLineVCenter);

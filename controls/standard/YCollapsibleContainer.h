@@ -43,9 +43,6 @@ public:
     // Bits of Options.
     static constexpr uint8_t ResizeWindow = 0x01;
     static constexpr uint8_t ExpandBar = 0x02;
-    // The standard icons of the folding directions.
-    static constexpr int32_t CollapseIcon = 31;
-    static constexpr int32_t CollapseSidewaysIcon = 32;
     static constexpr int32_t ExpandBarBorder = 8;
 
     // Side: where the collapse button sits (0 left, 1 right, 2 top, 3 bottom). Direction 0 and

@@ -49,9 +49,6 @@ public:
 
 class YComboEdit : public YEdit {
 public:
-    // Standard icon "downtriangle", shown on the "Menu" button.
-    static constexpr int32_t MenuIcon = 11;
-
     // A single-line edit with the keyboard button and the "Menu" button, and an empty list.
     YComboEdit(YControl* parent, const YString& id, const YString& text);
     ~YComboEdit() override;

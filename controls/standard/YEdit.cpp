@@ -364,14 +364,14 @@ void YEdit::OpenContextMenu()
         return;
     struct Entry {
         const char* text;
-        int32_t icon;
+        StdIcon icon;
         MenuCommand command;
     };
-    static const Entry entries[] = {{"Copy", 63, MenuCommand::Copy},
-                                    {"Paste", 64, MenuCommand::Paste},
-                                    {"Cut", 13, MenuCommand::Cut},
-                                    {"Clear", 50, MenuCommand::Clear},
-                                    {"Select all", 49, MenuCommand::SelectAll}};
+    static const Entry entries[] = {{"Copy", StdIcon::ClipboardCopy, MenuCommand::Copy},
+                                    {"Paste", StdIcon::ClipboardPaste, MenuCommand::Paste},
+                                    {"Cut", StdIcon::Delete, MenuCommand::Cut},
+                                    {"Clear", StdIcon::Eraser, MenuCommand::Clear},
+                                    {"Select all", StdIcon::Selector, MenuCommand::SelectAll}};
     auto* menu = new PopupMenu(this, YString("Menu"));
     MakeCurrentPopup(*menu);
     for (const Entry& entry : entries) {

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t HelpIcon = 30;
 
 // A colour of the shape: an explicit colour (alpha A above 0) with the alpha
 // ((((A + 1) * opacity) >> 8) + 1) * S >> 8, S being the shape colour's alpha; else the style
@@ -73,7 +72,7 @@ YClickablePanel::YClickablePanel(YControl* parent, const YString& id, PanelHelpB
         return;
     SetFlag(ControlFlag::HelpRoot, false);
     SetFlag(ControlFlag::UseParentHelp, false);
-    auto* button = new YButton(this, YString("Help"), MakeTextPainter(HelpIcon, 0));
+    auto* button = new YButton(this, YString("Help"), MakeTextPainter(StdIcon::Help, 0));
     auto* side = new YSideLayout(this, SideTop);
     side->AddControl(button);
     button->LayoutRatio.x = 0;

@@ -28,8 +28,6 @@ constexpr double ZoomerMinimumSize = 1e-8;
 constexpr int32_t LeftSide = 0;
 constexpr int32_t RightSide = 1;
 constexpr int32_t BottomSide = 3;
-constexpr int32_t RightTriangleIcon = 8;
-constexpr int32_t LeftTriangleIcon = 9;
 
 constexpr int32_t TopToBottom = 2;
 
@@ -144,11 +142,11 @@ YPiano::~YPiano()
 void YPiano::MakeBorderButtons()
 {
     const int32_t step = StyleScaleX(BorderStep);
-    LeftButton = MakeBorderButton(LeftSide, LeftTriangleIcon, -step);
-    RightButton = MakeBorderButton(RightSide, RightTriangleIcon, step);
+    LeftButton = MakeBorderButton(LeftSide, StdIcon::LeftTriangle, -step);
+    RightButton = MakeBorderButton(RightSide, StdIcon::RightTriangle, step);
 }
 
-YRepeaterButton* YPiano::MakeBorderButton(int32_t side, int32_t icon, int32_t step)
+YRepeaterButton* YPiano::MakeBorderButton(int32_t side, StdIcon icon, int32_t step)
 {
     auto* button = new YRepeaterButton(this, YString(), MakeTextPainter(icon, uint8_t(0)));
     button->SetFlag(ControlFlag::UseParentHelp, true);

@@ -129,7 +129,7 @@ public:
 private:
     void MakeBorderButtons();
     void MakeZoomer(PianoKind kind);
-    YRepeaterButton* MakeBorderButton(int32_t side, int32_t icon, int32_t step);
+    YRepeaterButton* MakeBorderButton(int32_t side, StdIcon icon, int32_t step);
     // The keyboard's zoom-1 width, T.
     int64_t KeyboardWidth() const;
     int32_t ClientWidth() const;

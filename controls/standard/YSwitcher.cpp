@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t RightTriangleIcon = 8;  // "righttriangle" of the standard icons
-constexpr int32_t LeftTriangleIcon = 9;   // "lefttriangle"
 constexpr int32_t WheelNotch = 120;
 
 const char* const UsageLines[] = {
@@ -40,13 +38,13 @@ YSwitcher::YSwitcher(YControl* parent, const YString& id, YValueDescriptor* swit
         return;
     struct Arrow {
         const char* id;
-        int32_t icon;
+        StdIcon icon;
         void (YSwitcher::*handler)(ControlEventArgs&);
         YRepeaterButton** button;
     };
     // Each on its own right-side layout: the second layout takes the room left of the first.
-    const Arrow made[] = {{"Right", RightTriangleIcon, &YSwitcher::OnRightArrow, &RightArrow},
-                          {"Left", LeftTriangleIcon, &YSwitcher::OnLeftArrow, &LeftArrow}};
+    const Arrow made[] = {{"Right", StdIcon::RightTriangle, &YSwitcher::OnRightArrow, &RightArrow},
+                          {"Left", StdIcon::LeftTriangle, &YSwitcher::OnLeftArrow, &LeftArrow}};
     for (const Arrow& arrow : made) {
         auto* button = new YRepeaterButton(this, YString::FromLatin1(arrow.id), MakeTextPainter(arrow.icon, 0));
         button->SetSpace(0);

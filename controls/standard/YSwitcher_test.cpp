@@ -99,8 +99,8 @@ TEST_F(SwitcherTest, TheConstructorMakesATabStopOfWidthOnlyWithTwoArrowsOnTheRig
     }
     EXPECT_EQ(made->RightArrow->Id, YString("Right"));
     EXPECT_EQ(made->LeftArrow->Id, YString("Left"));
-    EXPECT_EQ(made->RightArrow->ContentHandle()->iconNumber, 8);
-    EXPECT_EQ(made->LeftArrow->ContentHandle()->iconNumber, 9);
+    EXPECT_EQ(made->RightArrow->ContentHandle()->GetStdIcon(), StdIcon::RightTriangle);
+    EXPECT_EQ(made->LeftArrow->ContentHandle()->GetStdIcon(), StdIcon::LeftTriangle);
 
     YSwitcher* plain = NewSwitcher(nullptr, SwitcherArrows::Hidden);
     EXPECT_EQ(plain->RightArrow, nullptr);

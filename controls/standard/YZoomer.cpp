@@ -7,7 +7,6 @@
 #include "controls/layouts/YLineLayouts.h"
 #include "controls/standard/FiniteNumbers.h"
 #include "core/FloatConversion.h"
-#include "core/KeywordSwitch.h"
 #include "text/YElement.h"
 
 namespace {
@@ -25,11 +24,6 @@ const YKey SizeKey("pagesize");
 const YKey PositionKey("position");
 const YKey StatePositionKey("pos");
 const YKey VerticalKey("vertical");
-
-int32_t IconNumber(const char* name)
-{
-    return std::max(0, StdIconKeywords.Find(YString::FromLatin1(name)));
-}
 
 }  // namespace
 
@@ -66,19 +60,20 @@ void YZoomer::MakeChildren(ScrollOrientation orientation, uint8_t buttons)
     ScrollBar->OnChangeEvent.Connect(this, &YZoomer::OnScroll);
     const bool horizontal = orientation == ScrollOrientation::Horizontal;
     if ((buttons & ZoomDefaultButton) != 0)
-        ZoomDefaultControl = CreateButton(horizontal, "ZoomDefault", "zoomdefault", &YZoomer::OnZoomDefault, false);
+        ZoomDefaultControl =
+            CreateButton(horizontal, "ZoomDefault", StdIcon::ZoomDefault, &YZoomer::OnZoomDefault, false);
     if ((buttons & ZoomOutButton) != 0)
-        ZoomOutControl = CreateButton(horizontal, "ZoomOut", "zoomout", &YZoomer::OnZoomOut, false);
+        ZoomOutControl = CreateButton(horizontal, "ZoomOut", StdIcon::ZoomOut, &YZoomer::OnZoomOut, false);
     if ((buttons & ZoomInButton) != 0)
-        ZoomInControl = CreateButton(horizontal, "ZoomIn", "zoomin", &YZoomer::OnZoomIn, false);
+        ZoomInControl = CreateButton(horizontal, "ZoomIn", StdIcon::ZoomIn, &YZoomer::OnZoomIn, false);
     if ((buttons & LockButton) != 0)
-        LockControl = CreateButton(horizontal, "ZoomLock", "lock", &YZoomer::OnZoomLock, true);
+        LockControl = CreateButton(horizontal, "ZoomLock", StdIcon::Lock, &YZoomer::OnZoomLock, true);
 }
 
-YButton* YZoomer::CreateButton(bool horizontal, const char* id, const char* icon,
+YButton* YZoomer::CreateButton(bool horizontal, const char* id, StdIcon icon,
                                void (YZoomer::*handler)(ControlEventArgs&), bool lockButton)
 {
-    YTextPainterPtr content = MakeTextPainter(IconNumber(icon), uint8_t(0));
+    YTextPainterPtr content = MakeTextPainter(icon, uint8_t(0));
     YTextPainter& painter = content.Edit();
     if (horizontal) {
         painter.borderX = ButtonBorder;

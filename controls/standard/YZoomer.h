@@ -108,8 +108,8 @@ public:
 
 private:
     void MakeChildren(ScrollOrientation orientation, uint8_t buttons);
-    YButton* CreateButton(bool horizontal, const char* id, const char* icon,
-                          void (YZoomer::*handler)(ControlEventArgs&), bool lockButton);
+    YButton* CreateButton(bool horizontal, const char* id, StdIcon icon, void (YZoomer::*handler)(ControlEventArgs&),
+                          bool lockButton);
     void FireRequest(YEvent<ControlEventArgs>& request);
     void Zoom(bool in, ChangeNotification notify, ZoomForce force);
     void OnScroll(ControlEventArgs& args);

@@ -7,6 +7,7 @@
 #include "core/KeywordSwitch.h"
 #include "gui/ControlKind.h"
 #include "graphics/drawing/StyleVocabulary.h"
+#include "graphics/drawing/StdIcon.h"
 #include "text/YElement.h"
 
 #define ENUM_LIST(object, type, names, keywords, fallback)                                                             \

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int32_t ResetIcon = 116;  // "reset" of the standard icons
-constexpr int32_t HelpIcon = 30;    // "help"
 
 uint32_t tapStartTime = 0;
 
@@ -539,10 +537,10 @@ void YValueControl::ShowContextMenu()
     auto* menu = new PopupList(this, YString("Menu"));
     MakeCurrentPopup(*menu);
     menu->AddItem(new PopupListItem(YString("Default value"), YString("Resets the parameter to its default value."),
-                                    ResetIcon, DefaultValueEntry));
+                                    StdIcon::Reset, DefaultValueEntry));
     if (!HelpText.IsEmpty())
-        menu->AddItem(new PopupListItem(YString("Help"), YString("Displays information about the parameter."), HelpIcon,
-                                        HelpEntry));
+        menu->AddItem(new PopupListItem(YString("Help"), YString("Displays information about the parameter."),
+                                        StdIcon::Help, HelpEntry));
     menu->choiceEvent.Connect(this, &YValueControl::OnContextMenuItem);
     menu->Open();
     menu->ShowModeless();

@@ -234,11 +234,11 @@ TEST_F(ValueControlTest, EveryPaintShowsTheValueOfThatMomentAndKeepsThePainterOn
 
     // A content set from outside with the value's own text is the descriptor's painter again
     // at the next paint.
-    YTextPainterPtr foreign = MakeTextPainter(YString("3"), 5, 0);
+    YTextPainterPtr foreign = MakeTextPainter(YString("3"), StdIcon::RightThin, 0);
     control->SetContent(foreign);
     EXPECT_EQ(PaintedText(*control), "3");
-    EXPECT_EQ(control->ContentHandle()->iconNumber, 0);
-    EXPECT_EQ(foreign->iconNumber, 5);
+    EXPECT_EQ(control->ContentHandle()->GetStdIcon(), StdIcon::NoIcon);
+    EXPECT_EQ(foreign->GetStdIcon(), StdIcon::RightThin);
 
     // The fields the control sets follow the fields, also back to the painter's own colour.
     valueStyle.barColor = 0xFFF0E0D0u;

@@ -9,6 +9,7 @@
 
 #include "graphics/base/DrawingTypes.h"
 #include "graphics/drawing/StyleVocabulary.h"
+#include "graphics/drawing/StdIcon.h"
 
 #include <cstdint>
 
@@ -23,7 +24,7 @@ public:
 
     // The style to draw with for the window's display scale.
     virtual DrawerStyle* GetScaledStyle(YControl* window);
-    virtual YAlphaMask* GetStdIcon(int32_t index, YControl* control, uint8_t state) = 0;
+    virtual YAlphaMask* GetStdIcon(StdIcon icon, YControl* control, uint8_t state) = 0;
     virtual YBitmap* GetStdBitmap(int32_t index, YControl* control, uint8_t state) = 0;
     // Sets the font's upper-case flag from its own setting and the control before returning it.
     virtual YFont* GetFont(StyleFont font, YControl* control, uint8_t state) = 0;

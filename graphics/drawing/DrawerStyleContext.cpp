@@ -2,9 +2,9 @@
 
 #include "graphics/drawing/DrawerStyle.h"
 
-YAlphaMask* DrawerStyleContext::GetStdIcon(int32_t index) const
+YAlphaMask* DrawerStyleContext::GetStdIcon(StdIcon icon) const
 {
-    return style != nullptr ? style->GetStdIcon(index, control, state) : nullptr;
+    return style != nullptr ? style->GetStdIcon(icon, control, state) : nullptr;
 }
 
 YBitmap* DrawerStyleContext::GetStdBitmap(int32_t index) const

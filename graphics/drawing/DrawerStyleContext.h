@@ -9,6 +9,7 @@
 
 #include "graphics/base/DrawingTypes.h"
 #include "graphics/drawing/StyleVocabulary.h"
+#include "graphics/drawing/StdIcon.h"
 
 #include <cstdint>
 
@@ -24,7 +25,7 @@ struct DrawerStyleContext {
     DrawerStyle* style = nullptr;
     StyleFont ownFont = StyleFont::Normal;  // the control's own font, for StyleFont::Own
 
-    YAlphaMask* GetStdIcon(int32_t index) const;
+    YAlphaMask* GetStdIcon(StdIcon icon) const;
     YBitmap* GetStdBitmap(int32_t index) const;
     // StyleFont::Own takes the control's own font, or Normal without a control.
     YFont* GetFont(StyleFont font) const;

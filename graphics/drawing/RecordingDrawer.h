@@ -42,7 +42,7 @@ public:
     std::map<StyleFont, YFont*> fonts;
     std::map<StyleColor, YColor> colors;
     std::map<StyleMetric, int32_t> metrics;
-    std::map<int32_t, YAlphaMask*> icons;
+    std::map<StdIcon, YAlphaMask*> icons;
     std::map<int32_t, YBitmap*> bitmaps;
     std::function<YColor(YColor)> adapt;
     double scale = 1.0;
@@ -65,7 +65,7 @@ public:
 
     int32_t GetWidth() override { return width; }
     int32_t GetHeight() override { return height; }
-    YAlphaMask* GetStdIcon(int32_t index) override { return Find(icons, index); }
+    YAlphaMask* GetStdIcon(StdIcon icon) override { return Find(icons, icon); }
     YBitmap* GetStdBitmap(int32_t index) override { return Find(bitmaps, index); }
     YFont* GetFont(StyleFont font) override { return Find(fonts, font); }
     YColor GetColor(StyleColor color) override

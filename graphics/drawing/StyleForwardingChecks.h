@@ -21,15 +21,15 @@ inline void ExpectStyleServicesReachTheTarget(YDrawer& drawer, RecordingDrawer& 
     YAlphaMask icon;
     YBitmap bitmap;
     YFont font;
-    target.icons[4] = &icon;
+    target.icons[StdIcon::Down] = &icon;
     target.bitmaps[5] = &bitmap;
     target.fonts[StyleFont::Own] = &font;
     target.colors[StyleColor::Green] = 0xFF123456;
     target.metrics[StyleMetric::XBorderInYContent] = 7;
     target.adapt = [](YColor c) { return c ^ 0x00FFFFFF; };
     target.scale = 2.0;
-    EXPECT_EQ(drawer.GetStdIcon(4), &icon);
-    EXPECT_EQ(drawer.GetStdIcon(3), nullptr);
+    EXPECT_EQ(drawer.GetStdIcon(StdIcon::Down), &icon);
+    EXPECT_EQ(drawer.GetStdIcon(StdIcon::Up), nullptr);
     EXPECT_EQ(drawer.GetStdBitmap(5), &bitmap);
     EXPECT_EQ(drawer.GetFont(StyleFont::Own), &font);
     EXPECT_EQ(drawer.GetColor(StyleColor::Green), 0xFF123456u);
@@ -50,7 +50,7 @@ inline void ExpectStyleServicesReachTheTarget(YDrawer& drawer, RecordingDrawer& 
 inline void ExpectNoStyleWithoutATarget(YDrawer& drawer)
 {
     ASSERT_EQ(drawer.targetDrawer, nullptr);
-    EXPECT_EQ(drawer.GetStdIcon(0), nullptr);
+    EXPECT_EQ(drawer.GetStdIcon(StdIcon::Left), nullptr);
     EXPECT_EQ(drawer.GetStdBitmap(0), nullptr);
     EXPECT_EQ(drawer.GetFont(StyleFont::Own), nullptr);
     EXPECT_EQ(drawer.GetColor(StyleColor::Shape), 0u);

@@ -24,6 +24,7 @@
 #include "graphics/drawing/GraphColorSource.h"
 #include "graphics/drawing/StyleVocabulary.h"
 #include "graphics/fonts/TextLayoutFlags.h"
+#include "graphics/drawing/StdIcon.h"
 
 #include <cstdint>
 
@@ -97,7 +98,7 @@ public:
     virtual int32_t GetHeight() = 0;
     // Style services: standard icon (a mask) and bitmap by number, font (StyleFont::Own: the
     // control's own), colour, adaptation of an explicit colour, metric, scaling.
-    virtual YAlphaMask* GetStdIcon(int32_t index) = 0;
+    virtual YAlphaMask* GetStdIcon(StdIcon icon) = 0;
     virtual YBitmap* GetStdBitmap(int32_t index) = 0;
     virtual YFont* GetFont(StyleFont font) = 0;
     virtual YColor GetColor(StyleColor color) = 0;

@@ -91,7 +91,7 @@ public:
     {
     }
 
-    YAlphaMask* GetStdIcon(int32_t index) override { return context.GetStdIcon(index); }
+    YAlphaMask* GetStdIcon(StdIcon icon) override { return context.GetStdIcon(icon); }
     YBitmap* GetStdBitmap(int32_t index) override { return context.GetStdBitmap(index); }
     YFont* GetFont(StyleFont font) override { return context.GetFont(font); }
     YColor GetColor(StyleColor color) override { return context.GetColor(color); }

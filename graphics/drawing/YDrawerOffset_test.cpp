@@ -132,7 +132,10 @@ public:
     uint8_t lastState = 0;
     YFont font;
 
-    YAlphaMask* GetStdIcon(int32_t index, YControl* c, uint8_t s) override { return Note(index, c, s), nullptr; }
+    YAlphaMask* GetStdIcon(StdIcon icon, YControl* c, uint8_t s) override
+    {
+        return Note(StdIconNumber(icon), c, s), nullptr;
+    }
     YBitmap* GetStdBitmap(int32_t index, YControl* c, uint8_t s) override { return Note(index, c, s), nullptr; }
     YFont* GetFont(StyleFont index, YControl* c, uint8_t s) override { return Note(StyleNumber(index), c, s), &font; }
     YColor GetColor(StyleColor index, YControl* c, uint8_t s) override

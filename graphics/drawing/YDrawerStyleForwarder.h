@@ -22,9 +22,9 @@ class YDrawerStyleForwarder : public Base {
 public:
     using Base::Base;
 
-    YAlphaMask* GetStdIcon(int32_t index) override
+    YAlphaMask* GetStdIcon(StdIcon icon) override
     {
-        return this->targetDrawer != nullptr ? this->targetDrawer->GetStdIcon(index) : nullptr;
+        return this->targetDrawer != nullptr ? this->targetDrawer->GetStdIcon(icon) : nullptr;
     }
     YBitmap* GetStdBitmap(int32_t index) override
     {

@@ -36,7 +36,7 @@ public:
 
     int32_t GetWidth() override { return 100; }
     int32_t GetHeight() override { return 100; }
-    YAlphaMask* GetStdIcon(int32_t) override { return nullptr; }
+    YAlphaMask* GetStdIcon(StdIcon) override { return nullptr; }
     YBitmap* GetStdBitmap(int32_t) override { return nullptr; }
     YFont* GetFont(StyleFont) override { return nullptr; }
     YColor GetColor(StyleColor) override { return 0; }

@@ -12,7 +12,7 @@
 class FakeCoverStyle : public DrawerStyle {
 public:
     YColor cover = 0;
-    YAlphaMask* GetStdIcon(int32_t, YControl*, uint8_t) override { return nullptr; }
+    YAlphaMask* GetStdIcon(StdIcon, YControl*, uint8_t) override { return nullptr; }
     YBitmap* GetStdBitmap(int32_t, YControl*, uint8_t) override { return nullptr; }
     YFont* GetFont(StyleFont, YControl*, uint8_t) override { return nullptr; }
     YColor GetColor(StyleColor, YControl*, uint8_t) override { return 0; }

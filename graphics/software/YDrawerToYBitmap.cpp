@@ -27,9 +27,9 @@ int32_t YDrawerToYBitmap::GetHeight()
     return DrawTarget() != nullptr ? bitmap->height : 0;
 }
 
-YAlphaMask* YDrawerToYBitmap::GetStdIcon(int32_t index)
+YAlphaMask* YDrawerToYBitmap::GetStdIcon(StdIcon icon)
 {
-    return context.GetStdIcon(index);
+    return context.GetStdIcon(icon);
 }
 
 YBitmap* YDrawerToYBitmap::GetStdBitmap(int32_t index)

@@ -50,7 +50,7 @@ public:
 
     int32_t GetWidth() override;
     int32_t GetHeight() override;
-    YAlphaMask* GetStdIcon(int32_t index) override;
+    YAlphaMask* GetStdIcon(StdIcon icon) override;
     YBitmap* GetStdBitmap(int32_t index) override;
     YFont* GetFont(StyleFont font) override;
     YColor GetColor(StyleColor color) override;

@@ -5,6 +5,7 @@
 #include "core/KeywordSwitch.h"
 #include "core/YException.h"
 #include "graphics/drawing/StyleVocabulary.h"
+#include "graphics/drawing/StdIcon.h"
 #include "text/Colours.h"
 #include "text/NumberText.h"
 #include "text/YElement.h"
@@ -163,11 +164,11 @@ void ReadImage(StmlImage& image, const StmlAttributes& attributes)
         image.sourceNumber = static_cast<uint32_t>(stmlvalue::Integer(*v));
     }
     if (const YString* v = Attribute(attributes, "icon")) {
-        image.sourceKind = StmlImage::StdIcon;
-        image.sourceNumber = static_cast<uint32_t>(std::max(0, StdIconKeywords.Find(*v)));
+        image.sourceKind = StmlImage::StdIconSource;
+        image.sourceNumber = static_cast<uint32_t>(std::max(0, StdIconNumber(FindStdIcon(*v))));
     }
     if (const YString* v = Attribute(attributes, "bitmap")) {
-        image.sourceKind = StmlImage::StdBitmap;
+        image.sourceKind = StmlImage::StdBitmapSource;
         image.sourceNumber = static_cast<uint32_t>(std::max(0, StdBitmapKeywords.Find(*v)));
     }
 }
@@ -514,8 +515,10 @@ void YStmlDocument::StartListItem(const StmlAttributes& attributes)
     bullet->autosize = 1;
     bullet->verticalAlignment = 1;
     auto image = std::make_unique<StmlImage>();
-    image->sourceKind = StmlImage::StdIcon;
-    image->sourceNumber = size == 1 ? 89 : size == 2 ? 90 : 91;
+    image->sourceKind = StmlImage::StdIconSource;
+    image->sourceNumber = static_cast<uint32_t>(StdIconNumber(size == 1   ? StdIcon::Bullet1
+                                                              : size == 2 ? StdIcon::Bullet2
+                                                                          : StdIcon::Bullet3));
     image->verticalAlignment = 1;
     bullet->children.push_back(std::move(image));
     row->cells.push_back(std::move(bullet));

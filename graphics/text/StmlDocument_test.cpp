@@ -145,7 +145,7 @@ TEST_F(StmlDocumentTest, TablesRowsCellsAndListItems)
     ASSERT_EQ(item.cells.size(), 2u);
     EXPECT_EQ(item.cells[0]->autosize, 1);
     auto& bullet = dynamic_cast<StmlImage&>(*item.cells[0]->children.at(0));
-    EXPECT_EQ(bullet.sourceKind, StmlImage::StdIcon);
+    EXPECT_EQ(bullet.sourceKind, StmlImage::StdIconSource);
     EXPECT_EQ(bullet.sourceNumber, 89u);
     EXPECT_EQ(
         dynamic_cast<StmlImage&>(*dynamic_cast<StmlTableRow&>(*list->children[1]).cells[0]->children[0]).sourceNumber,
@@ -173,7 +173,7 @@ TEST_F(StmlDocumentTest, ElementsInlineAndInBlocks)
     ASSERT_TRUE(first.segments[1].element);
     EXPECT_EQ(first.segments[1].text.ToUTF8StdString(), " ");
     auto& image = dynamic_cast<StmlImage&>(*first.segments[1].element);
-    EXPECT_EQ(image.sourceKind, StmlImage::StdIcon);
+    EXPECT_EQ(image.sourceKind, StmlImage::StdIconSource);
     EXPECT_EQ(image.sourceNumber, 30u);
     EXPECT_EQ(image.width.value, 20);
     EXPECT_EQ(image.horizontalAlignment, 2);

@@ -745,8 +745,12 @@ void ImageSource(const StmlContext& context, const StmlImage& image, YBitmap*& b
     bitmap = nullptr;
     mask = nullptr;
     switch (image.sourceKind) {
-    case StmlImage::StdBitmap: bitmap = context.drawer->GetStdBitmap(static_cast<int32_t>(image.sourceNumber)); break;
-    case StmlImage::StdIcon: mask = context.drawer->GetStdIcon(static_cast<int32_t>(image.sourceNumber)); break;
+    case StmlImage::StdBitmapSource:
+        bitmap = context.drawer->GetStdBitmap(static_cast<int32_t>(image.sourceNumber));
+        break;
+    case StmlImage::StdIconSource:
+        mask = context.drawer->GetStdIcon(StdIconFromNumber(static_cast<int32_t>(image.sourceNumber)));
+        break;
     case StmlImage::DocumentImage:
         if (!context.document)
             break;
@@ -781,7 +785,7 @@ YRect InkColumns(const YAlphaMask& mask)
 // The part of the image that is laid out and painted.
 YRect ShownPart(const StmlImage& image, const YAlphaMask& mask)
 {
-    if (image.sourceKind == StmlImage::StdIcon)
+    if (image.sourceKind == StmlImage::StdIconSource)
         return InkColumns(mask);
     return YRect{0, 0, mask.width - 1, mask.height - 1};
 }

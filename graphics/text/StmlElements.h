@@ -192,7 +192,7 @@ public:
 
 class StmlImage : public StmlBoxElement {
 public:
-    enum : int32_t { NoSource = -1, DocumentImage = 0, StdIcon = 1, StdBitmap = 2 };
+    enum : int32_t { NoSource = -1, DocumentImage = 0, StdIconSource = 1, StdBitmapSource = 2 };
     std::unique_ptr<StmlElement> Clone() const override { return std::make_unique<StmlImage>(*this); }
     void GetNaturalSize(const StmlContext& context, int32_t& w, int32_t& h) override;
     void PaintContent(const StmlContext& context, const YRect& rect, bool inverted) override;

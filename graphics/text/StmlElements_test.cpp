@@ -166,7 +166,7 @@ TEST_F(StmlElementsTest, ImagesFromTheTableAndTheStyle)
     YAlphaMask mask;
     mask.SetSize(5, 5);
     mask.Fill(255);
-    drawer.icons[30] = &mask;
+    drawer.icons[StdIcon::Help] = &mask;
     auto d = Parse(u"<img number=1>a<img icon=help><img number=2><img>");
     d->AddImage(1, &bitmap, nullptr);
     const StmlContext c = Context(*d);

@@ -161,10 +161,10 @@ void YTextPainter::SetMask(YAlphaMask* mask)
     flags |= HasIcon;
 }
 
-void YTextPainter::SetStdIcon(int32_t number)
+void YTextPainter::SetStdIcon(StdIcon icon)
 {
     iconKind = IconStdIcon;
-    iconNumber = number;
+    iconNumber = StdIconNumber(icon);
     flags |= HasIcon;
 }
 
@@ -237,7 +237,7 @@ YTextPainter::Icon YTextPainter::ResolveIcon(const YTextPainterPtr& handle, YDra
     switch (iconKind) {
     case IconBitmap: icon.bitmap = static_cast<YBitmap*>(iconPointer); break;
     case IconMask: icon.mask = static_cast<YAlphaMask*>(iconPointer); break;
-    case IconStdIcon: icon.mask = drawer.GetStdIcon(iconNumber); break;
+    case IconStdIcon: icon.mask = drawer.GetStdIcon(StdIconFromNumber(iconNumber)); break;
     case IconStdBitmap: icon.bitmap = drawer.GetStdBitmap(iconNumber); break;
     case IconCallback: icon.bitmap = iconCallback ? iconCallback(handle, drawer) : nullptr; break;
     default: break;
@@ -611,8 +611,9 @@ void YTextPainter::LoadProperties(YElement& node)
         if (node.HasAttribute(YKey("text")))
             SetText(node.GetAttribute().ToText());
         if (node.HasAttribute(YKey("icon"))) {
-            const YString name = node.GetAttribute().ToText();
-            SetStdIcon(name.IsEmpty() ? 0 : lookup(StdIconKeywords.Find(name)));
+            // An unknown name, the empty one among them, shows the first icon.
+            const StdIcon icon = FindStdIcon(node.GetAttribute().ToText());
+            SetStdIcon(icon == StdIcon::NoIcon ? StdIcon::Left : icon);
         } else if (node.HasAttribute(YKey("bitmap"))) {
             SetStdBitmap(lookup(StdBitmapKeywords.Find(node.GetAttribute().ToText())));
         }
@@ -735,11 +736,11 @@ YTextPainterPtr MakeTextPainter(const YFormatter& message, TextLayout layoutFlag
     return MakeTextPainter(message.Result(), layoutFlags);
 }
 
-YTextPainterPtr MakeTextPainter(int32_t iconNumber, uint8_t iconPlacement)
+YTextPainterPtr MakeTextPainter(StdIcon icon, uint8_t iconPlacement)
 {
     YTextPainterPtr handle;
     YTextPainter& painter = handle.Edit();
-    painter.SetStdIcon(iconNumber);
+    painter.SetStdIcon(icon);
     painter.iconPlacement = iconPlacement;
     return handle;
 }
@@ -753,12 +754,12 @@ YTextPainterPtr MakeTextPainter(YBitmap* bitmap, uint8_t iconPlacement)
     return handle;
 }
 
-YTextPainterPtr MakeTextPainter(const YString& text, int32_t iconNumber, int32_t iconPosition)
+YTextPainterPtr MakeTextPainter(const YString& text, StdIcon icon, int32_t iconPosition)
 {
     YTextPainterPtr handle;
     YTextPainter& painter = handle.Edit();
     painter.SetText(text);
-    painter.SetStdIcon(iconNumber);
+    painter.SetStdIcon(icon);
     painter.iconPosition = iconPosition;
     return handle;
 }

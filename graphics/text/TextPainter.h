@@ -23,6 +23,7 @@
 #include "graphics/base/DrawingTypes.h"
 #include "graphics/drawing/StyleVocabulary.h"
 #include "graphics/fonts/TextLayoutFlags.h"
+#include "graphics/drawing/StdIcon.h"
 
 class YAlphaMask;
 class YBitmap;
@@ -83,7 +84,12 @@ public:
     void SetText(const YString& newText);
     void SetBitmap(YBitmap* bitmap);
     void SetMask(YAlphaMask* mask);
-    void SetStdIcon(int32_t number);
+    void SetStdIcon(StdIcon icon);
+    // The standard icon shown (icon kind 2), or StdIcon::NoIcon for another kind.
+    StdIcon GetStdIcon() const noexcept
+    {
+        return iconKind == IconStdIcon ? StdIconFromNumber(iconNumber) : StdIcon::NoIcon;
+    }
     void SetStdBitmap(int32_t number);
     // A document parsed from the mark-up (single line when the layout flags say so).
     void SetStmlText(const YString& markup);

@@ -65,13 +65,13 @@ YTextPainterPtr MakeTextPainter(const char (&literal)[N], TextLayout layoutFlags
     return MakeTextPainter(YString(literal), layoutFlags);
 }
 YTextPainterPtr MakeTextPainter(const YFormatter& message, TextLayout layoutFlags);
-YTextPainterPtr MakeTextPainter(int32_t iconNumber, uint8_t iconPlacement);
+YTextPainterPtr MakeTextPainter(StdIcon icon, uint8_t iconPlacement);
 YTextPainterPtr MakeTextPainter(YBitmap* bitmap, uint8_t iconPlacement);
-YTextPainterPtr MakeTextPainter(const YString& text, int32_t iconNumber, int32_t iconPosition);
+YTextPainterPtr MakeTextPainter(const YString& text, StdIcon icon, int32_t iconPosition);
 template <std::size_t N>
-YTextPainterPtr MakeTextPainter(const char (&literal)[N], int32_t iconNumber, int32_t iconPosition)
+YTextPainterPtr MakeTextPainter(const char (&literal)[N], StdIcon icon, int32_t iconPosition)
 {
-    return MakeTextPainter(YString(literal), iconNumber, iconPosition);
+    return MakeTextPainter(YString(literal), icon, iconPosition);
 }
 // A text with a mask icon (kind 1, not owned) at the position, placed by the placement flags.
 YTextPainterPtr MakeTextPainter(const YString& text, YAlphaMask* mask, int32_t iconPosition, uint8_t iconPlacement);

@@ -24,7 +24,7 @@ protected:
         icon.SetSize(10, 8);
         icon.Fill(255);
         icon.SetScalable(false);
-        drawer.icons[12] = &icon;
+        drawer.icons[StdIcon::Add] = &icon;
     }
     int32_t Width(const char* text) { return drawer.fonts[StyleFont::Own]->GetTextWidth(YString::FromLatin1(text)); }
     YAlphaMask icon;
@@ -49,19 +49,19 @@ TEST_F(TextPainterTest, SizesOfTextsIconsAndBoth)
     hash->GetSize(hash, drawer, w, h);
     EXPECT_EQ(w, Width("a b") + 10);
 
-    YTextPainterPtr beside = MakeTextPainter("Hag", 12, YTextPainter::IconLeft);
+    YTextPainterPtr beside = MakeTextPainter("Hag", StdIcon::Add, YTextPainter::IconLeft);
     beside->GetSize(beside, drawer, w, h);
     EXPECT_EQ(w, 10 + 3 + Width("Hag") + 10);
     EXPECT_EQ(h, std::max(8, line) + 12);
 
-    YTextPainterPtr above = MakeTextPainter("Hag", 12, YTextPainter::IconAbove);
+    YTextPainterPtr above = MakeTextPainter("Hag", StdIcon::Add, YTextPainter::IconAbove);
     above->GetSize(above, drawer, w, h);
     EXPECT_EQ(w, std::max(10, Width("Hag")) + 10);
     EXPECT_EQ(h, 8 + line + 4 + 12);
     EXPECT_EQ(above->GetHeightForWidth(above, drawer, 200, nullptr), 8 + line + 4 + 12) << "with the spacing";
     EXPECT_EQ(above->GetHeight(above, drawer), 8 + line + 4 + 12);
 
-    YTextPainterPtr iconOnly = MakeTextPainter(12, 0);
+    YTextPainterPtr iconOnly = MakeTextPainter(StdIcon::Add, 0);
     iconOnly->GetSize(iconOnly, drawer, w, h);
     EXPECT_EQ(w, 20);
     EXPECT_EQ(h, 20);
@@ -91,7 +91,7 @@ TEST_F(TextPainterTest, WrappingWidthsAndMinimalWidths)
 
 TEST_F(TextPainterTest, PaintingAlphaAlignmentAndIcons)
 {
-    YTextPainterPtr p = MakeTextPainter("Hag", 12, YTextPainter::IconRight);
+    YTextPainterPtr p = MakeTextPainter("Hag", StdIcon::Add, YTextPainter::IconRight);
     YTextPainter& edit = p.Edit();
     edit.SetBorders(YPoint{1, 2});
     edit.spacing = 7;

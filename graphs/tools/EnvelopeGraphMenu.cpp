@@ -27,8 +27,6 @@ constinit KeywordSwitch<3> ModeKeywords(ModeNames);
 
 constexpr int32_t NormalCaption = 2;  // caption type "normal"
 constexpr int32_t CheckBoxMinimalHeight = 32;
-constexpr int32_t SnapHorizontalIcon = 56;
-constexpr int32_t SnapVerticalIcon = 57;
 constexpr int32_t FirstDivision = 3;
 constexpr int32_t LastDivision = 16;
 constexpr LockMode Exclusive{.wait = true, .exclusive = true};
@@ -45,21 +43,21 @@ struct SnapRow {
     const char* caption;
     const char* help;
     const char* buttonId;
-    int32_t icon;
+    StdIcon icon;
     const char* buttonHelp;
 };
 const SnapRow SnapRows[] = {
     {YEnvelopeGraphMenu::Axis::X, "SnaptogridX", "Snap to grid X",
      "<name>Snap to grid X</name> makes the points snap to the grid horizontally when you move them. Alternatively "
      "you can hold <control>Alt</control> while dragging a point or selection.",
-     "SnapX", SnapHorizontalIcon,
+     "SnapX", StdIcon::SnapHorizontal,
      "<name><img icon=snaphorizontal> Grid X</name> button lets you divide the horizontal grid into a fixed number of "
      "parts (3 to 16), so that you can snap points to these divisions. Select <value>Disable</value> to use the "
      "standard grid again."},
     {YEnvelopeGraphMenu::Axis::Y, "SnaptogridY", "Snap to grid Y",
      "<name>Snap to grid Y</name> makes the points snap to the grid vertically when you move them. Alternatively you "
      "can hold <control>Alt</control> while dragging a point or selection.",
-     "SnapY", SnapVerticalIcon,
+     "SnapY", StdIcon::SnapVertical,
      "<name><img icon=snapvertical> Grid Y</name> button lets you divide the vertical grid into a fixed number of "
      "parts (3 to 16), so that you can snap points to these divisions. Select <value>Disable</value> to use the "
      "standard grid again."},
@@ -198,7 +196,7 @@ YCheckBox* YEnvelopeGraphMenu::AddCheckBox(const char* id, const char* caption, 
     return box;
 }
 
-YButton* YEnvelopeGraphMenu::AddGridButton(YCheckBox& box, const char* id, int32_t icon, const char* help)
+YButton* YEnvelopeGraphMenu::AddGridButton(YCheckBox& box, const char* id, StdIcon icon, const char* help)
 {
     auto* layout = new YSideLayout(&box, SideLeft);
     auto* button = new YButton(&box, YString::FromLiteral(id), MakeTextPainter(icon, uint8_t(0)));

@@ -150,7 +150,7 @@ private:
     void Build();
     void BuildSettings();
     YCheckBox* AddCheckBox(const char* id, const char* caption, bool on, const char* help);
-    YButton* AddGridButton(YCheckBox& box, const char* id, int32_t icon, const char* help);
+    YButton* AddGridButton(YCheckBox& box, const char* id, StdIcon icon, const char* help);
     // The point-property panels "Curvature" and "Smoothing" (EnvelopePointProperties.cpp).
     void BuildPointProperties();
     // The tool buttons in two groups (EnvelopeMenuTools.cpp).

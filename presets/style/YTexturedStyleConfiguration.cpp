@@ -24,8 +24,6 @@ constexpr int32_t MaximumStyleColumns = 4;
 constexpr int32_t NormalCaption = 2;
 constexpr int32_t ColorButtonHeight = 32;
 constexpr int32_t ButtonHeight = 24;
-constexpr int32_t OkIcon = 45;
-constexpr int32_t CancelIcon = 46;
 
 const char* const SizeTexts[StyleSizeCount] = {"60%",  "70%",  "80%",  "90%",  "100%", "120%",
                                                "140%", "160%", "180%", "200%", "250%", "300%"};
@@ -193,13 +191,13 @@ void YTexturedStyleConfiguration::BuildColorsPanel(YLayout& stack)
 
 void YTexturedStyleConfiguration::BuildButtons(YLayout& bottom)
 {
-    auto* ok = new YButton(this, YString("ok"), MakeTextPainter(YString("Ok"), OkIcon, YTextPainter::IconLeft));
+    auto* ok = new YButton(this, YString("ok"), MakeTextPainter(YString("Ok"), StdIcon::Ok, YTextPainter::IconLeft));
     bottom.AddControl(ok);
     ok->MinClientSize.y = ButtonHeight;
     ok->ModalValue = ModalOk;
     ok->SetHelpText(YString("<name><img icon=ok> Ok</name> button accepts the settings and closes the window."));
-    auto* cancel =
-        new YButton(this, YString("cancel"), MakeTextPainter(YString("Cancel"), CancelIcon, YTextPainter::IconLeft));
+    auto* cancel = new YButton(this, YString("cancel"),
+                               MakeTextPainter(YString("Cancel"), StdIcon::Cancel, YTextPainter::IconLeft));
     bottom.AddControl(cancel);
     cancel->MinClientSize.y = ButtonHeight;
     cancel->SetHelpText(

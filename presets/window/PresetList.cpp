@@ -9,7 +9,6 @@
 #include "controls/YListItemSource.h"
 #include "controls/YPresetable.h"
 #include "core/CharFold.h"
-#include "core/KeywordSwitch.h"
 #include "core/YShortString.h"
 #include "core/YFormatter.h"
 #include "presets/PresetPacking.h"
@@ -32,11 +31,6 @@ constexpr int32_t MaximumRenameAttempts = 100;
 
 const YKey InfoKey("info");
 const YKey FavouriteKey("Favourite");
-
-int32_t HeartIcon()
-{
-    return StdIconKeywords.Find(YString("heartfull"));
-}
 
 // The text a search looks at: the name, a blank and the information.
 YString SearchableText(const YElement& preset)
@@ -305,7 +299,7 @@ int32_t FillPresetList(PresetsWindow& window, YElement& folder, PresetListWalk w
         if (target == nullptr || !MakeCaption(*target, preset, window, painter) || painter.IsEmpty())
             return;
         if (window.IsNamed() && favourite)
-            painter.Edit().SetStdIcon(HeartIcon());
+            painter.Edit().SetStdIcon(StdIcon::HeartFull);
         int32_t width = 0;
         int32_t height = 0;
         painter->GetSize(painter, measuring.Get(), width, height);

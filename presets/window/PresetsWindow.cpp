@@ -10,7 +10,6 @@
 #include "controls/standard/YButton.h"
 #include "controls/standard/YEdit.h"
 #include "controls/standard/YLabel.h"
-#include "core/KeywordSwitch.h"
 #include "core/Upward.h"
 #include "core/YException.h"
 #include "gui/GuiSettings.h"
@@ -35,19 +34,14 @@ constexpr YColor SearchColour = 0xFF7F0000u;
 const YString OnlineExchangeFolderName("ONLINE EXCHANGE");
 const YKey InfoKey("info");
 
-int32_t Icon(const char* name)
-{
-    return StdIconKeywords.Find(YString::FromLatin1(name));
-}
-
 YTextPainterPtr Text(const char* text)
 {
     return MakeTextPainter(YString::FromLatin1(text), TextLayout::SingleLineVCenter);
 }
 
-YTextPainterPtr TextWithIcon(const char* text, const char* icon)
+YTextPainterPtr TextWithIcon(const char* text, StdIcon icon)
 {
-    return MakeTextPainter(YString::FromLatin1(text), Icon(icon), YTextPainter::IconLeft);
+    return MakeTextPainter(YString::FromLatin1(text), icon, YTextPainter::IconLeft);
 }
 
 // A caption item (a switch when bound) with its help, attached to the control.
@@ -243,11 +237,11 @@ void PresetsWindow::BuildList(bool secret)
         "preset database."));
 
     if (named) {
-        AddItem(list, "Favourite", MakeTextPainter(Icon("heartfull"), 0),
+        AddItem(list, "Favourite", MakeTextPainter(StdIcon::HeartFull, 0),
                 "<name><img icon=heartfull> Favourite</name> button marks the selected preset as a favourite, or "
                 "removes the mark if it is already set.")
             ->pressEvent.Connect(this, &PresetsWindow::OnFavourite);
-        YControlAttachment* show = AddItem(list, "ShowFavourite", TextWithIcon("Show", "heartfull"),
+        YControlAttachment* show = AddItem(list, "ShowFavourite", TextWithIcon("Show", StdIcon::HeartFull),
                                            "<name><img icon=heartfull> Show</name> switch shows only the favourite "
                                            "presets and hides the others.",
                                            &favouritesOnly);
@@ -260,16 +254,16 @@ void PresetsWindow::BuildList(bool secret)
         sort->flags |= YControlAttachment::GapRight;
         sort->pressEvent.Connect(this, &PresetsWindow::OnViewSwitch);
     }
-    randomItem = AddItem(list, "RandomPreset", MakeTextPainter(Icon("randomize"), 0),
+    randomItem = AddItem(list, "RandomPreset", MakeTextPainter(StdIcon::Randomize, 0),
                          "<name><img icon=randomize> Random</name> button selects and loads a random preset from the "
                          "list. This way you can quickly browse the presets in the folder in a completely random "
                          "order.");
     randomItem->pressEvent.Connect(this, &PresetsWindow::OnRandomPreset);
-    previousItem = AddItem(list, "Previous", MakeTextPainter(Icon("lefttriangle"), 0),
+    previousItem = AddItem(list, "Previous", MakeTextPainter(StdIcon::LeftTriangle, 0),
                            "<name><img icon=lefttriangle> Previous</name> button selects and loads the previous "
                            "preset from the current folder.");
     previousItem->pressEvent.Connect(this, &PresetsWindow::OnPreviousPreset);
-    nextItem = AddItem(list, "Next", MakeTextPainter(Icon("righttriangle"), 0),
+    nextItem = AddItem(list, "Next", MakeTextPainter(StdIcon::RightTriangle, 0),
                        "<name><img icon=righttriangle> Next</name> button selects and loads the next preset from the "
                        "current folder.");
     nextItem->pressEvent.Connect(this, &PresetsWindow::OnNextPreset);
@@ -298,13 +292,13 @@ void PresetsWindow::BuildList(bool secret)
                  "<name>Add</name> button saves the current settings as a new preset in the selected folder.")
         ->ClickEvent.Connect(this, &PresetsWindow::OnAddPreset);
     if (secret) {
-        AddRowButton(list, *second, "add", TextWithIcon("Random", "add"),
+        AddRowButton(list, *second, "add", TextWithIcon("Random", StdIcon::Add),
                      "<name><img icon=add> Random</name> button saves the current settings as a new preset with a "
                      "random name.",
                      true)
             ->ClickEvent.Connect(this, &PresetsWindow::OnAddRandomPreset);
         if (named)
-            AddRowButton(list, *second, "randomrename", TextWithIcon("Random", "pencil"),
+            AddRowButton(list, *second, "randomrename", TextWithIcon("Random", StdIcon::Pencil),
                          "<name><img icon=pencil> Random</name> button renames the selected preset to a random name.",
                          true)
                 ->ClickEvent.Connect(this, &PresetsWindow::OnRandomRename);

@@ -20,16 +20,6 @@ constexpr int32_t TextAreaExtraWidth = 8;  // beside the caption text
 constexpr uint8_t FullItemContentAlpha = 255;
 constexpr uint8_t DimItemContentAlpha = 180;
 
-// The standard icons of the buttons.
-constexpr int32_t HelpIcon = 30;
-constexpr int32_t CollapseIcon = 31;
-// A collapsed area's button: the chevron that opens it again, so that open and closed differ.
-constexpr int32_t ExpandIcon = 7;  // "downthin"
-constexpr int32_t MinimizeIcon = 29;
-constexpr int32_t MaximizeIcon = 33;
-constexpr int32_t RestoreIcon = 28;  // "unmaximize"
-constexpr int32_t CloseIcon = 26;
-
 // The window's caption buttons bits.
 constexpr uint8_t CloseBit = 1;
 constexpr uint8_t MaximizeBit = 2;
@@ -243,7 +233,7 @@ void UpdateItemButton(CaptionDecoration& decoration, YControl& window, YControlA
         slot->TaggedData.Insert(0, HashSetValue{shared->kind, shared->pointer, 0});
 }
 
-ButtonRequest StandardButton(const char* id, int32_t icon, bool visible, PressHandler press)
+ButtonRequest StandardButton(const char* id, StdIcon icon, bool visible, PressHandler press)
 {
     ButtonRequest request;
     request.visible = visible;
@@ -259,28 +249,30 @@ void UpdateStandardButtons(CaptionDecoration& d, YControl& w)
     const uint8_t bits = w.CaptionButtons;
     const bool window = w.IsWindow();
     UpdateCaptionButton(d, w, d.help,
-                        StandardButton("Help", HelpIcon,
+                        StandardButton("Help", StdIcon::Help,
                                        (bits & HelpBit) != 0 && !w.TestFlag(ControlFlag::UseParentHelp),
                                        &OnHelpPressed));
+    // A collapsed area's button is the chevron that opens it again, so that open and closed differ.
     UpdateCaptionButton(d, w, d.collapse,
-                        StandardButton("Collapse", w.IsCollapsed() ? ExpandIcon : CollapseIcon, w.HasCollapseButton(),
-                                       &OnCollapsePressed));
+                        StandardButton("Collapse", w.IsCollapsed() ? StdIcon::DownThin : StdIcon::Collapse,
+                                       w.HasCollapseButton(), &OnCollapsePressed));
     UpdateCaptionButton(d, w, d.minimize,
-                        StandardButton("Minimize", MinimizeIcon, (bits & MinimizeBit) != 0 && window && w.CanMinimize(),
-                                       &OnMinimizePressed));
+                        StandardButton("Minimize", StdIcon::Minimize,
+                                       (bits & MinimizeBit) != 0 && window && w.CanMinimize(), &OnMinimizePressed));
     const bool maximizable = window && (bits & MaximizeBit) != 0 && !w.IsCollapsed() && w.IsResizable(true);
-    UpdateCaptionButton(d, w, d.maximize, StandardButton("Maximize", MaximizeIcon, maximizable, &OnMaximizePressed));
+    UpdateCaptionButton(d, w, d.maximize,
+                        StandardButton("Maximize", StdIcon::FullScreen, maximizable, &OnMaximizePressed));
     if (d.maximize != nullptr) {
         d.maximize->ButtonFlags |= YButton::Switchable;
         // Maximised, the button shows the restore image, where the style has one.
         YStyles* style = w.GetScaledStyle();
-        if (YAlphaMask* restore = style != nullptr ? style->GetStdIcon(RestoreIcon, &w, 0) : nullptr;
+        if (YAlphaMask* restore = style != nullptr ? style->GetStdIcon(StdIcon::Unmaximize, &w, 0) : nullptr;
             restore != nullptr && restore->width > 0 && restore->height > 0)
-            d.maximize->SetSwitchedContent(MakeTextPainter(RestoreIcon, uint8_t(0)));
+            d.maximize->SetSwitchedContent(MakeTextPainter(StdIcon::Unmaximize, uint8_t(0)));
         d.maximize->SetSwitched(w.IsMaximized());
     }
     UpdateCaptionButton(d, w, d.close,
-                        StandardButton("Close", CloseIcon, (bits & CloseBit) != 0 && window, &OnClosePressed));
+                        StandardButton("Close", StdIcon::Close, (bits & CloseBit) != 0 && window, &OnClosePressed));
 }
 
 }  // namespace

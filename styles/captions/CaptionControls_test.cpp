@@ -405,20 +405,19 @@ TEST_F(CaptionControlsTest, TheCollapseAndMaximizeButtonsShowTheirState)
     collapsed.set = true;
     Window().SetCollapsedSource(collapsed);
     ASSERT_NE(Decoration().collapse, nullptr);
-    const int32_t open = Decoration().collapse->ContentHandle()->iconNumber;
+    const StdIcon open = Decoration().collapse->ContentHandle()->GetStdIcon();
     *Window().Collapsed.value = true;
-    const int32_t closed = Decoration().collapse->ContentHandle()->iconNumber;
-    EXPECT_EQ(open, StdIconKeywords.Find(YString("collapse")));
-    EXPECT_EQ(closed, StdIconKeywords.Find(YString("downthin")));
+    const StdIcon closed = Decoration().collapse->ContentHandle()->GetStdIcon();
+    EXPECT_EQ(open, StdIcon::Collapse);
+    EXPECT_EQ(closed, StdIcon::DownThin);
 
     NewWindow();
     CaptionButton* maximize = Decoration().maximize;
     ASSERT_NE(maximize, nullptr);
     EXPECT_NE(maximize->ButtonFlags & YButton::Switchable, 0);
-    const int32_t restore = StdIconKeywords.Find(YString("unmaximize"));
-    const bool hasRestore = style.GetStdIcon(restore, &Window(), 0) != nullptr;
-    EXPECT_EQ(maximize->GetContent(nullptr, 0, 0)->iconNumber, StdIconKeywords.Find(YString("fullscreen")));
+    const bool hasRestore = style.GetStdIcon(StdIcon::Unmaximize, &Window(), 0) != nullptr;
+    EXPECT_EQ(maximize->GetContent(nullptr, 0, 0)->GetStdIcon(), StdIcon::FullScreen);
     maximize->SetSwitched(true);
-    EXPECT_EQ(maximize->GetContent(nullptr, 0, 0)->iconNumber,
-              hasRestore ? restore : StdIconKeywords.Find(YString("fullscreen")));
+    EXPECT_EQ(maximize->GetContent(nullptr, 0, 0)->GetStdIcon(),
+              hasRestore ? StdIcon::Unmaximize : StdIcon::FullScreen);
 }

@@ -127,16 +127,17 @@ protected:
         auto* menu = new PopupMenu(window.get(), Id("Menu"));
         MakeCurrentPopup(*menu);
         menu->listFlags |= YListControl::ItemChecks;
-        menu->AddItem(new PopupListItem(YString("Copy"), 14, 3, TextWeight::Normal));
-        menu->AddItem(new PopupListItem(YString("Paste"), 15, 4, TextWeight::Bold));
+        menu->AddItem(new PopupListItem(YString("Copy"), StdIcon::Duplicate, 3, TextWeight::Normal));
+        menu->AddItem(new PopupListItem(YString("Paste"), StdIcon::Report, 4, TextWeight::Bold));
         menu->AddSeparator();
-        menu->AddItem(new PopupListItem(YString("Help"), YString("Displays information about the control."), 30, 2));
-        auto* locked = new PopupListItem(YString("Locked"), -1, 5, TextWeight::Normal);
+        menu->AddItem(
+            new PopupListItem(YString("Help"), YString("Displays information about the control."), StdIcon::Help, 2));
+        auto* locked = new PopupListItem(YString("Locked"), StdIcon::NoIcon, 5, TextWeight::Normal);
         locked->SetEnabled(false);
         menu->AddItem(locked);
-        auto* more = new PopupListItem(YString("More"), -1, 6, TextWeight::Normal);
+        auto* more = new PopupListItem(YString("More"), StdIcon::NoIcon, 6, TextWeight::Normal);
         submenu = new PopupMenu(window.get(), Id("More"));
-        submenu->AddItem(new PopupListItem(YString("Deeper"), -1, 9, TextWeight::Normal));
+        submenu->AddItem(new PopupListItem(YString("Deeper"), StdIcon::NoIcon, 9, TextWeight::Normal));
         more->SetSubmenu(submenu, SubmenuOwnership::Owned);
         menu->AddItem(more);
         menu->GetItem(0)->SetCheckState(1);
@@ -198,7 +199,8 @@ TEST_F(MenuPicturesDisplay, APopupSpreadIntoColumnsAtEachScale)
                 MakeCurrentPopup(*menu);
                 for (int32_t i = 1; i <= 30; ++i) {
                     const std::string text = "Preset " + std::to_string(i);
-                    menu->AddItem(new PopupListItem(YString::FromLatin1(text.c_str()), -1, i, TextWeight::Normal));
+                    menu->AddItem(
+                        new PopupListItem(YString::FromLatin1(text.c_str()), StdIcon::NoIcon, i, TextWeight::Normal));
                 }
                 menu->Open();
                 menu->ShowModeless();
@@ -427,7 +429,7 @@ TEST_F(MenusDisplay, EscapeAndAClickElsewhereCloseTheChainAClickInTheSubmenuDoes
             auto* more = static_cast<PopupListItem*>(menu->GetItem(2));
             auto* submenu = dynamic_cast<PopupList*>(more->GetSubmenu());
             ASSERT_NE(submenu, nullptr);
-            auto* locked = new PopupListItem(YString("Locked"), -1, 10, TextWeight::Normal);
+            auto* locked = new PopupListItem(YString("Locked"), StdIcon::NoIcon, 10, TextWeight::Normal);
             locked->SetEnabled(false);
             submenu->AddItem(locked);
             ASSERT_NO_FATAL_FAILURE(WaitShown(*menu));

@@ -9,7 +9,6 @@
 #include "controls/layouts/YLineLayouts.h"
 #include "controls/lists/PopupList.h"
 #include "controls/standard/YButton.h"
-#include "core/KeywordSwitch.h"
 #include "core/Paths.h"
 #include "core/SpecialFolders.h"
 #include "core/YException.h"
@@ -44,11 +43,6 @@ constexpr Shortcut ShortcutButtons[] = {
     {"Documents", SpecialFolderUserDocuments},
     {"Downloads", SpecialFolderDownload},
 };
-
-int32_t StdIcon(const char* name)
-{
-    return StdIconKeywords.Find(YString::FromLatin1(name));
-}
 
 YTextPainterPtr Message(const YString& text)
 {
@@ -223,12 +217,11 @@ void YDirectoryTree::AddDirectoryButtons(YLayout* layout, bool flat)
                                     &YDirectoryTree::OnShortcut, flat);
         button->TaggedData.Insert(ShortcutIndexTag, HashSetValue{1, reinterpret_cast<void*>(intptr_t(index)), 0});
     }
-    AddButton(*this, *column, YString("Drives"),
-              MakeTextPainter(YString("Drives"), StdIcon("drive"), ButtonIconPosition), &YDirectoryTree::OnDrivesButton,
-              flat)
+    AddButton(*this, *column, YString("Drives"), MakeTextPainter(YString("Drives"), StdIcon::Drive, ButtonIconPosition),
+              &YDirectoryTree::OnDrivesButton, flat)
         ->Colorize = DrivesButtonColor;
     AddButton(*this, *column, YString("Favourites"),
-              MakeTextPainter(YString("Favourites"), StdIcon("heartfull"), ButtonIconPosition),
+              MakeTextPainter(YString("Favourites"), StdIcon::HeartFull, ButtonIconPosition),
               &YDirectoryTree::OnFavouritesButton, flat)
         ->Colorize = FavouritesButtonColor;
 }
@@ -445,7 +438,7 @@ void YDirectoryTree::OnDrivesButton(ControlEventArgs&)
         return;
     PopupList* menu = OpenMenu(&YDirectoryTree::OnDriveChosen);
     for (int32_t i = 0; i < menuList.GetCount(); ++i)
-        menu->AddItem(new PopupListItem(menuList[i], StdIcon("drive"), i, TextWeight::Normal));
+        menu->AddItem(new PopupListItem(menuList[i], StdIcon::Drive, i, TextWeight::Normal));
     ShowAtMouse(*menu);
 }
 
@@ -475,12 +468,12 @@ void YDirectoryTree::OnFavouritesButton(ControlEventArgs&)
     menuList.Sort();
     PopupList* menu = OpenMenu(&YDirectoryTree::OnFavouriteChosen);
     for (int32_t i = 0; i < menuList.GetCount(); ++i)
-        menu->AddItem(new PopupListItem(menuList[i], StdIcon("directory"), i, TextWeight::Normal));
+        menu->AddItem(new PopupListItem(menuList[i], StdIcon::Directory, i, TextWeight::Normal));
     if (!menuList.IsEmpty())
         menu->AddSeparator();
-    menu->AddItem(new PopupListItem(YString("Add selected directory to favourites"), StdIcon("add"), AddFavouriteId,
+    menu->AddItem(new PopupListItem(YString("Add selected directory to favourites"), StdIcon::Add, AddFavouriteId,
                                     TextWeight::Normal));
-    menu->AddItem(new PopupListItem(YString("Remove selected directory from favourites"), StdIcon("delete"),
+    menu->AddItem(new PopupListItem(YString("Remove selected directory from favourites"), StdIcon::Delete,
                                     RemoveFavouriteId, TextWeight::Normal));
     ShowAtMouse(*menu);
 }

@@ -7,7 +7,6 @@
 #include "controls/layouts/YLineLayouts.h"
 #include "controls/lists/YSplitter.h"
 #include "controls/standard/YButton.h"
-#include "core/KeywordSwitch.h"
 #include "core/Paths.h"
 #include "core/YException.h"
 #include "core/YFile.h"
@@ -20,11 +19,6 @@ namespace {
 
 constexpr int32_t SmallCaption = 1;
 constexpr int32_t MinimalVisibleRows = 4;
-
-int32_t StdIcon(const char* name)
-{
-    return StdIconKeywords.Find(YString::FromLatin1(name));
-}
 
 int32_t TotalExtensionCount(const NamedStringLists* types)
 {
@@ -102,14 +96,14 @@ void YFileSelector::AddStepButtons()
     new YAbsoluteLayout(fileList, 0, 5, 0, 0);
     struct Step {
         const char* id;
-        const char* icon;
+        StdIcon icon;
         void (YFileSelector::*clicked)(ControlEventArgs&);
     };
-    const Step steps[] = {{"Previous", "lefttriangle", &YFileSelector::OnStepButton},
-                          {"Random", "randomize", &YFileSelector::OnRandomButton},
-                          {"Next", "righttriangle", &YFileSelector::OnStepButton}};
+    const Step steps[] = {{"Previous", StdIcon::LeftTriangle, &YFileSelector::OnStepButton},
+                          {"Random", StdIcon::Randomize, &YFileSelector::OnRandomButton},
+                          {"Next", StdIcon::RightTriangle, &YFileSelector::OnStepButton}};
     for (const Step& step : steps) {
-        auto* button = new YButton(fileList, YString::FromLatin1(step.id), MakeTextPainter(StdIcon(step.icon), 0));
+        auto* button = new YButton(fileList, YString::FromLatin1(step.id), MakeTextPainter(step.icon, 0));
         button->ClickEvent.Connect(this, step.clicked);
         top->AddControl(button);
         if (previousButton == nullptr)

@@ -8,7 +8,6 @@
 #include "controls/standard/YEdit.h"
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
-#include "core/KeywordSwitch.h"
 #include "core/Paths.h"
 #include "core/YFile.h"
 #include "core/YFormatter.h"
@@ -29,11 +28,6 @@ constexpr int32_t ButtonHeight = 24;
 constexpr int32_t LocateButtonWidth = 50;
 constexpr int32_t VisibleRows = 16;
 constexpr int32_t FieldBorder = 4;
-
-int32_t StdIcon(const char* name)
-{
-    return StdIconKeywords.Find(YString::FromLatin1(name));
-}
 
 YString JoinedExtensions(const NamedStringList& type)
 {
@@ -116,7 +110,7 @@ void YFileWindow::BuildPathRow(uint16_t selectorFlags)
         pathField->SetVisible(false);
         return;
     }
-    auto* locate = new YButton(this, YString(), MakeTextPainter(StdIcon("search"), 0));
+    auto* locate = new YButton(this, YString(), MakeTextPainter(StdIcon::Search, 0));
     locate->LayoutRatio.x = 0;
     locate->MinClientSize.x = LocateButtonWidth;
     locate->ClickEvent.Connect(this, &YFileWindow::OnLocate);
@@ -154,13 +148,13 @@ void YFileWindow::BuildBottomRows(FileWindowMode mode)
     customPanel = new YPanel(this, YString("custom"), PanelFrame::None);
 
     auto* buttons = new YSideLayout(this, SideBottom);
-    okButton = new YButton(this, YString("ok"), MakeTextPainter(YString("Ok"), StdIcon("ok"), YTextPainter::IconLeft));
+    okButton = new YButton(this, YString("ok"), MakeTextPainter(YString("Ok"), StdIcon::Ok, YTextPainter::IconLeft));
     okButton->SetModalButton();
     okButton->MinClientSize.y = ButtonHeight;
     okButton->ClickEvent.Connect(this, &YFileWindow::OnOk);
     buttons->AddControl(okButton);
     cancelButton = new YButton(this, YString("cancel"),
-                               MakeTextPainter(YString("Cancel"), StdIcon("cancel"), YTextPainter::IconLeft));
+                               MakeTextPainter(YString("Cancel"), StdIcon::Cancel, YTextPainter::IconLeft));
     cancelButton->MinClientSize.y = ButtonHeight;
     cancelButton->ModalValue = ModalCancel;
     buttons->AddControl(cancelButton);
@@ -222,7 +216,7 @@ void YFileWindow::ShowFileTypeMenu(ControlEventArgs&)
     MakeCurrentPopup(*menu);
     menu->choiceEvent.Connect(this, &YFileWindow::OnFileTypeChosen);
     for (int32_t i = 0; i < fileTypes->GetCount(); ++i)
-        menu->AddItem(new PopupListItem(GetFileTypeText(i), -1, i, TextWeight::Normal));
+        menu->AddItem(new PopupListItem(GetFileTypeText(i), StdIcon::NoIcon, i, TextWeight::Normal));
     menu->Open();
     menu->ShowModeless();
 }

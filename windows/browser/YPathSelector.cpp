@@ -3,7 +3,6 @@
 #include "controls/layouts/YLineLayouts.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YEdit.h"
-#include "core/KeywordSwitch.h"
 #include "core/Paths.h"
 #include "windows/browser/DirectoryWindow.h"
 
@@ -20,8 +19,7 @@ YPathSelector::YPathSelector(YControl* parent, const YString& id, const YString&
     SetClientControl(PathField);
     PathField->OnChangeEvent.Connect(this, &YPathSelector::OnFieldChanged);
 
-    SelectButton =
-        new YButton(this, YString("select"), MakeTextPainter(StdIconKeywords.Find(YString("search")), uint8_t(0)));
+    SelectButton = new YButton(this, YString("select"), MakeTextPainter(StdIcon::Search, uint8_t(0)));
     SelectButton->LayoutRatio.x = 0;
     SelectButton->MinClientSize.x = SelectButtonMinimalWidth;
     SelectButton->ClickEvent.Connect(this, &YPathSelector::OnSelectClicked);

@@ -11,13 +11,11 @@
 
 namespace {
 
-constexpr int32_t OkIcon = 45;
-constexpr int32_t CancelIcon = 46;
 constexpr int32_t SmallCaption = 1;
 constexpr int32_t NoCaption = 0;
 constexpr char16_t PasswordCharacter = u'#';
 
-YButton* MakeButton(YControl& dialog, YLayout& row, const char* id, int32_t icon, int32_t modalValue)
+YButton* MakeButton(YControl& dialog, YLayout& row, const char* id, StdIcon icon, int32_t modalValue)
 {
     auto* button = new YButton(&dialog, YString::FromLatin1(id),
                                MakeTextPainter(YString::FromLatin1(id), icon, YTextPainter::IconLeft));
@@ -158,10 +156,10 @@ void EditorDialog::AddExtensionPanel(YLayout& layout)
 
 void EditorDialog::AddButtons(const EditorDialogOptions& options, YLayout& row)
 {
-    OkButton = MakeButton(*this, row, "Ok", OkIcon, ModalOk);
+    OkButton = MakeButton(*this, row, "Ok", StdIcon::Ok, ModalOk);
     OkButton->SetModalButton();
     if (options.cancel == WithCancel::Yes)
-        CancelButton = MakeButton(*this, row, "Cancel", CancelIcon, ModalCancel);
+        CancelButton = MakeButton(*this, row, "Cancel", StdIcon::Cancel, ModalCancel);
 }
 
 void EditorDialog::ForwardChange(ControlEventArgs& args)

@@ -19,11 +19,6 @@ constexpr uint8_t CentredBothWays = 0;
 constexpr int32_t MessageBorder = 10;
 constexpr int32_t ButtonMinimalClientHeight = 24;
 
-constexpr int32_t OkIcon = 45;
-constexpr int32_t CancelIcon = 46;
-constexpr int32_t CloseIcon = 26;
-constexpr int32_t HelpIcon = 30;
-
 // The message's natural width, measured with the box's drawing surface: its widest line.
 int32_t NaturalWidth(YControl& box, const YTextPainterPtr& message)
 {
@@ -98,7 +93,7 @@ struct ButtonSpec {
     YColor color = 0;  // 0: the style's
 };
 
-YTextPainterPtr Face(const char* text, int32_t icon)
+YTextPainterPtr Face(const char* text, StdIcon icon)
 {
     return MakeTextPainter(YString::FromLatin1(text), icon, YTextPainter::IconLeft);
 }
@@ -292,17 +287,17 @@ YTextPainterPtr MakeDocumentPainter(std::unique_ptr<YStmlDocument> document)
 
 void ShowErrorBox(YControl& parent, const YTextPainterPtr& message, const YString& title)
 {
-    RunCloseBox(parent, message, title, BoxImage::Exclamation, "Error", Face("Close", CloseIcon));
+    RunCloseBox(parent, message, title, BoxImage::Exclamation, "Error", Face("Close", StdIcon::Close));
 }
 
 void ShowInformationBox(YControl& parent, const YTextPainterPtr& message, const YString& title)
 {
-    RunCloseBox(parent, message, title, BoxImage::Notice, "Information", Face("Close", CloseIcon));
+    RunCloseBox(parent, message, title, BoxImage::Notice, "Information", Face("Close", StdIcon::Close));
 }
 
 void ShowInformationOkBox(YControl& parent, const YTextPainterPtr& message, const YString& title)
 {
-    RunCloseBox(parent, message, title, BoxImage::Notice, "Information", Face("Ok", OkIcon));
+    RunCloseBox(parent, message, title, BoxImage::Notice, "Information", Face("Ok", StdIcon::Ok));
 }
 
 bool ShowQuestionBox(YControl& parent, const YTextPainterPtr& message, BoxDefault yesIsDefault, const YString& title,
@@ -312,8 +307,8 @@ bool ShowQuestionBox(YControl& parent, const YTextPainterPtr& message, BoxDefaul
     BoxSpec spec;
     spec.image = BoxImage::Question;
     spec.defaultTitle = "Question";
-    spec.buttons = {ButtonSpec{Face("Yes", OkIcon), ModalYes, ColorOf(yes)},
-                    ButtonSpec{Face("No", CancelIcon), ModalNo, ColorOf(!yes)}};
+    spec.buttons = {ButtonSpec{Face("Yes", StdIcon::Ok), ModalYes, ColorOf(yes)},
+                    ButtonSpec{Face("No", StdIcon::Cancel), ModalNo, ColorOf(!yes)}};
     spec.defaultButton = yes ? 0 : 1;
     spec.escape = EscapeCloses::No;
     spec.closeWhenInactive = closeWhenInactive;
@@ -327,9 +322,9 @@ int32_t ShowYesNoIgnoreBox(YControl& parent, const YTextPainterPtr& message, int
     spec.image = BoxImage::Question;
     spec.defaultTitle = "Question";
     const bool yesGreen = defaultChoice != 0;
-    spec.buttons = {ButtonSpec{Face("Yes", OkIcon), ModalYes, ColorOf(yesGreen)},
-                    ButtonSpec{Face("No", CancelIcon), ModalNo, ColorOf(!yesGreen)},
-                    ButtonSpec{Face("Ignore", HelpIcon), ModalOk, 0}};
+    spec.buttons = {ButtonSpec{Face("Yes", StdIcon::Ok), ModalYes, ColorOf(yesGreen)},
+                    ButtonSpec{Face("No", StdIcon::Cancel), ModalNo, ColorOf(!yesGreen)},
+                    ButtonSpec{Face("Ignore", StdIcon::Help), ModalOk, 0}};
     spec.defaultButton = defaultChoice == 0 ? 0 : defaultChoice == 1 ? 1 : 2;
     spec.escape = EscapeCloses::No;
     switch (RunBox(parent, message, title, spec)) {
@@ -350,9 +345,9 @@ int32_t ShowYesNoCancelBox(YControl& parent, const YTextPainterPtr& message, int
     BoxSpec spec;
     spec.image = BoxImage::Question;
     spec.defaultTitle = "Question";
-    spec.buttons = {ButtonSpec{Face("Yes", OkIcon), ModalYes, ColorOf(defaultButton == 0)},
-                    ButtonSpec{Face("No", CancelIcon), ModalNo, ColorOf(defaultButton == 1)},
-                    ButtonSpec{Face("Cancel", CancelIcon), ModalCancel, ColorOf(defaultButton == 2)}};
+    spec.buttons = {ButtonSpec{Face("Yes", StdIcon::Ok), ModalYes, ColorOf(defaultButton == 0)},
+                    ButtonSpec{Face("No", StdIcon::Cancel), ModalNo, ColorOf(defaultButton == 1)},
+                    ButtonSpec{Face("Cancel", StdIcon::Cancel), ModalCancel, ColorOf(defaultButton == 2)}};
     spec.defaultButton = defaultButton;
     return RunBox(parent, message, title, spec);
 }

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int32_t CancelIcon = 46;
 constexpr int32_t NoticeBitmap = 2;
 constexpr int32_t MinimizeCaptionButton = 4;
 constexpr int32_t NoCaptionType = 0;
@@ -100,7 +99,8 @@ ProgressWindow::~ProgressWindow() = default;
 void ProgressWindow::BuildCancelRow(CancelButton cancel)
 {
     new YSideLayout(this, SideBottom);
-    cancelButton = new YButton(this, YString("cancel"), MakeTextPainter("Cancel", CancelIcon, YTextPainter::IconLeft));
+    cancelButton =
+        new YButton(this, YString("cancel"), MakeTextPainter("Cancel", StdIcon::Cancel, YTextPainter::IconLeft));
     Layouts[Layouts.GetCount() - 1]->AddControl(cancelButton);
     cancelButton->MinClientSize.y = YButton::DialogMinimalClientHeight;
     cancelButton->ClickEvent.Connect(this, &ProgressWindow::OnCancelClicked);

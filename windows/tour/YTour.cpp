@@ -19,9 +19,6 @@ namespace {
 constexpr int32_t KeyEscape = 27;
 constexpr int32_t KeyLeft = 37;
 constexpr int32_t KeyRight = 39;
-// The check mark of the current step in the step menu: the standard icon "ok".
-constexpr int32_t CheckMarkIcon = 45;
-
 YWindowSystem* SystemOf()
 {
     YWindows* windows = GetGuiObject();
@@ -784,7 +781,8 @@ void YTour::ShowStepMenu()
     MakeCurrentPopup(*menu);
     for (const StepMenuEntry& entry : GetStepMenuEntries()) {
         // The current step carries the check mark in the icon column; the others show nothing.
-        auto* item = new PopupListItem(entry.text, entry.current ? CheckMarkIcon : -1, entry.step, TextWeight::Normal);
+        auto* item = new PopupListItem(entry.text, entry.current ? StdIcon::Ok : StdIcon::NoIcon, entry.step,
+                                       TextWeight::Normal);
         item->SetCheckState(entry.current ? 1 : 0);
         menu->AddItem(item);
     }

@@ -44,7 +44,7 @@ YButton* AddRowButton(YLayout& row, YButton* button, int32_t weight, const char*
 
 YTextPainterPtr PinFace(StyleColor colorIndex)
 {
-    YTextPainterPtr face = MakeTextPainter(YTourPinButton::PinIcon, uint8_t(0));
+    YTextPainterPtr face = MakeTextPainter(StdIcon::Pin, uint8_t(0));
     face.Edit().iconColorIndex = colorIndex;
     return face;
 }

@@ -54,7 +54,6 @@ private:
 // and in colour 3 while on.
 class YTourPinButton : public YButton {
 public:
-    static constexpr int32_t PinIcon = 135;
     YTourPinButton(YControl* parent, const YString& id);
 };
 
