@@ -43,13 +43,10 @@ SelectorGeometryResult YTexturedStyles::TrackerGeometry(YControl& control)
     return SelectorGeometry(tracker, ExtentRect(control), ShowsValueBox(control), ScaleY(16));
 }
 
-double YTexturedStyles::GetTrackerValueAt(YControl* control, const YPoint& position)
+TrackSpan YTexturedStyles::GetTrackerSpan(YControl* control)
 {
     const SelectorGeometryResult g = TrackerGeometry(*control);
-    // A track without length has no fraction; 0 keeps every caller's value a number.
-    if (g.end <= g.start)
-        return 0;
-    return (double(position.x) - double(g.start)) / (double(g.end) - double(g.start));
+    return TrackSpan{g.start, g.end};
 }
 
 YRect YTexturedStyles::GetTrackerRect(YControl* control)
