@@ -13,6 +13,11 @@
 // its start (left or top).
 
 #include <cstdint>
+#include <optional>
+
+#include "controls/ControlKind.h"
+
+class YTextPainterPtr;
 
 // The state of an element a shared painter draws: any combination of the flags.
 enum class ElementState : uint8_t {
@@ -91,4 +96,34 @@ constexpr ScrollBarPart ScrollBarPartAt(const ScrollBarElement& bar, int64_t arr
 struct TrackSpan {
     int32_t start = 0;
     int32_t end = 0;
+};
+
+// ----- whole controls ----------------------------------------------------------------------------
+
+// What a style paints a control's background or frame from, and measures its parts by: the
+// control fills it (YControl::Describe) with its kind and draw state and what its kind shows. A
+// field the control has no answer for keeps its default; an empty optional is a part the
+// control does not have (a control of a kind without the class behind it paints without it).
+struct ControlElement {
+    ControlKind kind = ControlKind::Empty;
+    uint8_t drawState = 0;  // the control's draw state bits (YControl::GetDrawState)
+
+    // Value controls: the display positions (0..1) of the value and of an interval's top
+    // limit, and where the value's origin lies (a knob's centre image shows there).
+    std::optional<double> value;
+    std::optional<double> maximum;
+    double origin = 0;
+    bool showsValueBox = false;
+    // The value bar's colorization and opacity; negative: the style's metric.
+    int32_t barColorization = -1;
+    int32_t barOpacity = -1;
+
+    // Progress bars: the share of the range filled.
+    std::optional<double> fraction;
+
+    // Check boxes and radio buttons: the check state (a state outside 0..2 is not drawn), the
+    // radio look, and the box's own image for its state (null: the style's mark).
+    std::optional<int32_t> checkState;
+    bool radio = false;
+    const YTextPainterPtr* stateImage = nullptr;
 };

@@ -547,8 +547,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                     return std::unique_ptr<YControl>(std::move(box));
                 };
                 p.partOf = [this](YControl& control) {
-                    const YRect mark =
-                        this->style.GetCheckBoxMarkRect(static_cast<YCheckBox&>(control), Local(control));
+                    const YRect mark = this->style.GetCheckBoxMarkRect(control.Described(), Local(control));
                     return Moved(mark, control.Position);
                 };
                 planned.push_back(std::move(p));

@@ -31,8 +31,6 @@
 #include <memory>
 #include <vector>
 
-class YCheckBox;
-
 class YTexturedStyles : public YTexturedStylesBase {
 public:
     YTexturedStyles();
@@ -103,7 +101,7 @@ public:
     bool PaintControl(YControl* control, YDrawer& drawer) override;
     // Where the style paints the mark of a check box or radio button in its state 0..2, in the
     // control's coordinates: the record's mark centred in the mark's column and vertically.
-    YRect GetCheckBoxMarkRect(const YCheckBox& box, const YRect& rect);
+    YRect GetCheckBoxMarkRect(const ControlElement& box, const YRect& rect);
 
     // ----- the horizontal tracker (YTexturedStylesTracker.cpp) ---------------------------
     // The tracker record's track over the control's extent: where a pointer means the track's

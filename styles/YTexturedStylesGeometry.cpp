@@ -6,9 +6,8 @@
 // product of them is formed in 64 bits and clamped to the 32-bit range, so a huge border gives
 // a huge (or inside-out) rectangle, never an overflow.
 
+#include "controls/StyleElements.h"
 #include "controls/YControl.h"
-#include "controls/YListBoxItem.h"
-#include "controls/values/YValueControl.h"
 #include "core/FloatConversion.h"
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/drawing/YDrawer.h"
@@ -371,10 +370,9 @@ uint32_t SettingOrMetric(YTexturedStylesBase& style, int32_t setting, int32_t me
 // settings of a value control; the style's metrics for other controls).
 YColor ValueIndicatorColor(YTexturedStylesBase& style, YControl& control, ZeroAlpha zeroAlpha)
 {
-    auto* value = dynamic_cast<YValueControl*>(&control);
+    const ControlElement element = control.Described();
     YColor c = control.GetColor(1);
-    const uint32_t amount =
-        SettingOrMetric(style, value != nullptr ? value->BarColorization : -1, MetricValueButtonColorize);
+    const uint32_t amount = SettingOrMetric(style, element.barColorization, MetricValueButtonColorize);
     uint8_t h = 0, s = 0, v = 0;
     if (amount > 0) {
         RGBToHSV(c, h, s, v);
@@ -394,7 +392,7 @@ YColor ValueIndicatorColor(YTexturedStylesBase& style, YControl& control, ZeroAl
         HSVToRGB(t, h, uint8_t(((uint32_t(s) + 1u) * cs) >> 8), LargestChannel(c));
         c = BlendOver(t, c);
     }
-    const uint32_t alpha = SettingOrMetric(style, value != nullptr ? value->BarOpacity : -1, MetricValueButtonAlpha);
+    const uint32_t alpha = SettingOrMetric(style, element.barOpacity, MetricValueButtonAlpha);
     if (alpha == 0 && zeroAlpha == ZeroAlpha::KeepsAlpha)
         return c;
     return (c & 0x00FFFFFFu) | (((ColorAlpha(c) + 1u) * alpha) >> 8) << 24;

@@ -5,6 +5,7 @@
 
 #include "controls/DeferredDeletion.h"
 #include "controls/ForcedCursorSuspension.h"
+#include "controls/StyleElements.h"
 #include "controls/YPopupWindow.h"
 #include "controls/lists/PopupList.h"
 #include "controls/registry/ControlTypeRegistry.h"
@@ -580,4 +581,18 @@ void YValueControl::OnValueChosenFromMenu(PopupChoiceArgs& args)
 void YValueControl::OnValueChosenFromWindow(PopupValueArgs& args)
 {
     OnValueChosen(args.value);
+}
+
+void YValueControl::Describe(ControlElement& element)
+{
+    YControl::Describe(element);
+    if (value != nullptr) {
+        element.value = value->GetDisplayPosition();
+        element.origin = value->GetOriginPosition();
+    }
+    if (maximum != nullptr)
+        element.maximum = maximum->GetDisplayPosition();
+    element.showsValueBox = ShowsValueBox;
+    element.barColorization = BarColorization;
+    element.barOpacity = BarOpacity;
 }
