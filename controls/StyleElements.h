@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "controls/ControlKind.h"
+#include "gui/ControlKind.h"
 
 class YTextPainterPtr;
 
