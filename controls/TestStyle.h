@@ -99,16 +99,15 @@ public:
     }
     void RemoveCaptionControls(YControl*) override {}
 
-    double GetTrackerValueAt(YControl*, const YPoint&) override { return 0; }
+    TrackSpan GetTrackerSpan(YControl*) override { return {}; }
     YRect GetTrackerRect(YControl*) override { return NoRect; }
     YRect GetVTrackerRect(YControl*) override { return NoRect; }
-    int32_t HandleScrollBarMouse(YControl*, ControlMessage&) override { return 0; }
-    int32_t GetScrollBarCursor(YControl*, const YPoint&) override { return 0; }
+    ScrollBarHit HitTestScrollBar(const ScrollBarElement&, int64_t) override { return {}; }
     void PaintCheckIcon(YControl*, YDrawer&, int32_t, const YRect&) override {}
-    void PaintListItem(YControl*, YDrawer&, const YRect&, uint8_t, bool) override {}
-    void PaintTreeExpander(YControl*, YDrawer&, const YRect&, int32_t, int32_t, bool) override {}
+    void PaintListItem(YControl*, YDrawer&, const YRect&, ElementState) override {}
+    void PaintTreeExpander(YControl*, YDrawer&, const YRect&, int32_t, int32_t, ElementState) override {}
     void PaintTreeLine(YControl*, YDrawer&, int32_t, int32_t, int32_t, int32_t) override {}
-    void PaintTabItem(YControl*, YDrawer&, const YRect&, bool) override {}
-    void PaintMenuBarItem(YControl*, YDrawer&, const YRect&, bool, bool) override {}
-    void PaintSplitter(YControl*, YDrawer&, const YRect&, int32_t, bool) override {}
+    void PaintTabItem(YControl*, YDrawer&, const YRect&, ElementState) override {}
+    void PaintMenuBarItem(YControl*, YDrawer&, const YRect&, ElementState) override {}
+    void PaintSplitter(YControl*, YDrawer&, const YRect&, int32_t, ElementState) override {}
 };

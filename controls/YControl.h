@@ -96,6 +96,8 @@ struct ControlShortcut {
 constexpr uint32_t NativeWindowDataTag = FourCharacterTag("W3WD");
 constexpr uint32_t CaptionCheckBindingTag = FourCharacterTag("CCBI");
 
+struct ControlElement;
+
 class YControl : public YPresetable, public GuiControl, public LayoutItem {
 public:
     // A control under the parent (a control, or the GUI root object: then it is a window of
@@ -144,6 +146,11 @@ public:
     // going repaints it; the base answers false (a control showing its pressed state repaints
     // then anyway).
     virtual bool ShowsHover();
+    // Fills what the style paints the control from (StyleElements.h): the base its kind and
+    // draw state, each class what its kind shows.
+    virtual void Describe(ControlElement& element);
+    // A description Describe filled.
+    ControlElement Described();
     // Answers whether Paint should follow.
     bool PaintBackground(YDrawer& drawer) override;
     void Paint(YDrawer& drawer) override;

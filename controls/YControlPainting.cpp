@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "controls/StyleElements.h"
 #include "controls/YControl.h"
 #include "core/YEvent.h"
 #include "core/YException.h"
@@ -282,4 +283,17 @@ void YControl::NotifyHidden()
     for (int32_t i = 0; i < Children.GetCount(); ++i)
         if (Children[i]->Flags.Test(ControlFlag::Visible))
             Children[i]->NotifyHidden();
+}
+
+void YControl::Describe(ControlElement& element)
+{
+    element.kind = Kind();
+    element.drawState = GetDrawState();
+}
+
+ControlElement YControl::Described()
+{
+    ControlElement element;
+    Describe(element);
+    return element;
 }

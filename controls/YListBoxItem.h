@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "core/YString.h"
+#include "controls/StyleElements.h"
 #include "graphics/base/DrawingTypes.h"
 #include "graphics/text/TextPainterPtr.h"
 
@@ -37,6 +38,13 @@ enum : uint8_t {
     ItemFlagFourth = 0x10,
     ItemFlagHasCheckBox = 0x20,
 };
+
+// The state a style paints a row with these item flags in: enabled and selected as they say.
+constexpr ElementState ListItemState(uint8_t itemFlags) noexcept
+{
+    return StateIf((itemFlags & ItemFlagEnabled) != 0, ElementState::Enabled) |
+           StateIf((itemFlags & ItemFlagSelected) != 0, ElementState::Selected);
+}
 
 class YListBoxItem {
 public:

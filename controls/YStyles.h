@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/YArray.h"
+#include "controls/StyleElements.h"
 #include "core/YString.h"
 #include "graphics/base/DrawingTypes.h"
 #include "gui/GuiStyle.h"
@@ -96,7 +97,9 @@ public:
     virtual void ReservedNotify();
 
     // ----- value controls ----------------------------------------------------------------
-    virtual double GetTrackerValueAt(YControl* control, const YPoint& position) = 0;
+    // Where the horizontal tracker's track runs along x; the tracker turns a pointer's x into
+    // its value from it.
+    virtual TrackSpan GetTrackerSpan(YControl* control) = 0;
     virtual YRect GetTrackerRect(YControl* control) = 0;
     virtual YRect GetVTrackerRect(YControl* control) = 0;
     // Both 0.
@@ -105,21 +108,24 @@ public:
     virtual YColor GetValueControlColor(YControl* control);
     virtual YColor GetSelectorColor(YControl* control);
     virtual YColor GetBarMeterColor(YControl* control);
-    virtual int32_t HandleScrollBarMouse(YControl* scrollBar, ControlMessage& message) = 0;
-    virtual int32_t GetScrollBarCursor(YControl* scrollBar, const YPoint& point) = 0;
+    // The part of the bar at the offset along its axis, as the style lays the bar out; the bar
+    // decides what a pointer there does and which cursor it shows.
+    virtual ScrollBarHit HitTestScrollBar(const ScrollBarElement& bar, int64_t along) = 0;
 
     // ----- shared painting services ------------------------------------------------------
+    // The painters take the element's state (StyleElements.h) over the drawer's: a list row
+    // Enabled, Selected and Current (the selector is painted behind the current row), a tree
+    // node Open, a tab or menu bar item Selected (a menu bar item Enabled as well), a splitter
+    // Pressed while it is dragged.
     virtual void PaintCheckIcon(YControl* control, YDrawer& drawer, int32_t checkState, const YRect& rect) = 0;
-    virtual void PaintListItem(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t itemFlags,
-                               bool background) = 0;
+    virtual void PaintListItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState state) = 0;
     virtual void PaintTreeExpander(YControl* control, YDrawer& drawer, const YRect& rect, int32_t crossX,
-                                   int32_t crossY, bool open) = 0;
+                                   int32_t crossY, ElementState state) = 0;
     virtual void PaintTreeLine(YControl* control, YDrawer& drawer, int32_t x0, int32_t y0, int32_t x1, int32_t y1) = 0;
-    virtual void PaintTabItem(YControl* control, YDrawer& drawer, const YRect& rect, bool selected) = 0;
-    virtual void PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, bool selected,
-                                  bool enabled) = 0;
+    virtual void PaintTabItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState state) = 0;
+    virtual void PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState state) = 0;
     virtual void PaintSplitter(YControl* control, YDrawer& drawer, const YRect& rect, int32_t orientation,
-                               bool dragging) = 0;
+                               ElementState state) = 0;
 
     // Empty unless set: GetStylesFolder answers it.
     YString stylesFolder;

@@ -69,6 +69,12 @@ struct ItemColumn {
     bool selected;
     bool enabled;
 };
+
+// The state the column's item is painted in.
+constexpr ElementState ItemState(const ItemColumn& column) noexcept
+{
+    return StateIf(column.selected, ElementState::Selected) | StateIf(column.enabled, ElementState::Enabled);
+}
 const ItemColumn ItemStates[] = {{"normal", Enabled, false, true},
                                  {"hover", Enabled | Hover, false, true},
                                  {"selected", Enabled, true, true},
@@ -474,21 +480,19 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
     };
     itemRow("tab", ControlKind::TabSet, TabStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
-                s.PaintTabItem(&control, d, r, c.selected);
+                s.PaintTabItem(&control, d, r, StateIf(c.selected, ElementState::Selected));
             });
     itemRow("menu bar item", ControlKind::MenuBar, MenuBarStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
-                s.PaintMenuBarItem(&control, d, r, c.selected, c.enabled);
+                s.PaintMenuBarItem(&control, d, r, ItemState(c));
             });
     itemRow("menu item", ControlKind::Menu, ItemStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
-                const uint8_t flags = uint8_t((c.enabled ? ItemFlagEnabled : 0) | (c.selected ? ItemFlagSelected : 0));
-                s.PaintListItem(&control, d, r, flags, true);
+                s.PaintListItem(&control, d, r, ItemState(c) | ElementState::Current);
             });
     itemRow("list item", ControlKind::Panel, ItemStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
-                const uint8_t flags = uint8_t((c.enabled ? ItemFlagEnabled : 0) | (c.selected ? ItemFlagSelected : 0));
-                s.PaintListItem(&control, d, r, flags, true);
+                s.PaintListItem(&control, d, r, ItemState(c) | ElementState::Current);
             });
 
     // List check marks on a panel: off, on, grayed, and on in a disabled list.
@@ -540,8 +544,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                     return std::unique_ptr<YControl>(std::move(box));
                 };
                 p.partOf = [this](YControl& control) {
-                    const YRect mark =
-                        this->style.GetCheckBoxMarkRect(static_cast<YCheckBox&>(control), Local(control));
+                    const YRect mark = this->style.GetCheckBoxMarkRect(control.Described(), Local(control));
                     return Moved(mark, control.Position);
                 };
                 planned.push_back(std::move(p));
@@ -570,7 +573,8 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
             add(
                 row, text, ControlKind::NoBackground, columns[i].state, rect, StyleSheetContent::Shape,
                 [this, orientation, local, dragging, text, labelWidth](YControl& control, YDrawer& d) {
-                    this->style.PaintSplitter(&control, d, local, orientation, dragging);
+                    this->style.PaintSplitter(&control, d, local, orientation,
+                                              StateIf(dragging, ElementState::Pressed));
                     const YRect r = Local(control);
                     Text(this->style, control, d, YRect{r.x1 - labelWidth + this->style.ScaleX(4), r.y0, r.x1, r.y1},
                          text, StyleFont::Small, TextLayout::SingleLineVCenter);
@@ -600,7 +604,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                         s.PaintTreeLine(&control, d, cx, expander.y1 + 1, cx, childY);
                         s.PaintTreeLine(&control, d, cx, childY, cx + s.ScaleX(14), childY);
                     }
-                    s.PaintTreeExpander(&control, d, expander, cx, cy, open);
+                    s.PaintTreeExpander(&control, d, expander, cx, cy, StateIf(open, ElementState::Open));
                     const YRect r = Local(control);
                     Text(s, control, d, YRect{expander.x1 + s.ScaleX(6), expander.y0, r.x1, expander.y1}, text,
                          StyleFont::Small, TextLayout::SingleLineVCenter);

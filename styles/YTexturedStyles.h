@@ -31,8 +31,6 @@
 #include <memory>
 #include <vector>
 
-class YCheckBox;
-
 class YTexturedStyles : public YTexturedStylesBase {
 public:
     YTexturedStyles();
@@ -81,15 +79,14 @@ public:
     YPoint GetCaptionSize(YControl* control) override;
     YPoint GetOuterSize(YControl* control, const YPoint& contentSize, bool borderVariant) override;
     void PaintCheckIcon(YControl* control, YDrawer& drawer, int32_t checkState, const YRect& rect) override;
-    void PaintListItem(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t itemFlags,
-                       bool background) override;
+    void PaintListItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState state) override;
     void PaintTreeExpander(YControl* control, YDrawer& drawer, const YRect& rect, int32_t crossX, int32_t crossY,
-                           bool open) override;
+                           ElementState state) override;
     void PaintTreeLine(YControl* control, YDrawer& drawer, int32_t x0, int32_t y0, int32_t x1, int32_t y1) override;
-    void PaintTabItem(YControl* control, YDrawer& drawer, const YRect& rect, bool selected) override;
-    void PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, bool selected, bool enabled) override;
+    void PaintTabItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState state) override;
+    void PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState state) override;
     void PaintSplitter(YControl* control, YDrawer& drawer, const YRect& rect, int32_t orientation,
-                       bool dragging) override;
+                       ElementState state) override;
 
     // ----- caption controls (styles/captions/CaptionControls.cpp) -------------------------
     YControl* GetCaptionItemButton(YControlAttachment* item) override;
@@ -104,12 +101,12 @@ public:
     bool PaintControl(YControl* control, YDrawer& drawer) override;
     // Where the style paints the mark of a check box or radio button in its state 0..2, in the
     // control's coordinates: the record's mark centred in the mark's column and vertically.
-    YRect GetCheckBoxMarkRect(const YCheckBox& box, const YRect& rect);
+    YRect GetCheckBoxMarkRect(const ControlElement& box, const YRect& rect);
 
     // ----- the horizontal tracker (YTexturedStylesTracker.cpp) ---------------------------
-    // The fraction (x − start) / (end − start) of the tracker record's track over the control's
-    // extent, not limited to 0..1; 0 for a track without length (start not below end).
-    double GetTrackerValueAt(YControl* control, const YPoint& position) override;
+    // The tracker record's track over the control's extent: where a pointer means the track's
+    // lowest and highest position.
+    TrackSpan GetTrackerSpan(YControl* control) override;
     // The value box over the control's extent: empty unless the record enables one, the control
     // shows one (a value control's ShowsValueBox) and the control is 1.3 times as wide as it.
     YRect GetTrackerRect(YControl* control) override;
@@ -138,9 +135,8 @@ public:
 
     // ----- scroll bars -------------------------------------------------------------------
     // (YTexturedStylesScrollBars.cpp)
-    // The bar's pointer rules and cursor with the arrow length of its orientation.
-    int32_t HandleScrollBarMouse(YControl* scrollBar, ControlMessage& message) override;
-    int32_t GetScrollBarCursor(YControl* scrollBar, const YPoint& point) override;
+    // The part at the offset with the arrow length of the bar's orientation.
+    ScrollBarHit HitTestScrollBar(const ScrollBarElement& bar, int64_t along) override;
     // The bar's track over the rectangle and its thumb, from the dark images over a dark parent.
     void PaintScrollBar(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t state);
 

@@ -306,9 +306,9 @@ bool YTexturedStylesBase::CreateCaptionControls(YControl*)
 
 void YTexturedStylesBase::RemoveCaptionControls(YControl*) {}
 
-double YTexturedStylesBase::GetTrackerValueAt(YControl*, const YPoint&)
+TrackSpan YTexturedStylesBase::GetTrackerSpan(YControl*)
 {
-    return 0;
+    return {};
 }
 
 YRect YTexturedStylesBase::GetTrackerRect(YControl*)
@@ -321,14 +321,9 @@ YRect YTexturedStylesBase::GetVTrackerRect(YControl*)
     return NoRect;
 }
 
-int32_t YTexturedStylesBase::HandleScrollBarMouse(YControl*, ControlMessage&)
+ScrollBarHit YTexturedStylesBase::HitTestScrollBar(const ScrollBarElement&, int64_t)
 {
-    return 0;
-}
-
-int32_t YTexturedStylesBase::GetScrollBarCursor(YControl*, const YPoint&)
-{
-    return 0;
+    return {};
 }
 
 // ----- ImageStyleContext ---------------------------------------------------------------------

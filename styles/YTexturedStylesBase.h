@@ -149,11 +149,10 @@ public:
     YControl* GetCaptionItemButton(YControlAttachment* item) override;
     bool CreateCaptionControls(YControl* control) override;
     void RemoveCaptionControls(YControl* control) override;
-    double GetTrackerValueAt(YControl* control, const YPoint& position) override;
+    TrackSpan GetTrackerSpan(YControl* control) override;
     YRect GetTrackerRect(YControl* control) override;
     YRect GetVTrackerRect(YControl* control) override;
-    int32_t HandleScrollBarMouse(YControl* scrollBar, ControlMessage& message) override;
-    int32_t GetScrollBarCursor(YControl* scrollBar, const YPoint& point) override;
+    ScrollBarHit HitTestScrollBar(const ScrollBarElement& bar, int64_t along) override;
 
     // ----- ImageStyleContext -------------------------------------------------------------
     YColor GetMainColor(int32_t index) const noexcept override;

@@ -6,9 +6,8 @@
 // product of them is formed in 64 bits and clamped to the 32-bit range, so a huge border gives
 // a huge (or inside-out) rectangle, never an overflow.
 
+#include "controls/StyleElements.h"
 #include "controls/YControl.h"
-#include "controls/YListBoxItem.h"
-#include "controls/values/YValueControl.h"
 #include "core/FloatConversion.h"
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/drawing/YDrawer.h"
@@ -365,10 +364,9 @@ uint32_t SettingOrMetric(YTexturedStylesBase& style, int32_t setting, StyleMetri
 // settings of a value control; the style's metrics for other controls).
 YColor ValueIndicatorColor(YTexturedStylesBase& style, YControl& control, ZeroAlpha zeroAlpha)
 {
-    auto* value = dynamic_cast<YValueControl*>(&control);
+    const ControlElement element = control.Described();
     YColor c = control.GetColor(StyleColor::Shape);
-    const uint32_t amount =
-        SettingOrMetric(style, value != nullptr ? value->BarColorization : -1, StyleMetric::ValueButtonColorize);
+    const uint32_t amount = SettingOrMetric(style, element.barColorization, StyleMetric::ValueButtonColorize);
     uint8_t h = 0, s = 0, v = 0;
     if (amount > 0) {
         RGBToHSV(c, h, s, v);
@@ -388,8 +386,7 @@ YColor ValueIndicatorColor(YTexturedStylesBase& style, YControl& control, ZeroAl
         HSVToRGB(t, h, uint8_t(((uint32_t(s) + 1u) * cs) >> 8), LargestChannel(c));
         c = BlendOver(t, c);
     }
-    const uint32_t alpha =
-        SettingOrMetric(style, value != nullptr ? value->BarOpacity : -1, StyleMetric::ValueButtonAlpha);
+    const uint32_t alpha = SettingOrMetric(style, element.barOpacity, StyleMetric::ValueButtonAlpha);
     if (alpha == 0 && zeroAlpha == ZeroAlpha::KeepsAlpha)
         return c;
     return (c & 0x00FFFFFFu) | (((ColorAlpha(c) + 1u) * alpha) >> 8) << 24;
@@ -423,17 +420,17 @@ void YTexturedStyles::PaintCheckIcon(YControl*, YDrawer& drawer, int32_t checkSt
                                BlendMode::AlphaBlend);
 }
 
-void YTexturedStyles::PaintListItem(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t itemFlags,
-                                    bool background)
+void YTexturedStyles::PaintListItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState itemState)
 {
     const bool menu = control->Kind() == ControlKind::Menu;
     StateImageSet& selector = menu ? menuSelector : listSelector;
     StateImageSet& selectedItem = menu ? menuSelectedItem : listSelectedItem;
     uint8_t state = drawer.GetState();
-    if ((itemFlags & ItemFlagEnabled) == 0)
+    if (!Has(itemState, ElementState::Enabled))
         state &= uint8_t(~DrawStateEnabled);
+    const bool background = Has(itemState, ElementState::Current);
 
-    if ((itemFlags & ItemFlagSelected) != 0) {
+    if (Has(itemState, ElementState::Selected)) {
         selectedItem.Paint(*control, drawer, rect, state, LayerDrawing::Layout);
         if (background)
             selector.Paint(*control, drawer, rect, state, LayerDrawing::Layout);
@@ -459,32 +456,31 @@ static void PaintBarItem(ItemBarRecord& record, YControl& control, YDrawer& draw
     ApplyItemInversion(set.Choose(state, alpha), control);
 }
 
-void YTexturedStyles::PaintTabItem(YControl* control, YDrawer& drawer, const YRect& rect, bool selected)
+void YTexturedStyles::PaintTabItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState state)
 {
-    PaintBarItem(tabSet, *control, drawer, rect, selected, drawer.GetState());
+    PaintBarItem(tabSet, *control, drawer, rect, Has(state, ElementState::Selected), drawer.GetState());
 }
 
-void YTexturedStyles::PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, bool selected,
-                                       bool enabled)
+void YTexturedStyles::PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState itemState)
 {
     uint8_t state = drawer.GetState();
-    if (!enabled)
+    if (!Has(itemState, ElementState::Enabled))
         state &= uint8_t(~DrawStateEnabled);
-    PaintBarItem(menuBar, *control, drawer, rect, selected, state);
+    PaintBarItem(menuBar, *control, drawer, rect, Has(itemState, ElementState::Selected), state);
 }
 
 void YTexturedStyles::PaintSplitter(YControl* control, YDrawer& drawer, const YRect& rect, int32_t orientation,
-                                    bool dragging)
+                                    ElementState barState)
 {
     StateImageSet& set = orientation == 2 ? splitterVertical : splitterHorizontal;
     uint8_t state = uint8_t(drawer.GetState() & ~DrawStatePressed);
-    if (dragging)
+    if (Has(barState, ElementState::Pressed))
         state |= DrawStatePressed;
     set.Paint(*control, drawer, rect, state, LayerDrawing::Layout);
 }
 
 void YTexturedStyles::PaintTreeExpander(YControl* control, YDrawer& drawer, const YRect& rect, int32_t crossX,
-                                        int32_t crossY, bool open)
+                                        int32_t crossY, ElementState state)
 {
     // A node too small for a ring (radius below 1) draws nothing.
     const int64_t radius = (int64_t(rect.x1) - rect.x0 + 1) / 2 - 2;
@@ -503,7 +499,7 @@ void YTexturedStyles::PaintTreeExpander(YControl* control, YDrawer& drawer, cons
     const int64_t p = treeParentCrossOffset;
     const YPen pen{contrast, 1, BlendMode::AlphaBlend};
     drawer.Line(YPoint{Clamp32(rect.x0 + p), crossY}, YPoint{Clamp32(rect.x1 - p), crossY}, pen);
-    if (!open)
+    if (!Has(state, ElementState::Open))
         drawer.Line(YPoint{crossX, Clamp32(rect.y0 + p)}, YPoint{crossX, Clamp32(rect.y1 - p)}, pen);
 }
 

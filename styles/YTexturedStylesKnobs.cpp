@@ -12,6 +12,7 @@
 #include <numbers>
 
 #include "controls/ControlInternals.h"
+#include "controls/StyleElements.h"
 #include "controls/standard/YKnob.h"
 #include "controls/values/YValueControl.h"
 #include "core/FloatConversion.h"
@@ -29,13 +30,6 @@ constexpr uint32_t ValueTextAlpha = 180;
 int32_t Clamp32(int64_t value) noexcept
 {
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-// The control's first value descriptor, or null for a control that is no value control.
-YValueDescriptor* ValueOf(YControl& control)
-{
-    auto* value = dynamic_cast<YValueControl*>(&control);
-    return value != nullptr ? value->GetValueDescriptor() : nullptr;
 }
 
 // A position 0..1 as the painter takes it: not a number counts as 0.
@@ -141,8 +135,8 @@ static void PaintKnobTexts(YTexturedStyles& style, KnobRecord& record, YDrawer& 
 
 void YTexturedStyles::PaintKnob(KnobRecord& record, YDrawer& drawer, YControl& control, uint8_t state)
 {
-    YValueDescriptor* value = ValueOf(control);
-    const double v = value != nullptr ? Position(value->GetDisplayPosition()) : 0.0;
+    const ControlElement element = control.Described();
+    const double v = element.value ? Position(*element.value) : 0.0;
     const YPoint extent = control.GetEffectiveSize();
     const int64_t w = extent.x, h = extent.y;
 
@@ -182,7 +176,7 @@ void YTexturedStyles::PaintKnob(KnobRecord& record, YDrawer& drawer, YControl& c
     const int64_t y0 = std::max(c - fittedH / 2, m);
     const YRect faceRect{Clamp32(boxX0), Clamp32(y0), Clamp32(boxX1), Clamp32(y0 + fittedH - 1)};
 
-    const double d = value != nullptr ? Position(value->GetOriginPosition()) : 0.0;
+    const double d = element.value ? Position(element.origin) : 0.0;
     record.valuePosition = v;
     record.defaultPosition = d;
     const bool centred = record.hasCenterImage != 0 && std::fabs(d - 0.5) < 1e-5;
@@ -254,8 +248,7 @@ YRect YTexturedStyles::GetVTrackerRect(YControl* control)
 {
     const YPoint extent = control->GetEffectiveSize();
     const YRect whole{0, 0, Clamp32(int64_t(extent.x) - 1), Clamp32(int64_t(extent.y) - 1)};
-    auto* value = dynamic_cast<YValueControl*>(control);
-    const bool allowed = value != nullptr && value->ShowsValueBox;
+    const bool allowed = control->Described().showsValueBox;
     YStyles* scaled = control->GetScaledStyle();
     const int32_t least = scaled != nullptr ? scaled->ScaleY(16) : ScaleY(16);
     return SelectorGeometry(vTracker, whole, allowed, least).valueButton;
@@ -265,19 +258,17 @@ bool YTexturedStyles::PaintVTracker(YControl& control, YDrawer& drawer, uint8_t 
 {
     const YPoint extent = control.GetEffectiveSize();
     const YRect rect{0, 0, Clamp32(int64_t(extent.x) - 1), Clamp32(int64_t(extent.y) - 1)};
-    auto* value = dynamic_cast<YValueControl*>(&control);
+    const ControlElement element = control.Described();
     SelectorPaint paint;
-    YValueDescriptor* first = value != nullptr ? value->GetValueDescriptor() : nullptr;
-    YValueDescriptor* second = value != nullptr ? value->GetMaximumDescriptor() : nullptr;
-    if (first != nullptr && second != nullptr) {
-        paint.first = first->GetDisplayPosition();
-        paint.second = second->GetDisplayPosition();
+    if (element.value && element.maximum) {
+        paint.first = *element.value;
+        paint.second = *element.maximum;
         paint.twoValues = true;
     } else {
-        paint.second = first != nullptr ? first->GetDisplayPosition() : NoSelectorValue;
+        paint.second = element.value ? *element.value : NoSelectorValue;
     }
     paint.drawState = state;
-    paint.valueButtonAllowed = value != nullptr && value->ShowsValueBox;
+    paint.valueButtonAllowed = element.showsValueBox;
     YStyles* scaled = control.GetScaledStyle();
     paint.minButtonHeight = scaled != nullptr ? scaled->ScaleY(16) : ScaleY(16);
     paint.colorize = control.GetColorize();

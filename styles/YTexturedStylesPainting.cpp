@@ -8,9 +8,8 @@
 // rotators and knobs in YTexturedStylesKnobs.cpp, the knobs from the record that the panel they
 // sit in chooses.
 
+#include "controls/StyleElements.h"
 #include "controls/YControl.h"
-#include "controls/standard/YCheckBox.h"
-#include "controls/standard/YProgressBar.h"
 #include "graphics/drawing/YDrawer.h"
 #include "styles/YTexturedStyles.h"
 #include "styles/captions/CaptionControls.h"
@@ -87,15 +86,14 @@ static void PaintFramed(YTexturedStyles& style, CaptionFrame& frame, YControl& c
 }
 
 // The bar filled from 0 to the value's fraction of the range; no pointer.
-static void PaintProgressBar(YTexturedStyles& style, YControl& control, YDrawer& drawer, const YRect& rect,
-                             uint8_t state)
+static void PaintProgressBar(YTexturedStyles& style, YControl& control, const ControlElement& bar, YDrawer& drawer,
+                             const YRect& rect, uint8_t state)
 {
-    auto* bar = dynamic_cast<YProgressBar*>(&control);
-    if (bar == nullptr)
+    if (!bar.fraction)
         return;
     SelectorPaint paint;
     paint.first = 0;
-    paint.second = bar->GetFraction(bar->GetSnapshot().value);
+    paint.second = *bar.fraction;
     paint.drawState = state;
     paint.pointerAllowed = false;
     paint.minButtonHeight = style.ScaleY(16);
@@ -108,16 +106,16 @@ static void PaintProgressBar(YTexturedStyles& style, YControl& control, YDrawer&
 // record's mark at GetCheckBoxMarkRect. A box in a state outside 0..2 (stored unchecked from a
 // property or a window state) is not drawn; asking GetStateImage would throw and end the window's
 // whole paint pass.
-static void PaintCheckBox(YTexturedStyles& style, YControl& control, YDrawer& drawer, const YRect& rect, uint8_t state)
+static void PaintCheckBox(YTexturedStyles& style, YControl& control, const ControlElement& box, YDrawer& drawer,
+                          const YRect& rect, uint8_t state)
 {
-    auto* box = dynamic_cast<YCheckBox*>(&control);
-    if (box == nullptr)
+    if (!box.checkState)
         return;
-    const int32_t checkState = box->GetState();
+    const int32_t checkState = *box.checkState;
     if (checkState < 0 || checkState > 2)
         return;
-    const YTextPainterPtr* own = box->GetStateImage(checkState);
-    CheckBoxRecord& record = box->IsRadioButton() ? style.radioButton : style.checkBox;
+    const YTextPainterPtr* own = box.stateImage;
+    CheckBoxRecord& record = box.radio ? style.radioButton : style.checkBox;
     record.image.Paint(control, drawer, rect, state, LayerDrawing::Layout);
     if (own != nullptr) {
         const int64_t x0 = record.image.borderX;
@@ -129,13 +127,13 @@ static void PaintCheckBox(YTexturedStyles& style, YControl& control, YDrawer& dr
         return;
     }
     StateImageSet& mark = checkState == 0 ? record.off : checkState == 2 ? record.grayed : record.on;
-    mark.Paint(control, drawer, style.GetCheckBoxMarkRect(*box, rect), state, LayerDrawing::Layout);
+    mark.Paint(control, drawer, style.GetCheckBoxMarkRect(box, rect), state, LayerDrawing::Layout);
 }
 
-YRect YTexturedStyles::GetCheckBoxMarkRect(const YCheckBox& box, const YRect& rect)
+YRect YTexturedStyles::GetCheckBoxMarkRect(const ControlElement& box, const YRect& rect)
 {
-    const int32_t checkState = std::clamp<int32_t>(box.GetState(), 0, 2);
-    CheckBoxRecord& record = box.IsRadioButton() ? radioButton : checkBox;
+    const int32_t checkState = std::clamp<int32_t>(box.checkState.value_or(0), 0, 2);
+    CheckBoxRecord& record = box.radio ? radioButton : checkBox;
     const StateImageSet& mark = checkState == 0 ? record.off : checkState == 2 ? record.grayed : record.on;
     const ImageRecord& normal = mark.images[StateNormal];
     const int64_t x0 = record.image.borderX;
@@ -185,9 +183,9 @@ bool YTexturedStyles::PaintControl(YControl* control, YDrawer& drawer)
     case ControlKind::MenuBar: menuBar.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
     case ControlKind::HScrollBar:
     case ControlKind::VScrollBar: PaintScrollBar(*control, drawer, rect, state); break;
-    case ControlKind::ProgressBar: PaintProgressBar(*this, *control, drawer, rect, state); break;
+    case ControlKind::ProgressBar: PaintProgressBar(*this, *control, control->Described(), drawer, rect, state); break;
     case ControlKind::Tracker: return PaintTracker(*control, drawer, rect, state);
-    case ControlKind::CheckBox: PaintCheckBox(*this, *control, drawer, rect, state); break;
+    case ControlKind::CheckBox: PaintCheckBox(*this, *control, control->Described(), drawer, rect, state); break;
     case ControlKind::VTracker: return PaintVTracker(*control, drawer, state);
     case ControlKind::Rotator:
     case ControlKind::Knob:

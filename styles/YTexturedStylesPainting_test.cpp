@@ -346,31 +346,26 @@ TEST_F(PaintingTest, ListAndMenuItems)
     const YRect row{0, 0, 39, 9};
     struct Case {
         ControlKind type;
-        uint8_t flags;
-        bool background;
+        ElementState state;
         std::vector<YColor> colors;
         bool inverted;  // the saved flag is false, the parent's true
     };
-    const uint8_t E = ItemFlagEnabled, S = ItemFlagSelected;
+    const ElementState E = ElementState::Enabled, S = ElementState::Selected, C = ElementState::Current;
     const Case cases[] = {
-        {ControlKind::Control,
-         uint8_t(E | S),
-         true,
-         {0xFF710000, 0xFF700000},
-         true},  // the selected item, the selector on top
-        {ControlKind::Control, uint8_t(E | S), false, {0xFF710000}, true},
-        {ControlKind::Control, E, true, {0xFF700000}, true},  // the inversion follows the selected item's look
-        {ControlKind::Control, E, false, {}, false},          // nothing painted: the saved flag
-        {ControlKind::Menu, uint8_t(E | S), true, {0xFF810000, 0xFF800000}, false},
+        {ControlKind::Control, E | S | C, {0xFF710000, 0xFF700000}, true},  // the selected item, the selector on top
+        {ControlKind::Control, E | S, {0xFF710000}, true},
+        {ControlKind::Control, E | C, {0xFF700000}, true},  // the inversion follows the selected item's look
+        {ControlKind::Control, E, {}, false},               // nothing painted: the saved flag
+        {ControlKind::Menu, E | S | C, {0xFF810000, 0xFF800000}, false},
     };
     for (const Case& c : cases) {
         YControl& list = Control(c.type);
         window.InvertedContent = true;
         list.SavedInvertedContent = false;
         drawer.calls.clear();
-        style.PaintListItem(&list, drawer, row, c.flags, c.background);
-        EXPECT_EQ(Colors(drawer), c.colors) << int(c.flags) << " " << c.background;
-        EXPECT_EQ(list.InvertedContent, c.inverted) << int(c.flags) << " " << c.background;
+        style.PaintListItem(&list, drawer, row, c.state);
+        EXPECT_EQ(Colors(drawer), c.colors) << int(c.state);
+        EXPECT_EQ(list.InvertedContent, c.inverted) << int(c.state);
     }
 
     // An item without the enabled flag uses the disabled images at the disabled alpha; a
@@ -380,7 +375,7 @@ TEST_F(PaintingTest, ListAndMenuItems)
     list.SavedInvertedContent = false;
     window.InvertedContent = true;
     drawer.calls.clear();
-    style.PaintListItem(&list, drawer, row, S, false);
+    style.PaintListItem(&list, drawer, row, S);
     EXPECT_EQ(Colors(drawer), (std::vector<YColor>{0xFF720000}));
     EXPECT_FALSE(list.InvertedContent);
 }
@@ -390,15 +385,15 @@ TEST_F(PaintingTest, TabMenuBarItemsAndSplitters)
     Read();
     YControl& tabs = Control(ControlKind::TabSet);
     const YRect rect{0, 0, 19, 9};
-    style.PaintTabItem(&tabs, drawer, rect, true);
-    style.PaintTabItem(&tabs, drawer, rect, false);
-    style.PaintMenuBarItem(&tabs, drawer, rect, false, true);
-    style.PaintMenuBarItem(&tabs, drawer, rect, false, false);
-    style.PaintSplitter(&tabs, drawer, rect, 2, false);
-    style.PaintSplitter(&tabs, drawer, rect, 1, false);
-    style.PaintSplitter(&tabs, drawer, rect, 1, true);
+    style.PaintTabItem(&tabs, drawer, rect, ElementState::Selected);
+    style.PaintTabItem(&tabs, drawer, rect, ElementState::None);
+    style.PaintMenuBarItem(&tabs, drawer, rect, ElementState::Enabled);
+    style.PaintMenuBarItem(&tabs, drawer, rect, ElementState::None);
+    style.PaintSplitter(&tabs, drawer, rect, 2, ElementState::None);
+    style.PaintSplitter(&tabs, drawer, rect, 1, ElementState::None);
+    style.PaintSplitter(&tabs, drawer, rect, 1, ElementState::Pressed);
     drawer.state = DrawStateEnabled | DrawStatePressed;
-    style.PaintSplitter(&tabs, drawer, rect, 1, false);
+    style.PaintSplitter(&tabs, drawer, rect, 1, ElementState::None);
     EXPECT_EQ(Colors(drawer), (std::vector<YColor>{0xFF520000, 0xFF510000, 0xFF610000, 0xFF620000, 0xFF900000,
                                                    0xFF910000, 0xFF920000, 0xFF910000}));
 }
@@ -438,7 +433,7 @@ TEST_F(PaintingTest, TreeExpandersAndLines)
     YControl& tree = Control(ControlKind::Control);
     const YRect node{0, 0, 10, 10};  // radius 11 / 2 - 2 = 3 around (5, 5)
 
-    style.PaintTreeExpander(&tree, drawer, node, 5, 6, false);
+    style.PaintTreeExpander(&tree, drawer, node, 5, 6, ElementState::None);
     ASSERT_EQ(drawer.calls.size(), 4u);
     EXPECT_EQ(drawer.calls[0].op, "FillCircle");
     EXPECT_EQ(drawer.calls[0].value, 3);
@@ -453,15 +448,15 @@ TEST_F(PaintingTest, TreeExpandersAndLines)
 
     // Open: the same disc with a minus, so the state shows by shape.
     drawer.calls.clear();
-    style.PaintTreeExpander(&tree, drawer, node, 5, 6, true);
+    style.PaintTreeExpander(&tree, drawer, node, 5, 6, ElementState::Open);
     EXPECT_EQ(Colors(drawer), (std::vector<YColor>{black, black, white}));
     const auto minus = drawer.Of("Line");
     ASSERT_EQ(minus.size(), 1u);
     EXPECT_EQ(minus[0].rect, (YRect{3, 6, 7, 6}));
 
     drawer.calls.clear();
-    style.PaintTreeExpander(&tree, drawer, YRect{0, 0, 4, 4}, 2, 2, false);
-    style.PaintTreeExpander(&tree, drawer, YRect{10, 0, 0, 10}, 2, 2, true);
+    style.PaintTreeExpander(&tree, drawer, YRect{0, 0, 4, 4}, 2, 2, ElementState::None);
+    style.PaintTreeExpander(&tree, drawer, YRect{10, 0, 0, 10}, 2, 2, ElementState::Open);
     EXPECT_TRUE(drawer.calls.empty()) << "a node with a radius below 1 draws nothing";
 
     style.PaintTreeLine(&tree, drawer, 1, 2, 3, 4);

@@ -1,7 +1,7 @@
 // The textured style's side of the scroll bar: it paints the track and the thumb (none while the
-// page holds the whole range) from the scroll bar record of the bar's orientation and hands
-// pointer input and cursor queries to the bar with that record's arrow length. What the bar does
-// with the arrow length is the bar's own business (controls/standard/YScrollBar.h).
+// page holds the whole range) from the scroll bar record of the bar's orientation and finds the
+// bar's parts with that record's arrow length. What the bar does with a pointer over a part is
+// the bar's own business (controls/standard/YScrollBar.h).
 
 #include "controls/standard/YScrollBar.h"
 #include "graphics/drawing/YDrawer.h"
@@ -36,21 +36,10 @@ bool HasSomethingToScroll(const YScrollBar& bar)
 
 }  // namespace
 
-static int32_t ArrowLength(const YTexturedStyles& style, const YControl& control)
+ScrollBarHit YTexturedStyles::HitTestScrollBar(const ScrollBarElement& bar, int64_t along)
 {
-    return IsHorizontalBar(control) ? style.hScrollBar.arrowSizeX : style.vScrollBar.arrowSizeY;
-}
-
-int32_t YTexturedStyles::HandleScrollBarMouse(YControl* scrollBar, ControlMessage& message)
-{
-    auto* bar = dynamic_cast<YScrollBar*>(scrollBar);
-    return bar != nullptr ? bar->HandleMouse(ArrowLength(*this, *bar), message) : 0;
-}
-
-int32_t YTexturedStyles::GetScrollBarCursor(YControl* scrollBar, const YPoint& point)
-{
-    auto* bar = dynamic_cast<YScrollBar*>(scrollBar);
-    return bar != nullptr ? bar->HitCursor(ArrowLength(*this, *bar), point) : 0;
+    const int32_t arrow = bar.horizontal ? hScrollBar.arrowSizeX : vScrollBar.arrowSizeY;
+    return ScrollBarHit{ScrollBarPartAt(bar, arrow, along), arrow};
 }
 
 void YTexturedStyles::PaintScrollBar(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t state)

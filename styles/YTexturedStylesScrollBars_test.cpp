@@ -137,7 +137,24 @@ TEST_F(ScrollBarStyleTest, InputAndCursorUseTheArrowOfTheBarsOrientation)
     StyleCursor* own = nullptr;
     EXPECT_EQ(horizontal.GetCursorAt(YPoint{17, 8}, own), CursorArrow);
     EXPECT_EQ(vertical.GetCursorAt(YPoint{8, 17}, own), CursorLink);
-    EXPECT_EQ(style.GetScrollBarCursor(&window, YPoint{0, 0}), 0) << "not a scroll bar";
+
+    // Each orientation's arrow, whatever the bar's length and thumb.
+    const struct {
+        bool horizontal;
+        int64_t along;
+        ScrollBarPart part;
+    } parts[] = {
+        {true, 14, ScrollBarPart::BackArrow},    {true, 15, ScrollBarPart::BackPage},
+        {true, 85, ScrollBarPart::ForwardPage},  {true, 86, ScrollBarPart::ForwardArrow},
+        {false, 19, ScrollBarPart::BackArrow},   {false, 20, ScrollBarPart::Thumb},
+        {false, 80, ScrollBarPart::ForwardPage}, {false, 81, ScrollBarPart::ForwardArrow},
+    };
+    for (const auto& c : parts) {
+        const ScrollBarElement bar{c.horizontal, 100, c.horizontal ? 40 : 20, c.horizontal ? 60 : 79};
+        const ScrollBarHit hit = style.HitTestScrollBar(bar, c.along);
+        EXPECT_EQ(hit.part, c.part) << c.horizontal << " " << c.along;
+        EXPECT_EQ(hit.arrowLength, c.horizontal ? 15 : 20);
+    }
 
     // A press 17 pixels in: the page area of the horizontal bar, the first arrow of the vertical.
     for (YScrollBar* bar : {&horizontal, &vertical}) {
@@ -145,7 +162,7 @@ TEST_F(ScrollBarStyleTest, InputAndCursorUseTheArrowOfTheBarsOrientation)
         press.type = MessageLeftDown;
         press.x = 17;
         press.y = 17;
-        EXPECT_EQ(style.HandleScrollBarMouse(bar, press), 1);
+        EXPECT_EQ(bar->OnMessage(press), 1);
     }
     EXPECT_EQ(horizontal.GetScrollPosition(), 0);  // a page back from 25
     EXPECT_EQ(vertical.GetScrollPosition(), 22);   // a step of 50 / 16 back

@@ -3,9 +3,9 @@
 // shows one), which fraction of the track a pointer's x is, and its painting through the
 // selector painter with the control's own painting (the value text) before the pointer.
 
+#include "controls/StyleElements.h"
 #include "controls/YControl.h"
 #include "controls/standard/YCaptionedControl.h"
-#include "controls/values/YValueControl.h"
 #include "core/FloatConversion.h"
 #include "graphics/drawing/YDrawer.h"
 #include "styles/YTexturedStyles.h"
@@ -32,8 +32,7 @@ YRect ExtentRect(YControl& control)
 // The control asks for its value box (only value controls can).
 bool ShowsValueBox(YControl& control)
 {
-    auto* value = dynamic_cast<YValueControl*>(&control);
-    return value != nullptr && value->ShowsValueBox;
+    return control.Described().showsValueBox;
 }
 
 }  // namespace
@@ -43,13 +42,10 @@ SelectorGeometryResult YTexturedStyles::TrackerGeometry(YControl& control)
     return SelectorGeometry(tracker, ExtentRect(control), ShowsValueBox(control), ScaleY(16));
 }
 
-double YTexturedStyles::GetTrackerValueAt(YControl* control, const YPoint& position)
+TrackSpan YTexturedStyles::GetTrackerSpan(YControl* control)
 {
     const SelectorGeometryResult g = TrackerGeometry(*control);
-    // A track without length has no fraction; 0 keeps every caller's value a number.
-    if (g.end <= g.start)
-        return 0;
-    return (double(position.x) - double(g.start)) / (double(g.end) - double(g.start));
+    return TrackSpan{g.start, g.end};
 }
 
 YRect YTexturedStyles::GetTrackerRect(YControl* control)
@@ -72,21 +68,18 @@ bool YTexturedStyles::TrackerContentRects(YControl& control, YRect& frame, YRect
 // The pair the selector painter takes: (no value, v) for one value, (v, w) for a range, none
 // without a descriptor. The positions are the descriptors' display positions, so a value shown
 // on a reversed or logarithmic scale lies where its text says.
-static void TrackerValues(YControl& control, SelectorPaint& paint)
+static void TrackerValues(const ControlElement& tracker, SelectorPaint& paint)
 {
-    auto* valueControl = dynamic_cast<YValueControl*>(&control);
-    YValueDescriptor* value = valueControl != nullptr ? valueControl->GetValueDescriptor() : nullptr;
-    YValueDescriptor* maximum = valueControl != nullptr ? valueControl->GetMaximumDescriptor() : nullptr;
     paint.first = NoSelectorValue;
     paint.second = NoSelectorValue;
-    if (value == nullptr)
+    if (!tracker.value)
         return;
-    if (maximum != nullptr) {
-        paint.first = value->GetDisplayPosition();
-        paint.second = maximum->GetDisplayPosition();
+    if (tracker.maximum) {
+        paint.first = *tracker.value;
+        paint.second = *tracker.maximum;
         paint.twoValues = true;
     } else {
-        paint.second = value->GetDisplayPosition();
+        paint.second = *tracker.value;
     }
 }
 
@@ -168,10 +161,11 @@ static TrackerTextPlace PlaceTrackerText(YControl& control, YDrawer& drawer, con
 
 bool YTexturedStyles::PaintTracker(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t state)
 {
+    const ControlElement element = control.Described();
     SelectorPaint paint;
-    TrackerValues(control, paint);
+    TrackerValues(element, paint);
     paint.drawState = state;
-    paint.valueButtonAllowed = ShowsValueBox(control);
+    paint.valueButtonAllowed = element.showsValueBox;
     paint.minButtonHeight = ScaleY(16);
     paint.colorize = control.GetColorize();
     // A tracker without a value has no handle to show.

@@ -121,7 +121,7 @@ TEST_F(TrackerStyleTest, TheValueAtAPointIsTheFractionOfTheTrackNotLimited)
     for (const Case& c : cases) {
         YTracker& t = Tracker({c.width, 20});
         t.ShowsValueBox = c.valueBox;
-        const double value = style.GetTrackerValueAt(&t, YPoint{c.x, 10});
+        const double value = t.GetValueAt(YPoint{c.x, 10});
         EXPECT_FALSE(std::isnan(value)) << c.name;
         EXPECT_DOUBLE_EQ(value, c.value) << c.name;
     }

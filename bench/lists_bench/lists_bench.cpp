@@ -121,7 +121,7 @@ void BM_ListRowsDirect(benchmark::State& state)
     for (auto _ : state) {
         for (const Row& row : rows) {
             drawer.SetClip(IntersectRect(row.rect, client));
-            style->PaintListItem(f.list, drawer, row.rect, row.flags, false);
+            style->PaintListItem(f.list, drawer, row.rect, ListItemState(row.flags));
             style->PaintCheckIcon(f.list, drawer, row.flags & ItemFlagCheckMask, row.box);
             YTextPainterPtr painter = row.item->GetPainter(f.list, row.flags);
             painter->Paint(painter, drawer, row.content, &alignment, 255);

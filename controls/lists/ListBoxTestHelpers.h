@@ -33,14 +33,14 @@ class ListStyle : public standardtest::FontStyle {
 public:
     struct Row {
         YRect rect;
-        uint8_t flags;
+        ElementState state;
         bool current;
     };
     std::vector<Row> rows;
     std::vector<int32_t> checks;
-    void PaintListItem(YControl*, YDrawer&, const YRect& rect, uint8_t flags, bool current) override
+    void PaintListItem(YControl*, YDrawer&, const YRect& rect, ElementState state) override
     {
-        rows.push_back(Row{rect, flags, current});
+        rows.push_back(Row{rect, state, Has(state, ElementState::Current)});
     }
     void PaintCheckIcon(YControl*, YDrawer&, int32_t state, const YRect&) override { checks.push_back(state); }
 };

@@ -24,9 +24,9 @@ public:
         bool enabled;
     };
     std::vector<Box> boxes;
-    void PaintMenuBarItem(YControl*, YDrawer&, const YRect& rect, bool selected, bool enabled) override
+    void PaintMenuBarItem(YControl*, YDrawer&, const YRect& rect, ElementState state) override
     {
-        boxes.push_back(Box{rect, selected, enabled});
+        boxes.push_back(Box{rect, Has(state, ElementState::Selected), Has(state, ElementState::Enabled)});
     }
 };
 

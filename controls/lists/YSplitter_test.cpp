@@ -36,9 +36,9 @@ public:
         return TestStyle::GetMetric(id);
     }
     YPoint GetDefaultLayoutBorders(YControl*) override { return defaultBorder; }
-    void PaintSplitter(YControl*, YDrawer&, const YRect& rect, int32_t kind, bool dragging) override
+    void PaintSplitter(YControl*, YDrawer&, const YRect& rect, int32_t kind, ElementState state) override
     {
-        bars.push_back(Bar{rect, kind, dragging});
+        bars.push_back(Bar{rect, kind, Has(state, ElementState::Pressed)});
     }
 };
 

@@ -542,7 +542,7 @@ void YTreeControl::PaintRow(YDrawer& drawer, const YRect& rect, const YRect& cli
     uint8_t state = item->flags;
     if (isCurrent && item->IsEnabled())
         state |= ItemFlagSelected;
-    style->PaintListItem(this, drawer, rect, state, isCurrent);
+    style->PaintListItem(this, drawer, rect, ListItemState(state) | StateIf(isCurrent, ElementState::Current));
 
     const Geometry g = Scaled();
     const int32_t depth = GetDepth(item);
@@ -555,7 +555,7 @@ void YTreeControl::PaintRow(YDrawer& drawer, const YRect& rect, const YRect& cli
         if (CanOpen(item)) {
             const int32_t half = g.expanderSize / 2;
             const YRect box{x - half, middle - half, x - half + g.expanderSize - 1, middle - half + g.expanderSize - 1};
-            style->PaintTreeExpander(this, drawer, box, x, middle, item->IsOpen());
+            style->PaintTreeExpander(this, drawer, box, x, middle, StateIf(item->IsOpen(), ElementState::Open));
         }
         for (YTreeItem* up = item->parent; up != nullptr && (up != root || ShowsRoot()); up = up->parent) {
             x -= g.indent;

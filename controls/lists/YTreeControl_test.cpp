@@ -22,7 +22,7 @@ class TreeStyle : public standardtest::FontStyle {
 public:
     struct Row {
         YRect rect;
-        uint8_t flags;
+        ElementState state;
         bool current;
     };
     struct Expander {
@@ -33,14 +33,14 @@ public:
     std::vector<int32_t> checks;
     std::vector<Expander> expanders;
     int32_t lines = 0;
-    void PaintListItem(YControl*, YDrawer&, const YRect& rect, uint8_t flags, bool current) override
+    void PaintListItem(YControl*, YDrawer&, const YRect& rect, ElementState state) override
     {
-        rows.push_back(Row{rect, flags, current});
+        rows.push_back(Row{rect, state, Has(state, ElementState::Current)});
     }
     void PaintCheckIcon(YControl*, YDrawer&, int32_t state, const YRect&) override { checks.push_back(state); }
-    void PaintTreeExpander(YControl*, YDrawer&, const YRect& rect, int32_t, int32_t, bool open) override
+    void PaintTreeExpander(YControl*, YDrawer&, const YRect& rect, int32_t, int32_t, ElementState state) override
     {
-        expanders.push_back(Expander{rect, open});
+        expanders.push_back(Expander{rect, Has(state, ElementState::Open)});
     }
     void PaintTreeLine(YControl*, YDrawer&, int32_t, int32_t, int32_t, int32_t) override { ++lines; }
 };
@@ -409,8 +409,8 @@ TEST_F(TreeControlTest, PaintingDrawsTheVisibleRowsWithLinesBoxesAndChecks)
     Paint();
     ASSERT_EQ(treeStyle.rows.size(), 7u);
     EXPECT_TRUE(treeStyle.rows[0].current);
-    EXPECT_NE(treeStyle.rows[0].flags & ItemFlagSelected, 0);
-    EXPECT_EQ(treeStyle.rows[6].flags & YTreeItem::Enabled, 0);
+    EXPECT_TRUE(Has(treeStyle.rows[0].state, ElementState::Selected));
+    EXPECT_FALSE(Has(treeStyle.rows[6].state, ElementState::Enabled));
     EXPECT_EQ(treeStyle.checks, (std::vector<int32_t>{0, 0, 0, 2, 0, 0})) << "every row but Plain";
     ASSERT_EQ(treeStyle.expanders.size(), 3u);  // Root, Synths, Effects
     EXPECT_TRUE(treeStyle.expanders[1].open);

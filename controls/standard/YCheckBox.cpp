@@ -4,6 +4,7 @@
 
 #include "controls/ClickRules.h"
 #include "controls/ControlInternals.h"
+#include "controls/StyleElements.h"
 #include "controls/lists/PopupList.h"
 #include "core/YException.h"
 #include "gui/GuiSettings.h"
@@ -277,4 +278,14 @@ void YRadioGroup::Remove(YCheckBox* box)
 YCheckBox* YRadioGroup::GetMember(int32_t index) const
 {
     return index >= 0 && index < GetCount() ? members[size_t(index)] : nullptr;
+}
+
+void YCheckBox::Describe(ControlElement& element)
+{
+    YControl::Describe(element);
+    const int32_t checkState = GetState();
+    element.checkState = checkState;
+    element.radio = IsRadioButton();
+    if (checkState >= 0 && checkState <= 2)
+        element.stateImage = GetStateImage(checkState);
 }

@@ -62,6 +62,9 @@ public:
     // The "link" cursor everywhere on the box.
     int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
     bool ShowsHover() override { return true; }
+    // The control's, then the check state, the radio look and the box's own image for a state
+    // of 0..2.
+    void Describe(ControlElement& element) override;
     // The core's state, then "check" as a 32-bit integer.
     bool SaveWindowState(YElement& node) override;
     // The core's state, then the low byte of "check", or the default state without it; no

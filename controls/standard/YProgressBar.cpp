@@ -1,5 +1,6 @@
 #include "controls/standard/YProgressBar.h"
 
+#include "controls/StyleElements.h"
 #include "controls/standard/FiniteNumbers.h"
 
 #include <algorithm>
@@ -225,4 +226,10 @@ void YProgressBar::BuildHelpText(YElement& element)
     element.SetAttribute("control",
                          YVariant(YString("Progress bar shows the state during a time-consuming operation. The "
                                           "operation is finished when the progress percentage reaches 100%.")));
+}
+
+void YProgressBar::Describe(ControlElement& element)
+{
+    YControl::Describe(element);
+    element.fraction = GetFraction(GetSnapshot().value);
 }

@@ -52,6 +52,8 @@ public:
     int32_t GetResizableFlags() override { return 1; }
     // The percentage over the style's bar.
     void Paint(YDrawer& drawer) override;
+    // The control's, then the fraction of the snapshot's value.
+    void Describe(ControlElement& element) override;
     void BuildHelpText(YElement& element) override;
     bool HasOwnHelp(bool) override { return true; }
 

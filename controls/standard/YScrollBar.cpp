@@ -281,29 +281,38 @@ void YScrollBar::DragTo(int64_t p, int64_t length, int64_t arrowLength)
     MoveTo(int64_t(minimum) + BoundedTarget(v), ChangeNotification::On);
 }
 
-int32_t YScrollBar::HandleMouse(int32_t arrowLength, ControlMessage& message)
+ScrollBarHit YScrollBar::HitTest(int64_t along)
+{
+    YStyles* style = GetScaledStyle();
+    if (style == nullptr)
+        return {};
+    return style->HitTestScrollBar(ScrollBarElement{IsHorizontal(), GetLength(), thumbStart, thumbEnd}, along);
+}
+
+int32_t YScrollBar::HandleMouse(ControlMessage& message)
 {
     const int64_t length = GetLength();
-    const int64_t a = arrowLength;
     const int64_t p = std::max<int64_t>(std::min(AxisOffset(message), length - 1), 0);
+    const ScrollBarHit hit = HitTest(p);
+    if (hit.part == ScrollBarPart::None)
+        return 1;
     const bool press = IsPress(message);
     if (dragging == 0) {
-        if (p < a) {
+        switch (hit.part) {
+        case ScrollBarPart::BackArrow:
+        case ScrollBarPart::ForwardArrow:
             if (press)
-                MoveTo(int64_t(position) - GetStep(), ChangeNotification::On);
-            return 1;
-        }
-        if (p > length - a) {
-            if (press)
-                MoveTo(int64_t(position) + GetStep(), ChangeNotification::On);
-            return 1;
-        }
-        if (p < thumbStart || p > thumbEnd) {
-            grabOffset = -1;
-            if (press)
-                MoveTo(p < thumbStart ? int64_t(position) - pageSize : int64_t(position) + pageSize,
+                MoveTo(int64_t(position) + (hit.part == ScrollBarPart::BackArrow ? -GetStep() : GetStep()),
                        ChangeNotification::On);
             return 1;
+        case ScrollBarPart::BackPage:
+        case ScrollBarPart::ForwardPage:
+            grabOffset = -1;
+            if (press)
+                MoveTo(int64_t(position) + (hit.part == ScrollBarPart::BackPage ? -pageSize : pageSize),
+                       ChangeNotification::On);
+            return 1;
+        default: break;
         }
     }
     if (press) {
@@ -315,40 +324,26 @@ int32_t YScrollBar::HandleMouse(int32_t arrowLength, ControlMessage& message)
         if (grabOffset < 0)
             grabOffset = -1;
         else
-            DragTo(p, length, a);
+            DragTo(p, length, hit.arrowLength);
     }
     return 1;
 }
 
-int32_t YScrollBar::HitCursor(int32_t arrowLength, const YPoint& point)
-{
-    using namespace controlinternals;
-    if (dragging != 0)
-        return CursorMove;
-    const int64_t p = IsHorizontal() ? point.x : point.y;
-    const int64_t length = GetLength();
-    if (p < arrowLength || p > length - arrowLength)
-        return CursorLink;
-    if (p < thumbStart || p > thumbEnd)
-        return CursorArrow;
-    return CursorMove;
-}
-
 int32_t YScrollBar::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
 {
+    using namespace controlinternals;
     cursor = nullptr;
-    YStyles* style = GetScaledStyle();
-    return style != nullptr ? style->GetScrollBarCursor(this, point) : controlinternals::CursorArrow;
+    if (dragging != 0)
+        return CursorMove;
+    switch (HitTest(IsHorizontal() ? point.x : point.y).part) {
+    case ScrollBarPart::BackArrow:
+    case ScrollBarPart::ForwardArrow: return CursorLink;
+    case ScrollBarPart::Thumb: return CursorMove;
+    default: return CursorArrow;
+    }
 }
 
 // ----- messages --------------------------------------------------------------------------------
-
-int32_t YScrollBar::ForwardToStyle(ControlMessage& message)
-{
-    if (YStyles* style = GetScaledStyle())
-        style->HandleScrollBarMouse(this, message);
-    return 1;
-}
 
 void YScrollBar::OnWheel(int32_t delta)
 {
@@ -382,13 +377,13 @@ int32_t YScrollBar::OnMessage(ControlMessage& message)
     switch (message.type) {
     case MessageLeftDown:
     case MessageLeftDoubleClick:
-    case MessageLeftUp: return ForwardToStyle(message);
+    case MessageLeftUp: return HandleMouse(message);
     case MessagePointerMove: {
         const bool buttonHeld = (message.keyState & (keystate::LeftButton | keystate::RightButton)) != 0;
         if (dragging != 0 && message.touchPoint == 0 && !buttonHeld)
             EndDrag();  // the release went elsewhere
         if (TestFlag(ControlFlag::LeftPressed))
-            return ForwardToStyle(message);
+            return HandleMouse(message);
         return YControl::OnMessage(message);
     }
     case MessageWheel: OnWheel(message.wheelDelta); return 1;

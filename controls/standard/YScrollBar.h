@@ -2,8 +2,8 @@
 // YScrollBar: the horizontal or vertical integer scroll bar. It shows a page of PageSize values
 // of the inclusive range [Minimum, Maximum], starting at the scroll position, with an arrow at
 // each end and a thumb between them. Owners set the range, read the position and connect to
-// OnChangeEvent; the style paints the bar (GetThumbRange) and hands pointer input back
-// (HandleMouse, HitCursor) with its arrow length.
+// OnChangeEvent; the style paints the bar (GetThumbRange) and says which part lies under the
+// pointer (arrows, page areas, thumb); the bar handles the pointer itself.
 //
 //     auto* bar = new YScrollBar(panel, "rows", ScrollOrientation::Vertical, 0, 999, 0, 10);
 //     bar->SetRange(0, count - 1, bar->GetScrollPosition(), visibleRows, ChangeNotification::Off);
@@ -25,6 +25,7 @@
 
 #include <cstdint>
 
+#include "controls/StyleElements.h"
 #include "controls/YControl.h"
 
 enum class ScrollOrientation : int32_t { Vertical = 0, Horizontal = 1 };
@@ -44,7 +45,8 @@ public:
     // "position" as read: no clamping, repaint or on-change.
     void LoadProperties(YElement& node) override;
     int32_t OnMessage(ControlMessage& message) override;
-    // The style's scroll-bar cursor for the point (relative to the bar).
+    // For the part the style finds at the point (relative to the bar): move while dragging or on
+    // the thumb, link over the arrows, arrow over the page area and without a style.
     int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
     bool ShowsHover() override { return true; }
     // The control's state, then "mmin", "mmax", "pos" and "pagesize".
@@ -92,12 +94,6 @@ public:
     // Computes the thumb's first and last pixel along the axis for the arrow length and the
     // smallest thumb; the style calls it before it paints the thumb.
     void GetThumbRange(int32_t arrowLength, int32_t minimumThumbLength);
-    // The pointer rules for the arrow length (the style's scroll-bar input operation calls it):
-    // arrows step, the page area pages, the thumb drags. Returns 1.
-    int32_t HandleMouse(int32_t arrowLength, ControlMessage& message);
-    // The cursor code for a point relative to the bar: move while dragging or on the thumb, link
-    // over the arrows, arrow over the page area.
-    int32_t HitCursor(int32_t arrowLength, const YPoint& point);
 
 private:
     // The clamped position for v, computed in 64 bits.
@@ -112,7 +108,12 @@ private:
     // The pointer's offset along the axis from the bar's start, not limited.
     int64_t AxisOffset(const ControlMessage& message) const;
     void DragTo(int64_t p, int64_t length, int64_t arrowLength);
-    int32_t ForwardToStyle(ControlMessage& message);
+    // The part the style finds at the offset along the axis, from the thumb of the last paint;
+    // no part without a style.
+    ScrollBarHit HitTest(int64_t along);
+    // The pointer rules for the part under the pointer: arrows step, the page area pages, the
+    // thumb drags along the track between the arrows. Returns 1.
+    int32_t HandleMouse(ControlMessage& message);
     int32_t OnKeyDown(int32_t key);
     void OnWheel(int32_t delta);
 

@@ -22,16 +22,12 @@ constexpr int32_t MinimumThumb = 20;
 
 using namespace vk;
 
-// A style whose scroll bars have 15-pixel arrows, as the textured style hands them on.
+// A style whose scroll bars have 15-pixel arrows.
 class BarStyle : public standardtest::FontStyle {
 public:
-    int32_t HandleScrollBarMouse(YControl* control, ControlMessage& message) override
+    ScrollBarHit HitTestScrollBar(const ScrollBarElement& bar, int64_t along) override
     {
-        return static_cast<YScrollBar*>(control)->HandleMouse(Arrow, message);
-    }
-    int32_t GetScrollBarCursor(YControl* control, const YPoint& point) override
-    {
-        return static_cast<YScrollBar*>(control)->HitCursor(Arrow, point);
+        return ScrollBarHit{ScrollBarPartAt(bar, Arrow, along), Arrow};
     }
 };
 
@@ -360,7 +356,8 @@ TEST_F(ScrollBarTest, AMoveWithoutButtonsEndsADragWhoseReleaseWentElsewhere)
     bar->SetRange(0, 999, 500, 160, ChangeNotification::Off);
     Send(*bar, MessageLeftDown, 50);
     ASSERT_TRUE(bar->IsDragging());
-    EXPECT_EQ(bar->HitCursor(Arrow, YPoint{5, 8}), controlinternals::CursorMove);
+    StyleCursor* own = nullptr;
+    EXPECT_EQ(bar->GetCursorAt(YPoint{5, 8}, own), controlinternals::CursorMove) << "over an arrow, while dragging";
     Send(*bar, MessagePointerMove, 70, 0);
     EXPECT_FALSE(bar->IsDragging());
     EXPECT_EQ(bar->GetScrollPosition(), 500);

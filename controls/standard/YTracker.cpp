@@ -180,12 +180,22 @@ void YTracker::StartRelativeDrag(const YPoint& point)
     lastPoint = point;
 }
 
-void YTracker::AbsoluteStep(const YPoint& point, ValueEnd end)
+double YTracker::GetValueAt(const YPoint& point)
 {
     YStyles* style = GetScaledStyle();
-    if (style == nullptr || GetDescriptor(end) == nullptr)
+    if (style == nullptr)
+        return 0;
+    const TrackSpan track = style->GetTrackerSpan(this);
+    if (track.end <= track.start)
+        return 0;
+    return (double(point.x) - double(track.start)) / (double(track.end) - double(track.start));
+}
+
+void YTracker::AbsoluteStep(const YPoint& point, ValueEnd end)
+{
+    if (GetScaledStyle() == nullptr || GetDescriptor(end) == nullptr)
         return;
-    SetValuePosition(style->GetTrackerValueAt(this, point), end);  // may destroy this control
+    SetValuePosition(GetValueAt(point), end);  // may destroy this control
 }
 
 void YTracker::RelativeStep(const ControlMessage& message, const YPoint& point)

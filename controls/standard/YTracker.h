@@ -2,8 +2,9 @@
 // YTracker: the horizontal slider. A value control whose handle follows the pointer along the
 // track; bound to one value descriptor, or to two for an interval, whose bottom limit the left
 // button drags and whose top limit the right button drags. The style paints the track, the
-// handle and the value box and maps a pointer's x to a fraction of the track; the value-control
-// base keeps the values, shows the text, and gives reset, menu, text entry and tap tempo.
+// handle and the value box and says where the track runs; the tracker turns a pointer's x into
+// a fraction of the track itself. The value-control base keeps the values, shows the text, and
+// gives reset, menu, text entry and tap tempo.
 //
 //     auto* gain = new YTracker(panel, YString("gain"), gainValue, DescriptorOwnership::Borrowed,
 //                               nullptr, DescriptorOwnership::Borrowed);
@@ -56,6 +57,10 @@ public:
     // ----- operations added here -----------------------------------------------------------
     // The point (control coordinates) lies in the value box the style gives, ends included.
     bool IsInValueBox(const YPoint& point);
+    // The fraction (x - start) / (end - start) of the track the style gives at the point's x
+    // (control coordinates), not limited to 0..1; 0 without a style and for a track without
+    // length (end not above start), so that every caller's value stays a number.
+    double GetValueAt(const YPoint& point);
 
     bool IsDraggingRelatively() const { return (dragState & RelativeDrag) != 0; }
     bool IsDraggingAbsolutely() const { return (dragState & AbsoluteDrag) != 0; }
@@ -70,7 +75,7 @@ private:
     // Both values' positions, restored by Esc.
     void SavePositions();
     void StartRelativeDrag(const YPoint& point);
-    // The end's position at the pointer's x, from the style.
+    // The end's position at the pointer's x.
     void AbsoluteStep(const YPoint& point, ValueEnd end);
     void RelativeStep(const ControlMessage& message, const YPoint& point);
     // The end Esc restores: the top limit with Alt or while the right button drags it, else the

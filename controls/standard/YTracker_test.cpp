@@ -32,10 +32,7 @@ constexpr uint8_t ShiftHeld = keystate::Shift;
 // box over the right 60 pixels while the tracker shows one.
 class TrackStyle : public valuetest::ValueStyle {
 public:
-    double GetTrackerValueAt(YControl* control, const YPoint& p) override
-    {
-        return double(p.x - 10) / double(control->Size.x - 20);
-    }
+    TrackSpan GetTrackerSpan(YControl* control) override { return TrackSpan{10, control->Size.x - 10}; }
     YRect GetTrackerRect(YControl* control) override
     {
         auto* tracker = static_cast<YTracker*>(control);

@@ -6,6 +6,7 @@
 #include "controls/ClickRules.h"
 #include "controls/DeferredDeletion.h"
 #include "controls/ForcedCursorSuspension.h"
+#include "controls/StyleElements.h"
 #include "controls/YPopupWindow.h"
 #include "controls/lists/PopupList.h"
 #include "controls/registry/ControlTypeRegistry.h"
@@ -575,4 +576,18 @@ void YValueControl::OnValueChosenFromMenu(PopupChoiceArgs& args)
 void YValueControl::OnValueChosenFromWindow(PopupValueArgs& args)
 {
     OnValueChosen(args.value);
+}
+
+void YValueControl::Describe(ControlElement& element)
+{
+    YControl::Describe(element);
+    if (value != nullptr) {
+        element.value = value->GetDisplayPosition();
+        element.origin = value->GetOriginPosition();
+    }
+    if (maximum != nullptr)
+        element.maximum = maximum->GetDisplayPosition();
+    element.showsValueBox = ShowsValueBox;
+    element.barColorization = BarColorization;
+    element.barOpacity = BarOpacity;
 }

@@ -68,6 +68,9 @@ public:
     void GetContentSize(int32_t& width, int32_t& height) override;
     void UpdateVisualState() override;
     bool ShowsHover() override { return true; }
+    // The control's, then the values' display positions, the value's origin, the value box and
+    // the value bar's settings.
+    void Describe(ControlElement& element) override;
     // UpdateDisplay, the value bar, then the caption with the upper-case flag off.
     void Paint(YDrawer& drawer) override;
     // Invalidate, then UpdateDisplay.

@@ -102,7 +102,7 @@ TEST_F(TrackersDisplay, ClicksDragsAndTheWheelOfALiveSliderByXdotool)
         int32_t middle = r.x0;
         double best = 2;
         for (int32_t x = 0; x < first->Size.x; ++x) {
-            const double fraction = style->GetScaledStyle(window.get())->GetTrackerValueAt(first, YPoint{x, 0});
+            const double fraction = first->GetValueAt(YPoint{x, 0});
             if (std::abs(fraction - 0.5) < best) {
                 best = std::abs(fraction - 0.5);
                 middle = r.x0 + x;

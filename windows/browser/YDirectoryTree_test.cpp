@@ -30,10 +30,10 @@ namespace {
 // The font style that records the openers and rows it is asked to paint.
 class RecordingStyle : public standardtest::FontStyle {
 public:
-    void PaintListItem(YControl*, YDrawer&, const YRect&, uint8_t, bool) override { ++rowsPainted; }
-    void PaintTreeExpander(YControl*, YDrawer&, const YRect& rect, int32_t, int32_t, bool open) override
+    void PaintListItem(YControl*, YDrawer&, const YRect&, ElementState) override { ++rowsPainted; }
+    void PaintTreeExpander(YControl*, YDrawer&, const YRect& rect, int32_t, int32_t, ElementState state) override
     {
-        openers.push_back({rect.x0, open});
+        openers.push_back({rect.x0, Has(state, ElementState::Open)});
     }
     struct Opener {
         int32_t x;

@@ -1,0 +1,129 @@
+#pragma once
+// StyleElements: the values a control hands its style to have a part of itself painted or
+// hit-tested, so that the style needs no knowledge of the concrete control. The control fills
+// the value; the style answers from it and its own records. Behaviour stays in the control: the
+// style says where a part lies, the control decides what a pointer there does.
+//
+//     style->PaintMenuBarItem(this, drawer, box, ElementState::Enabled | ElementState::Selected);
+//
+//     const ScrollBarHit hit = style->HitTestScrollBar(element, along);
+//     if (hit.part == ScrollBarPart::BackArrow) ...
+//
+// Rectangles are inclusive, in the control's coordinates; offsets along a scroll bar count from
+// its start (left or top).
+
+#include <cstdint>
+#include <optional>
+
+#include "gui/ControlKind.h"
+
+class YTextPainterPtr;
+
+// The state of an element a shared painter draws: any combination of the flags.
+enum class ElementState : uint8_t {
+    None = 0,
+    Enabled = 0x01,
+    Selected = 0x02,
+    Pressed = 0x04,  // held down, or being dragged
+    Current = 0x08,  // the row that has the keyboard's place in a list
+    Open = 0x10,     // an expanded node of a tree
+};
+
+constexpr ElementState operator|(ElementState a, ElementState b) noexcept
+{
+    return ElementState(uint8_t(a) | uint8_t(b));
+}
+
+constexpr ElementState& operator|=(ElementState& a, ElementState b) noexcept
+{
+    return a = a | b;
+}
+
+// Whether every flag of `flags` is set in `state`.
+constexpr bool Has(ElementState state, ElementState flags) noexcept
+{
+    return (uint8_t(state) & uint8_t(flags)) == uint8_t(flags);
+}
+
+// The flag when the condition holds, else none: for filling a state from a control's answers.
+constexpr ElementState StateIf(bool condition, ElementState flag) noexcept
+{
+    return condition ? flag : ElementState::None;
+}
+
+// ----- scroll bars -------------------------------------------------------------------------------
+
+// The parts of a scroll bar along its axis, from its start; None where the style lays out no
+// parts (the pointer does nothing there).
+enum class ScrollBarPart : int32_t { None, BackArrow, BackPage, Thumb, ForwardPage, ForwardArrow };
+
+// A scroll bar as its style hit-tests it: its axis, its length along it and the thumb's first
+// and last pixel along it, as the bar's last paint placed them.
+struct ScrollBarElement {
+    bool horizontal = false;
+    int64_t length = 0;
+    int64_t thumbStart = 0;
+    int64_t thumbEnd = 0;
+};
+
+// The style's answer for an offset along a bar: the part there and the length of each arrow,
+// the track lying between the arrows (a thumb drag is measured along it).
+struct ScrollBarHit {
+    ScrollBarPart part = ScrollBarPart::None;
+    int32_t arrowLength = 0;
+};
+
+// The part at an offset for arrows of the given length at both ends: before arrowLength the
+// back arrow, past length - arrowLength the forward arrow, else the page areas before and after
+// the thumb and the thumb itself.
+constexpr ScrollBarPart ScrollBarPartAt(const ScrollBarElement& bar, int64_t arrowLength, int64_t along) noexcept
+{
+    if (along < arrowLength)
+        return ScrollBarPart::BackArrow;
+    if (along > bar.length - arrowLength)
+        return ScrollBarPart::ForwardArrow;
+    if (along < bar.thumbStart)
+        return ScrollBarPart::BackPage;
+    if (along > bar.thumbEnd)
+        return ScrollBarPart::ForwardPage;
+    return ScrollBarPart::Thumb;
+}
+
+// ----- trackers ----------------------------------------------------------------------------------
+
+// Where a horizontal tracker's track runs along x: a pointer at start means the track's lowest
+// position, at end its highest. A track without length has end not above start.
+struct TrackSpan {
+    int32_t start = 0;
+    int32_t end = 0;
+};
+
+// ----- whole controls ----------------------------------------------------------------------------
+
+// What a style paints a control's background or frame from, and measures its parts by: the
+// control fills it (YControl::Describe) with its kind and draw state and what its kind shows. A
+// field the control has no answer for keeps its default; an empty optional is a part the
+// control does not have (a control of a kind without the class behind it paints without it).
+struct ControlElement {
+    ControlKind kind = ControlKind::Empty;
+    uint8_t drawState = 0;  // the control's draw state bits (YControl::GetDrawState)
+
+    // Value controls: the display positions (0..1) of the value and of an interval's top
+    // limit, and where the value's origin lies (a knob's centre image shows there).
+    std::optional<double> value;
+    std::optional<double> maximum;
+    double origin = 0;
+    bool showsValueBox = false;
+    // The value bar's colorization and opacity; negative: the style's metric.
+    int32_t barColorization = -1;
+    int32_t barOpacity = -1;
+
+    // Progress bars: the share of the range filled.
+    std::optional<double> fraction;
+
+    // Check boxes and radio buttons: the check state (a state outside 0..2 is not drawn), the
+    // radio look, and the box's own image for its state (null: the style's mark).
+    std::optional<int32_t> checkState;
+    bool radio = false;
+    const YTextPainterPtr* stateImage = nullptr;
+};
