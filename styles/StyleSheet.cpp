@@ -472,7 +472,8 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                     paintItem(this->style, control, d, local, column);
                     // A disabled item's text is the disabled text, whatever its container's state.
                     const uint8_t state = column.enabled ? d.GetState() : uint8_t(d.GetState() & ~Enabled);
-                    Text(this->style, control, d, local, text, StyleFont::Normal, TextLayout::SingleLineCentered, state);
+                    Text(this->style, control, d, local, text, StyleFont::Normal, TextLayout::SingleLineCentered,
+                         state);
                 },
                 item);
         }

@@ -24,7 +24,6 @@
 #include "io/ProgressState.h"
 #include "windows/dialogs/MessageBoxes.h"
 
-
 namespace {
 
 // The buttons' height and the width of the two narrower ones.

@@ -20,7 +20,6 @@
 #include "windows/browser/YFileWindow.h"
 #include "windows/dialogs/MessageBoxes.h"
 
-
 namespace {
 
 // The panel's buttons: their height and placement ("center,center").

@@ -27,7 +27,6 @@
 #include "text/YElement.h"
 #include "windows/dialogs/MessageBoxes.h"
 
-
 namespace {
 
 // The tile's looks: the fill's style colour index and opacity.

@@ -16,7 +16,6 @@
 #include "controls/standard/YPanel.h"
 #include "gui/VirtualKeys.h"
 
-
 namespace {
 
 constexpr YColor SearchColorize = 0xFF7F0000;

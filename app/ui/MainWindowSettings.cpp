@@ -19,7 +19,6 @@
 #include "windows/browser/DirectoryWindow.h"
 #include "windows/dialogs/MessageBoxes.h"
 
-
 namespace {
 
 SettingsPageServices ServicesOf(QuarriosMainWindow& window)

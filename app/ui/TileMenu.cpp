@@ -16,7 +16,6 @@
 #include "core/Upward.h"
 #include "graphics/text/TextPainterPtr.h"
 
-
 namespace {
 
 const char16_t* const LatestHelp = u"The plugin is updated whenever a newer version is released.";

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 int32_t Saturated(int64_t value)
 {
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));

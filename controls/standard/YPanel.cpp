@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // A colour of the shape: an explicit colour (alpha A above 0) with the alpha
 // ((((A + 1) * opacity) >> 8) + 1) * S >> 8, S being the shape colour's alpha; else the style
 // colour with ((A' + 1) * opacity) >> 8.

@@ -67,7 +67,6 @@ private:
 
 class YSelector : public YValueControl {
 public:
-
     // The value control with the descriptor (may be null) and no maximum; control type 20, the
     // hover state shown, no upper case. With FromDescriptor and a descriptor, its items.
     YSelector(YControl* parent, const YString& id, YValueDescriptor* descriptor, DescriptorOwnership ownsDescriptor,

@@ -27,7 +27,6 @@ enum class SwitcherArrows : bool { Hidden = false, Shown = true };
 
 class YSwitcher : public YValueControl {
 public:
-
     // The value control with the value (may be null) and no maximum; a tab stop that stretches
     // only in width. With arrows, "Right" and then "Left" on side layouts of their own at the
     // right side, so "Left" sits left of "Right".

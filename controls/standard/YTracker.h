@@ -35,7 +35,6 @@
 
 class YTracker : public YValueControl {
 public:
-
     // The value control with the descriptors (either may be null; the second makes an interval),
     // then: control type 11, a hot state, no vertical stretch, the tracker's text metrics.
     YTracker(YControl* parent, const YString& id, YValueDescriptor* value, DescriptorOwnership ownsValue,

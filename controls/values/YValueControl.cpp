@@ -20,7 +20,6 @@
 
 namespace {
 
-
 uint32_t tapStartTime = 0;
 
 YTextPainterPtr EmptyContent()

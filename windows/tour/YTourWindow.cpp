@@ -16,7 +16,6 @@
 
 namespace {
 
-
 int32_t ScaledOf(YControl& control, int32_t length)
 {
     YStyles* style = control.GetScaledStyle();
