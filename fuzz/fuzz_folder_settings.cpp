@@ -35,8 +35,9 @@ struct Scratch {
 
 void CheckNode(const DirectoryNode& node)
 {
-    if (node.font < -1 || node.font > 7)
-        Fail("a font outside -1..7", YString::FromInteger(node.font) + YString(" ") + node.name);
+    const int32_t font = StyleNumber(node.font);
+    if (font < -1 || font > 7)
+        Fail("a font outside -1..7", YString::FromInteger(font) + YString(" ") + node.name);
 }
 
 // The child of the node with the name, or a failure.
