@@ -894,6 +894,9 @@ void YNativeWindowSystem::HandlePaint(GuiControl* window)
     NativeWindowRecord* record = FindRecord(window);
     if (record == nullptr)
         return;
+    // What the window's controls invalidated before this paint is painted with it, not once more
+    // when the next tick hands it over (the window's first expose would otherwise be painted twice).
+    window->FlushInvalidation();
     NativeRect update = record->invalid;
     record->invalid = NativeRect{};
     if (update.IsEmpty())

@@ -511,8 +511,29 @@ TEST_F(NativeWindowSystemTest, TheEventTimerRunsOnTheClock)
     EXPECT_EQ(GetGuiObject()->GetEventTimerInterval(), 25);
     clock.Advance(25);
     Drain();
-    EXPECT_EQ(window->CallCount("FlushInvalidation"), 1);
+    // The tick handed the invalidation over, and the paint it caused asked for more.
+    EXPECT_EQ(window->CallCount("FlushInvalidation"), 2);
     EXPECT_EQ(window->paints, 2);  // the invalidation it handed over was painted
+}
+
+// Controls invalidated before an expose reaches the window: the expose's paint takes their
+// invalidation with it, so the next tick finds nothing left and the window is painted once.
+TEST_F(NativeWindowSystemTest, AnInvalidationWaitingAtAnExposeIsPaintedWithIt)
+{
+    auto window = MakeWindow({0, 0}, {30, 30});
+    system->ShowWindow(window.get());
+    Drain();
+    const int32_t paints = window->paints;
+    window->pendingInvalidation = true;
+    NativeMessage expose = Message(Handle(*window), NativeMessageCode::Paint);
+    expose.rect = NativeRect{0, 0, 30, 30};
+    Display().Inject(expose);
+    Drain();
+    EXPECT_EQ(window->paints, paints + 1);
+    EXPECT_FALSE(window->pendingInvalidation);
+    clock.Advance(25);
+    Drain();
+    EXPECT_EQ(window->paints, paints + 1);
 }
 
 // A tick that leaves nothing for the next lets the event timer idle: it ticks again at once
