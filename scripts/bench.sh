@@ -13,6 +13,7 @@
 #   -c CPUS   processors to pin each program to (taskset -c), or "none"   QUARRIO_BENCH_CPUS
 #   -r COUNT  repetitions of every benchmark (at least 3)                  QUARRIO_BENCH_REPETITIONS (5)
 #   -n        do not configure and build (use the programs already built)
+#   -k DIR    keep each program's raw results in DIR/NAME.json (every benchmark, paired or not)
 #
 # Each program runs every benchmark COUNT times with the repetitions randomly interleaved
 # (Google Benchmark's --benchmark_enable_random_interleaving), so a pair's two sides share the
@@ -30,12 +31,14 @@ cd "$(dirname "$0")/.."
 cpus=${QUARRIO_BENCH_CPUS:-$(($(nproc) - 1))}
 repetitions=${QUARRIO_BENCH_REPETITIONS:-5}
 do_build=1
-while getopts "c:r:n" option; do
+keep=
+while getopts "c:r:nk:" option; do
   case $option in
     c) cpus=$OPTARG ;;
     r) repetitions=$OPTARG ;;
     n) do_build=0 ;;
-    *) sed -n '2,25p' "$0"; exit 2 ;;
+    k) keep=$OPTARG ;;
+    *) sed -n '2,26p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -84,6 +87,7 @@ for name in "${programs[@]}"; do
   "${display[@]}" "${pin[@]}" "$program" --benchmark_format=json --benchmark_repetitions="$repetitions" \
     --benchmark_enable_random_interleaving=true >"$out/$name.json" 2>"$out/$name.err" ||
     { cat "$out/$name.err" >&2; exit 1; }
+  [ -z "$keep" ] || { mkdir -p "$keep" && cp "$out/$name.json" "$keep/"; }
   # One line a run, in the CSV reporter's columns: name, iterations, real_time, cpu_time,
   # time_unit, two unused columns, the error message in the label's place, and error_occurred.
   awk '
