@@ -385,8 +385,12 @@ TEST_F(WindowInputDisplay, MaximisingIsAgreedWithTheWindowManager)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asker);
         c.ask(true);
+        // Maximised at the full size, and the screen shows the whole of it painted.
         ASSERT_TRUE(testsupport::WaitUntil(
-            [&] { return window->IsMaximized() && window->GetEffectiveSize() == full && !window->IsPaintPending(); },
+            [&] {
+                return window->IsMaximized() && window->GetEffectiveSize() == full &&
+                       PixelsOtherThanPainted(*window, full) == 0;
+            },
             [&](int32_t ms) { Take(ms); }));
         EXPECT_EQ(MaximisedAtoms(X(), Native(*window)), 2);
         EXPECT_EQ(system->GetWindowRect(window.get()), area);
