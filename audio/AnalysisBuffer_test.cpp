@@ -100,7 +100,7 @@ TEST(LogFrequencyMap, InterpolatedPointsAndBinsAtCommonRates)
     LogFrequencyMap map;
     map.Configure(4096, 1024, 48000.0, 20.0, 20000.0);
     std::vector<float> flat(2048, 0.25f), out(1024);
-    map.Map(flat.data(), out.data(), false, false);
+    map.Map(flat.data(), out.data(), {.useMax = false, .linear = false});
     for (float v : out)
         EXPECT_NEAR(v, 0.25f, 1e-6);
     // Low rates keep every position inside the bins.
@@ -110,7 +110,7 @@ TEST(LogFrequencyMap, InterpolatedPointsAndBinsAtCommonRates)
             m.Configure(size, 1024, rate, 20.0, 20000.0);
             EXPECT_LE(m.binsNeeded, size / 2);
             std::vector<float> s(size_t(size / 2), 1.0f), o(1024);
-            m.Map(s.data(), o.data(), true, false);
+            m.Map(s.data(), o.data(), {.useMax = true, .linear = false});
         }
 }
 

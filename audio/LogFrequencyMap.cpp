@@ -58,7 +58,7 @@ void LogFrequencyMap::Configure(int32_t n, int32_t newCount, double rate, double
         binsNeeded = half;
 }
 
-void LogFrequencyMap::Map(const float* spectrum, float* out, bool useMax, bool linear)
+void LogFrequencyMap::Map(const float* spectrum, float* out, MapOptions options)
 {
     const int32_t needed = binsNeeded;
     if (needed < 1) {
@@ -69,7 +69,7 @@ void LogFrequencyMap::Map(const float* spectrum, float* out, bool useMax, bool l
         logWork.SetCount(needed);
     if (spectrum != logWork.data)
         std::memcpy(logWork.data, spectrum, sizeof(float) * size_t(needed));
-    if (!linear) {
+    if (!options.linear) {
         AddConstant(logWork.data, logWork.data, needed, 1e-15f);
         LogBuffer(logWork.data, logWork.data, needed);
     }
@@ -92,7 +92,7 @@ void LogFrequencyMap::Map(const float* spectrum, float* out, bool useMax, bool l
             out[i] = f + (g - f) * t;
         }
     }
-    if (!linear)
+    if (!options.linear)
         ExpBuffer(out, out, interpolationLimit);
     for (int32_t i = interpolationLimit; i < count; ++i) {
         const int32_t lo = int32_t(positions[i - 1]);
@@ -101,6 +101,7 @@ void LogFrequencyMap::Map(const float* spectrum, float* out, bool useMax, bool l
             std::memset(out + i, 0, sizeof(float) * size_t(count - i));
             break;
         }
-        out[i] = useMax ? FindMaximum(spectrum + lo, hi - lo) : float(SumBuffer(spectrum + lo, hi - lo) / (hi - lo));
+        out[i] =
+            options.useMax ? FindMaximum(spectrum + lo, hi - lo) : float(SumBuffer(spectrum + lo, hi - lo) / (hi - lo));
     }
 }

@@ -18,8 +18,12 @@ public:
     // Builds freqs; false (nothing done) when count, low and high are unchanged.
     bool SetRange(int32_t newCount, double newLow, double newHigh);
     void Configure(int32_t n, int32_t newCount, double rate, double newLow, double newHigh);
+    struct MapOptions {
+        bool useMax = false;  // a point past the interpolated ones takes its bins' maximum, else their mean
+        bool linear = false;  // interpolated between the magnitudes, else between their logarithms
+    };
     // spectrum holds the N/2 magnitudes; out receives count values.
-    void Map(const float* spectrum, float* out, bool useMax, bool linear);
+    void Map(const float* spectrum, float* out, MapOptions options);
 
     YAlignedArray<float> freqs;
     int32_t count = 0;

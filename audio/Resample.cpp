@@ -99,18 +99,18 @@ void ResampleChannel(const float* input, int32_t oldFrames, float* output, int32
 
 }  // namespace
 
-void YSampleBuffer::Resample(int32_t newFrames, bool highQuality, bool level)
+void YSampleBuffer::Resample(int32_t newFrames, ResampleOptions options)
 {
     if (newFrames == frames)
         return;
     YSampleBuffer result;
     result.Configure(channels, sampleRate, newFrames, false);
     const double step = newFrames > 0 ? double(frames) / double(newFrames) : 0.0;
-    const float levelFactor = level ? float(step) : 1.0f;
-    if (highQuality) {
+    const float levelFactor = options.level ? float(step) : 1.0f;
+    if (options.highQuality) {
         for (int32_t c = 0; c < channels; ++c) {
             ResampleChannel(channelPointers.data[c], frames, result.channelPointers.data[c], newFrames, step);
-            if (level && std::fabs(double(levelFactor) - 1.0) >= 1e-10)
+            if (options.level && std::fabs(double(levelFactor) - 1.0) >= 1e-10)
                 ScaleBuffer(result.channelPointers.data[c], result.channelPointers.data[c], newFrames, levelFactor);
         }
     } else {

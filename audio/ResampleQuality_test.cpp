@@ -78,7 +78,7 @@ TEST(ResampleQuality, SweepAgainstSoxr)
         for (int i = 0; i < frames; ++i)
             buffer.GetChannel(0)[i] = float(sweep.Value(i / r.from));
         std::vector<float> input(buffer.GetChannel(0), buffer.GetChannel(0) + frames);
-        buffer.Resample(newFrames, true, false);
+        buffer.Resample(newFrames, {.highQuality = true, .level = false});
         std::vector<float> ours(buffer.GetChannel(0), buffer.GetChannel(0) + newFrames);
 
         std::vector<float> theirs(static_cast<size_t>(newFrames));

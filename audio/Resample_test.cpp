@@ -164,7 +164,7 @@ TEST(Resample, HighQualityIsTheFilteredInputAroundEachPosition)
     YSampleBuffer b;
     Fill(b, 1, 1000, 1.0);
     std::vector<float> input(b.GetChannel(0), b.GetChannel(0) + 1000);
-    b.Resample(500, true, false);
+    b.Resample(500, {.highQuality = true, .level = false});
     ASSERT_EQ(b.frames, 500);
     for (int j = 0; j < 500; ++j) {
         const int n = 2 * j;
@@ -181,7 +181,7 @@ TEST(Resample, HighQualityIsTheFilteredInputAroundEachPosition)
     ones.Configure(1, 48000.0, 3000, false);
     for (int i = 0; i < 3000; ++i)
         ones.GetChannel(0)[i] = 1.0f;
-    ones.Resample(6000, true, false);  // fractions 0 and 0.5 alternate
+    ones.Resample(6000, {.highQuality = true, .level = false});  // fractions 0 and 0.5 alternate
     ExpectWithinOneUlp(ones.GetChannel(0)[3000], TapSum(0.0), "fraction 0", 3000);
     ExpectWithinOneUlp(ones.GetChannel(0)[3001], TapSum(0.5), "fraction 0.5", 3001);
     EXPECT_LT(ones.GetChannel(0)[0], 0.95f);
@@ -199,8 +199,8 @@ TEST(Resample, LevelNameChunksAndUnchangedFields)
         leveled.sampleRate = 22050.0;
         leveled.bitsPerSample = 16;
         leveled.SetCustomChunks(new CustomChunks());
-        plain.Resample(8, highQuality, false);
-        leveled.Resample(8, highQuality, true);
+        plain.Resample(8, {.highQuality = highQuality, .level = false});
+        leveled.Resample(8, {.highQuality = highQuality, .level = true});
         EXPECT_TRUE(leveled.name.IsEmpty());
         EXPECT_EQ(leveled.customChunks, nullptr);
         EXPECT_EQ(leveled.sampleRate, 22050.0);
@@ -213,7 +213,7 @@ TEST(Resample, LevelNameChunksAndUnchangedFields)
     YSampleBuffer same;
     Fill(same, 1, 10, 1.0);
     same.name = "stays";
-    same.Resample(10, true, true);
+    same.Resample(10, {.highQuality = true, .level = true});
     EXPECT_EQ(same.name.ToUTF8StdString(), "stays");
 }
 
@@ -221,22 +221,22 @@ TEST(Resample, OwnedBuffersAndViewsHandOverTheirBlocks)
 {
     YSampleBuffer owner;
     Fill(owner, 2, 300, 1.0);
-    owner.Resample(200, true, false);
-    owner.Resample(450, false, false);
+    owner.Resample(200, {.highQuality = true, .level = false});
+    owner.Resample(450, {.highQuality = false, .level = false});
     EXPECT_FALSE(owner.borrowed);
     ExpectGuards(owner);
     YSampleBuffer view;
     view.SetViewOf(owner, 100, 10);
-    view.Resample(64, true, false);
+    view.Resample(64, {.highQuality = true, .level = false});
     EXPECT_FALSE(view.borrowed);
-    view.Resample(128, false, false);
+    view.Resample(128, {.highQuality = false, .level = false});
     EXPECT_EQ(view.frames, 128);
     ExpectGuards(view);
     ExpectGuards(owner);
     // Growing an empty buffer gives zeros.
     YSampleBuffer empty;
     empty.SetSize(1, 0);
-    empty.Resample(16, true, false);
+    empty.Resample(16, {.highQuality = true, .level = false});
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(empty.GetChannel(0)[i], 0.0f);
 }

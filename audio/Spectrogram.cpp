@@ -126,7 +126,7 @@ void SpectrogramTask::Run(YTaskQueue*, YTaskWorker*)
         const double inverseSum = 1.0 / window.sum;
         if (std::fabs(inverseSum - 1.0) >= 1e-10)
             ScaleBuffer(map.magnitudes.data, map.magnitudes.data, half, float(inverseSum));
-        map.Map(map.magnitudes.data, display, false, false);
+        map.Map(map.magnitudes.data, display, {.useMax = false, .linear = false});
         ClampBuffer(display, display, DisplayPoints, lo, hi);
         ClampBelow(display, display, DisplayPoints, 1e-15f);
         LogBuffer(display, display, DisplayPoints);

@@ -99,11 +99,13 @@ public:
     // from the stream's current position.
     void SaveFLAC(YStream& stream) const;
 
-    // Stretches or squeezes every channel to newFrames (the rate field is not changed): with
-    // highQuality through a 37-tap windowed sinc, else through RenderResampled's cubic
-    // interpolation; with level every result sample is multiplied by old / new frames. The name
+    struct ResampleOptions {
+        bool highQuality = false;  // a 37-tap windowed sinc, else RenderResampled's cubic interpolation
+        bool level = false;        // every result sample multiplied by old / new frames
+    };
+    // Stretches or squeezes every channel to newFrames (the rate field is not changed). The name
     // becomes empty and the custom chunks go; the same frame count changes nothing.
-    void Resample(int32_t newFrames, bool highQuality, bool level);
+    void Resample(int32_t newFrames, ResampleOptions options);
     // Renders frameCount frames into this buffer from destinationOffset on, reading source at
     // position, position + step, ... (cubic interpolation), scaled by gain or by gain × the
     // curve, panned and widened for two destination channels, written or (add) added.

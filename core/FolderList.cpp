@@ -33,12 +33,12 @@ void YFileFinder::Close()
     specialStep = -1;
 }
 
-void YFileFinder::Open(const YString& folderPath, bool withFolders, bool withFiles, const NamedStringLists* filter)
+void YFileFinder::Open(const YString& folderPath, Listing listing, const NamedStringLists* filter)
 {
     Close();
     path = folderPath;
-    includeFolders = withFolders;
-    includeFiles = withFiles;
+    includeFolders = listing.folders;
+    includeFiles = listing.files;
     fileFilter = filter;
     drives.Free();
     if (!path.IsEmpty()) {
@@ -144,7 +144,7 @@ void YFile::GetFileListRecursed(FileListScope scope, const YString& folder, cons
         if (folderFilter != nullptr && !folderFilter->AcceptsFolder(folder))
             return;
         YFileFinder finder;
-        finder.Open(folder, includeFolders || recurse, scope.files, fileFilter);
+        finder.Open(folder, {.folders = includeFolders || recurse, .files = scope.files}, fileFilter);
         ListingEntry entry;
         while (finder.Next(entry)) {
             YString item = JoinPath(prefix, entry.name);

@@ -44,7 +44,12 @@ public:
     // Throws "Could not access path \"{0}\" to get file list." (and the error text) for a path
     // that is not a folder on a ready drive; a folder on a removable or network drive is not
     // tested, and when it cannot be read the finder just has no entries.
-    void Open(const YString& path, bool includeFolders, bool includeFiles, const NamedStringLists* fileFilter);
+    // Which entries the finder takes.
+    struct Listing {
+        bool folders = false;
+        bool files = false;
+    };
+    void Open(const YString& path, Listing listing, const NamedStringLists* fileFilter);
     // Fills entry with the next entry taken; false when there is none.
     bool Next(Entry& entry);
     void Close();

@@ -112,7 +112,7 @@ TEST_F(FolderList, FinderSkipsDotsAndFiltersOnlyFiles)
     filter.Add(YString(), YString("wav"));
 
     YFileFinder finder;
-    finder.Open(Root(), true, true, &filter);
+    finder.Open(Root(), {.folders = true, .files = true}, &filter);
     YFileFinder::Entry entry;
     std::vector<std::string> names;
     while (finder.Next(entry)) {
@@ -131,7 +131,7 @@ TEST_F(FolderList, FinderRefusesWhatIsNoFolder)
     for (const char* name : {"file", "missing"}) {
         YFileFinder finder;
         try {
-            finder.Open(P(name), true, true, nullptr);
+            finder.Open(P(name), {.folders = true, .files = true}, nullptr);
             FAIL() << "no exception for " << name;
         } catch (const YException& e) {
             std::string fixed = "Could not access path \"" + Sys(name) + "\" to get file list. ";
@@ -145,7 +145,7 @@ TEST_F(FolderList, FinderRefusesWhatIsNoFolder)
 TEST_F(FolderList, FinderOnTheEmptyPathListsDrivesFirst)
 {
     YFileFinder finder;
-    finder.Open(YString(), true, true, nullptr);
+    finder.Open(YString(), {.folders = true, .files = true}, nullptr);
     YFileFinder::Entry entry;
     ASSERT_TRUE(finder.Next(entry));
     EXPECT_EQ(entry.name.ToUTF8StdString(), "/");
@@ -159,7 +159,7 @@ TEST_F(FolderList, FinderOnTheEmptyPathListsDrivesFirst)
     EXPECT_LT(count, 1000);
 
     YFileFinder withoutFolders;
-    withoutFolders.Open(YString(), false, true, nullptr);
+    withoutFolders.Open(YString(), {.folders = false, .files = true}, nullptr);
     EXPECT_FALSE(withoutFolders.Next(entry));
 }
 

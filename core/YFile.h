@@ -64,7 +64,7 @@ private:
 //
 //     const ScopedMountTable mounts;
 //     FolderEntryDrives drives(folder);
-//     const FolderEntryDrives::Answers answers = drives.Ask(name, entry.isFolder, entry.isLink);
+//     const FolderEntryDrives::Answers answers = drives.Ask(name, {.isFolder = entry.isFolder, .isLink = entry.isLink});
 class FolderEntryDrives {
 public:
     struct Answers {
@@ -77,7 +77,12 @@ public:
     FolderEntryDrives(const FolderEntryDrives&) = delete;
     FolderEntryDrives& operator=(const FolderEntryDrives&) = delete;
 
-    Answers Ask(const YString& name, bool isFolder, bool isLink) const;
+    // What the listing found the entry to be.
+    struct Listed {
+        bool isFolder = false;
+        bool isLink = false;
+    };
+    Answers Ask(const YString& name, Listed listed) const;
 
     struct Folder;
 

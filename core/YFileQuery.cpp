@@ -233,14 +233,14 @@ FolderEntryDrives::FolderEntryDrives(const YString& folderPath) : path(folderPat
 
 FolderEntryDrives::~FolderEntryDrives() = default;
 
-FolderEntryDrives::Answers FolderEntryDrives::Ask(const YString& name, bool isFolder, bool isLink) const
+FolderEntryDrives::Answers FolderEntryDrives::Ask(const YString& name, Listed listed) const
 {
     const auto plain = [&] {
         const YString entryPath = JoinPath(path, name);
         return Answers{YFile::IsRemovableOrNetworkDrive(entryPath), YFile::FolderExistsOnReadyDrive(entryPath)};
     };
     // A name that JoinPath would not simply append (a separator, a leading dot) goes the plain way.
-    if (folder == nullptr || isLink || name.IsEmpty() || name.CharAt(0) == u'.' || name.FindChar(u'/') >= 0 ||
+    if (folder == nullptr || listed.isLink || name.IsEmpty() || name.CharAt(0) == u'.' || name.FindChar(u'/') >= 0 ||
         name.FindChar(u'\\') >= 0)
         return plain();
     std::string bytes;
@@ -250,7 +250,7 @@ FolderEntryDrives::Answers FolderEntryDrives::Ask(const YString& name, bool isFo
     // Not a mount point: on the folder's device, so no drive root.
     Answers answers;
     answers.folderOnReadyDrive =
-        folder->hasMount && IsFolderOnReadyMount(folder->mount, [isFolder] { return isFolder; });
+        folder->hasMount && IsFolderOnReadyMount(folder->mount, [isFolder = listed.isFolder] { return isFolder; });
     return answers;
 }
 

@@ -254,7 +254,7 @@ TEST_F(FileQuery, FolderEntryDrivesAnswerAsTheQuestionsOneByOne)
         const FolderEntryDrives drives(folder);
         for (const Entry& e : listing(folder)) {
             const YString path = JoinPath(folder, e.name);
-            const FolderEntryDrives::Answers answers = drives.Ask(e.name, e.isFolder, e.isLink);
+            const FolderEntryDrives::Answers answers = drives.Ask(e.name, {.isFolder = e.isFolder, .isLink = e.isLink});
             EXPECT_EQ(answers.removableOrNetworkRoot, YFile::IsRemovableOrNetworkDrive(path)) << path.ToUTF8StdString();
             EXPECT_EQ(answers.folderOnReadyDrive, YFile::FolderExistsOnReadyDrive(path)) << path.ToUTF8StdString();
         }
@@ -266,9 +266,9 @@ TEST_F(FileQuery, FolderEntryDrivesAnswerAsTheQuestionsOneByOne)
         check(folder);
     // A folder that is gone or no folder: every entry the plain way.
     const FolderEntryDrives none(P("missing"));
-    EXPECT_FALSE(none.Ask(YString("x"), true, false).folderOnReadyDrive);
+    EXPECT_FALSE(none.Ask(YString("x"), {.isFolder = true, .isLink = false}).folderOnReadyDrive);
     const FolderEntryDrives file(P("d/f"));
-    EXPECT_FALSE(file.Ask(YString("x"), true, false).folderOnReadyDrive);
+    EXPECT_FALSE(file.Ask(YString("x"), {.isFolder = true, .isLink = false}).folderOnReadyDrive);
 }
 
 TEST_F(FileQuery, DriveRootsAreTheDriveListRootAndMountPoints)

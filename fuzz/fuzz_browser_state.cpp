@@ -176,7 +176,7 @@ void DirectoryTreeState(Fixture& f, const uint8_t* data, size_t size)
     YElement state;
     if (!fuzzelements::LoadElement(state, data, size))
         return;
-    YDirectoryTree tree(f.gui->owner.get(), YString("tree"), f.fixture.Path("Bank"), false, true);
+    YDirectoryTree tree(f.gui->owner.get(), YString("tree"), f.fixture.Path("Bank"), {.loadSettings = true});
     tree.listFlags |= YListControl::ItemChecks;
     tree.LoadWindowState(state);
     if (tree.GetCurrentNode() != nullptr && !IsBelowRoot(tree, tree.GetCurrentNode()))
@@ -232,7 +232,7 @@ void Favourites(Fixture& f, const uint8_t* data, size_t size)
 
     YElement before;
     const bool loads = LoadAsRewritten(file, before);
-    YDirectoryTree tree(f.gui->owner.get(), YString("tree"), YString(), false, false);
+    YDirectoryTree tree(f.gui->owner.get(), YString("tree"), YString(), DirectoryScanOptions{});
     ControlEventArgs press;
     tree.OnFavouritesButton(press);
     auto* menu = dynamic_cast<PopupList*>(f.gui->module->popupWindow);
@@ -246,7 +246,7 @@ void Favourites(Fixture& f, const uint8_t* data, size_t size)
         tree.OnFavouriteChosen(chosen);
     }
 
-    tree.SetRootPath(YString(), false, false);
+    tree.SetRootPath(YString(), {.notify = false, .showPath = false});
     tree.SelectAbsolutePath(folder, false);
     if (tree.GetPath(tree.GetCurrentNode()) != folder)
         Fail("the fixture folder is not selected", tree.GetPath(tree.GetCurrentNode()));

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::ofstream(keys + name, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data + 1), std::streamsize(size - 1));
     {
-        DirectoryNode bank(PathFromSystem(scratch.root / "Bank"), false, true, 0);
+        DirectoryNode bank(PathFromSystem(scratch.root / "Bank"), {.loadSettings = true}, 0);
         bank.ScanSubdirectories();
         if (bank.GetChildCount() != 2)
             Fail("the folders are not all listed", YString::FromInteger(bank.GetChildCount()));

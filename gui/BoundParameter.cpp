@@ -13,20 +13,21 @@ EventArgument FromSender(BoundParameter* sender)
 
 }  // namespace
 
-void BoundParameter::NotifyParameterChanged(bool notifyImmediately, bool forceReapply, bool postChanged)
+void BoundParameter::NotifyParameterChanged(ChangeNotice notice)
 {
-    bool direct = !forceReapply && (routingFlags & UseDirectChange) != 0 && (routingFlags & SuppressDirectChange) == 0;
+    bool direct =
+        !notice.forceReapply && (routingFlags & UseDirectChange) != 0 && (routingFlags & SuppressDirectChange) == 0;
     if (direct) {
         EventArgument argument = FromSender(this);
         DirectChange.ExecuteImmediately(argument);
     } else {
         SetValue(GetValue());
     }
-    if (notifyImmediately) {
+    if (notice.notifyImmediately) {
         EventArgument argument = FromSender(this);
         ChangedImmediate.ExecuteImmediately(argument);
     }
-    if (!postChanged)
+    if (!notice.postChanged)
         return;
     // The test for a queued call and the queuing happen together under the global lock, so two
     // notifications never queue two calls.
@@ -39,5 +40,5 @@ void BoundParameter::NotifyParameterChanged(bool notifyImmediately, bool forceRe
 
 void BoundParameter::OnChangeNotifyHandler(EventArgument&)
 {
-    NotifyParameterChanged(true, false, true);
+    NotifyParameterChanged({.notifyImmediately = true, .forceReapply = false, .postChanged = true});
 }

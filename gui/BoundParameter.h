@@ -23,10 +23,16 @@ public:
     virtual void SetValue(double value) = 0;
     virtual double GetValue() = 0;
 
+    // What NotifyParameterChanged does beside the value step.
+    struct ChangeNotice {
+        bool notifyImmediately = false;  // ChangedImmediate runs
+        bool forceReapply = false;       // the value is read and set again even with DirectChange
+        bool postChanged = false;        // one call of Changed is queued
+    };
     // The value step (DirectChange, or the value read and set again), then ChangedImmediate when
     // notifyImmediately, then, with postChanged, one queued call of Changed unless it has no
     // handler or a call is already queued. Never waits for the queued call.
-    void NotifyParameterChanged(bool notifyImmediately, bool forceReapply, bool postChanged);
+    void NotifyParameterChanged(ChangeNotice notice);
     // The handler of a bound control's on-change event (its argument is not read).
     void OnChangeNotifyHandler(EventArgument& argument);
 

@@ -1158,7 +1158,7 @@ int32_t YNativeWindowSystem::TimeToNextTimer()
     return best;
 }
 
-YNativeWindowSystem::Retrieved YNativeWindowSystem::Retrieve(NativeMessage& message, bool wait, bool takeQuit)
+YNativeWindowSystem::Retrieved YNativeWindowSystem::Retrieve(NativeMessage& message, RetrieveMode mode)
 {
     for (;;) {
         {
@@ -1168,7 +1168,7 @@ YNativeWindowSystem::Retrieved YNativeWindowSystem::Retrieve(NativeMessage& mess
                 posted.pop_front();
                 return Retrieved::Message;
             }
-            if (quitPosted && takeQuit) {
+            if (quitPosted && mode == RetrieveMode::Loop) {
                 quitPosted = false;
                 return Retrieved::Quit;
             }
@@ -1183,7 +1183,7 @@ YNativeWindowSystem::Retrieved YNativeWindowSystem::Retrieve(NativeMessage& mess
         }
         if (NextPaint(message) || NextTimer(message))
             return Retrieved::Message;
-        if (!wait)
+        if (mode == RetrieveMode::Pending)
             return Retrieved::None;
         display->Wait(TimeToNextTimer());
     }
@@ -1213,7 +1213,7 @@ int32_t YNativeWindowSystem::ProcessPendingMessages()
     int32_t paintOrTimerRun = 0;
     NativeMessage message;
     while (dispatched < PendingMessageLimit) {
-        if (Retrieve(message, false, false) != Retrieved::Message)
+        if (Retrieve(message, RetrieveMode::Pending) != Retrieved::Message)
             break;
         bool paintOrTimer = IsPaintOrTimer(message.code);
         Dispatch(message);
@@ -1229,7 +1229,7 @@ void YNativeWindowSystem::RunMessageLoop()
 {
     MessageLoopCounter guard(*this, false);
     NativeMessage message;
-    while (Retrieve(message, true, true) == Retrieved::Message)
+    while (Retrieve(message, RetrieveMode::Loop) == Retrieved::Message)
         Dispatch(message);
 }
 
@@ -1238,7 +1238,7 @@ void YNativeWindowSystem::RunModalLoop(GuiControl* window)
     lastShowTime = display->Now();
     NativeMessage message;
     for (;;) {
-        if (Retrieve(message, true, true) != Retrieved::Message || window->GetModalResult() != 0)
+        if (Retrieve(message, RetrieveMode::Loop) != Retrieved::Message || window->GetModalResult() != 0)
             return;
         // The wake only carries the end (the result, tested above): one left over from a loop of
         // this window that its result ended earlier must not end the next loop at once.

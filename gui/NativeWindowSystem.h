@@ -224,7 +224,10 @@ protected:
     void ReplaceDisplay(std::unique_ptr<platform::NativeDisplay> given) { display = std::move(given); }
 
     enum class Retrieved { Message, Quit, None };
-    Retrieved Retrieve(platform::NativeMessage& message, bool wait, bool takeQuit);
+    // How Retrieve takes the next message: Pending gives None when nothing waits and leaves a
+    // posted quit to the loop; Loop waits for a message and ends at a posted quit.
+    enum class RetrieveMode { Pending, Loop };
+    Retrieved Retrieve(platform::NativeMessage& message, RetrieveMode mode);
     void Dispatch(platform::NativeMessage& message);
 
 private:

@@ -201,12 +201,13 @@ TEST_F(BoundParameterTest, TheValueStepByTheRoutingFlags)
     for (const Case& c : cases) {
         parameter.calls.clear();
         parameter.routingFlags = c.flags;
-        parameter.NotifyParameterChanged(true, c.forceReapply, false);
+        parameter.NotifyParameterChanged(
+            {.notifyImmediately = true, .forceReapply = c.forceReapply, .postChanged = false});
         EXPECT_EQ(parameter.calls, c.calls);
     }
     parameter.calls.clear();
     parameter.routingFlags = 0;
-    parameter.NotifyParameterChanged(false, false, false);
+    parameter.NotifyParameterChanged({});
     EXPECT_EQ(parameter.calls, (std::vector<std::string>{"GetValue", "SetValue"}));
     EXPECT_EQ(parameter.Changed.GetPendingCount(), 0);
 }
@@ -230,14 +231,14 @@ TEST_F(BoundParameterTest, ANotificationFromAChangedHandlerWaitsForTheNextTick)
         void OnChanged(EventArgument&)
         {
             if (++runs == 1)
-                parameter->NotifyParameterChanged(false, false, true);
+                parameter->NotifyParameterChanged({.postChanged = true});
         }
         TestBoundParameter* parameter = nullptr;
         int runs = 0;
     } renotifier;
     renotifier.parameter = &parameter;
     parameter.Changed.Connect(&renotifier, &Renotifier::OnChanged);
-    parameter.NotifyParameterChanged(false, false, true);
+    parameter.NotifyParameterChanged({.postChanged = true});
     Tick();
     EXPECT_EQ(renotifier.runs, 1);
     EXPECT_EQ(parameter.Changed.GetPendingCount(), 1);
@@ -248,7 +249,7 @@ TEST_F(BoundParameterTest, ANotificationFromAChangedHandlerWaitsForTheNextTick)
 TEST_F(BoundParameterTest, NothingIsQueuedWithoutHandlers)
 {
     TestBoundParameter lonely;
-    lonely.NotifyParameterChanged(true, false, true);
+    lonely.NotifyParameterChanged({.notifyImmediately = true, .postChanged = true});
     EXPECT_EQ(lonely.Changed.GetPendingCount(), 0);
 }
 

@@ -157,7 +157,7 @@ void YClipboard::SetElement(const YElement& element, bool compact)
     YMemoryStream stream;
     if (compact) {
         element.SaveYBX(stream, true);
-        SetText(Base64EncodeStream(stream, Base64StreamOptions{true, true}));
+        SetText(Base64EncodeStream(stream, Base64StreamOptions{.rewind = true, .dollar = true}));
         return;
     }
     element.WriteXML(stream, XmlLayout::Indented);

@@ -212,8 +212,8 @@ TEST_F(MainWindowAddonsTest, TheChosenFilesJoinTheQueueInListOrder)
             ASSERT_TRUE(list->IsMultiSelect());
             // Chosen in the other order: the list's order decides.
             list->SelectItem(RowOf(dialog, "b.ykestrumpack"), false);
-            list->SetItemSelected(RowOf(dialog, "b.ykestrumpack"), true, false);
-            list->SetItemSelected(RowOf(dialog, "a.yproduct"), true, false);
+            list->SetItemSelected(RowOf(dialog, "b.ykestrumpack"), true, SelectionNotice::None);
+            list->SetItemSelected(RowOf(dialog, "a.yproduct"), true, SelectionNotice::None);
         },
         DialogAnswer::Press("ok"));
     EXPECT_EQ(chosenWindow, (std::pair<std::string, std::string>{"File_Install addons", "Install addon(s)"}));

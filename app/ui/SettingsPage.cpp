@@ -452,7 +452,7 @@ void SettingsPage::OnGpuChanged(ControlEventArgs&)
 YString SettingsPage::DeletePackageCache(const YString& cache)
 {
     YStringArray entries;
-    YFile::GetFileList(FileListScope{true, true, false}, YString(), cache, entries);
+    YFile::GetFileList(FileListScope{.folders = true, .files = true, .recurse = false}, YString(), cache, entries);
     YString firstError;
     for (const YString& entry : entries) {
         try {

@@ -80,7 +80,7 @@ void YSignalGenerator::SetCustomSample(YSampleBuffer& sample)
 {
     if (sample.frames <= 0 || sample.channels < 1)
         ThrowException("The specified sample is empty.");
-    sample.Resample(N, true, false);
+    sample.Resample(N, {.highQuality = true, .level = false});
     std::memcpy(CustomSample, sample.GetChannel(0), sizeof(float) * N);
     ZeroNonFinite(CustomSample, N);
     const float peak = FindPeak(CustomSample, N);

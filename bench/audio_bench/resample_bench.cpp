@@ -34,7 +34,7 @@ void BM_Resample(benchmark::State& state)
         std::copy(left.begin(), left.end(), buffer.GetChannel(0));
         std::copy(right.begin(), right.end(), buffer.GetChannel(1));
         state.ResumeTiming();
-        buffer.Resample(newFrames, true, false);
+        buffer.Resample(newFrames, {.highQuality = true, .level = false});
         benchmark::DoNotOptimize(buffer.GetChannel(1)[newFrames - 1]);
     }
 }

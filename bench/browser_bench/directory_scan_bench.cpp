@@ -73,7 +73,7 @@ void BM_DirectoryScanSettings(benchmark::State& state)
     const int32_t count = int32_t(state.range(0));
     const YString path = FoldersTree(count).Path("folders");
     for (auto _ : state) {
-        DirectoryNode root(path, false, true, 0);
+        DirectoryNode root(path, {.loadSettings = true}, 0);
         root.ScanSubdirectories();
         if (root.GetChildCount() != count) {
             state.SkipWithError("not every folder was listed");

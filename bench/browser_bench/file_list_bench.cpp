@@ -52,7 +52,7 @@ struct Fixture {
     }
     YFileListBox* MakeList(bool icons)
     {
-        auto* list = new YFileListBox(window.get(), YString("FileList"), false, icons);
+        auto* list = new YFileListBox(window.get(), YString("FileList"), {.showIcons = icons});
         list->Size = YPoint{600, 400};
         list->UpdateVisualState();
         return list;

@@ -38,7 +38,7 @@ void EmptyImagesFolder(const YString& images)
     YStringArray doomed;
     try {
         YFileFinder finder;
-        finder.Open(images, true, true, nullptr);
+        finder.Open(images, {.folders = true, .files = true}, nullptr);
         LinkAwareEntry entry;
         while (finder.Next(entry)) {
             if (entry.isLink || !entry.isFolder)
@@ -61,7 +61,7 @@ bool IsLinkIn(const YString& folder, const YString& name)
 {
     try {
         YFileFinder finder;
-        finder.Open(folder, true, true, nullptr);
+        finder.Open(folder, {.folders = true, .files = true}, nullptr);
         LinkAwareEntry entry;
         while (finder.Next(entry)) {
             if (entry.name == name)

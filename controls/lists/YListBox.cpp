@@ -147,12 +147,12 @@ void YListBox::SelectItem(int32_t index, bool notify)
     for (int32_t i = 0; i < GetCount(); ++i)
         itemSource->GetItem(i)->SetSelected(false);
     Invalidate();
-    SetItemSelected(index, true, false);
+    SetItemSelected(index, true, SelectionNotice::None);
     if (notify)
         PostEvent(selectionEvent);
 }
 
-void YListBox::SetItemSelected(int32_t index, bool selected, bool notify)
+void YListBox::SetItemSelected(int32_t index, bool selected, SelectionNotice notice)
 {
     YListBoxItem* item = IsMultiSelect() ? GetItem(index) : nullptr;
     if (item == nullptr)
@@ -161,17 +161,17 @@ void YListBox::SetItemSelected(int32_t index, bool selected, bool notify)
         return;
     item->SetSelected(selected);
     InvalidateItem(index);
-    if (notify)
+    if (notice == SelectionNotice::Post)
         PostEvent(selectionEvent);
 }
 
-void YListBox::SelectAll(bool selected, bool notify)
+void YListBox::SelectAll(bool selected, SelectionNotice notice)
 {
     if (!IsMultiSelect())
         return;
     for (int32_t i = 0; i < GetCount(); ++i)
         itemSource->GetItem(i)->SetSelected(selected);
-    if (notify)
+    if (notice == SelectionNotice::Post)
         PostEvent(selectionEvent);
     Invalidate();
 }
@@ -363,7 +363,7 @@ void YListBox::Actualise()
             for (int32_t i = 0; i < count && !any; ++i)
                 any = (itemSource->GetItem(i)->GetItemFlags() & ItemFlagSelected) != 0;
             if (!any)
-                SetItemSelected(*current, true, false);
+                SetItemSelected(*current, true, SelectionNotice::None);
         }
     } else {
         scrollBar->SetRange(0, 1, 0, 1, ChangeNotification::Off);

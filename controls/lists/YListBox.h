@@ -32,6 +32,12 @@ class YListBoxItem;
 class YListItemSource;
 class YTextPainterPtr;
 
+// Whether a change of the selection made by a call posts the list's selection event.
+enum class SelectionNotice : uint8_t {
+    None,
+    Post,
+};
+
 // The check event's record: the list as sender and the item whose check changed.
 struct ListItemCheckArgs : YEventArgs {
     YListBoxItem* item = nullptr;
@@ -124,9 +130,9 @@ public:
     void ComputeRowHeight();
     // The item's state byte, or ItemFlagEnabled for an invalid index.
     uint8_t GetItemState(int32_t index);
-    // Multi-selection lists only.
-    void SetItemSelected(int32_t index, bool selected, bool notify);
-    void SelectAll(bool selected, bool notify);
+    // Multi-selection lists only. A change posts the selection event with SelectionNotice::Post.
+    void SetItemSelected(int32_t index, bool selected, SelectionNotice notice);
+    void SelectAll(bool selected, SelectionNotice notice);
     bool AreAllSelected();
     // Scrolls the row into view; before the row height is known, at the next Actualise.
     void EnsureVisible(int32_t index);

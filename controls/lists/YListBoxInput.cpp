@@ -262,7 +262,7 @@ void YListBox::MultiSelectMouse(ControlMessage& message, int32_t index)
             itemSource->GetItem(i)->SetSelected(false);
         Invalidate();
         for (int32_t i = std::max(0, std::min(index, anchor)); i <= last && i < count; ++i)
-            SetItemSelected(i, true, false);
+            SetItemSelected(i, true, SelectionNotice::None);
         InvalidateItem(index);
         InvalidateItem(*current);
         *current = index;
@@ -273,13 +273,13 @@ void YListBox::MultiSelectMouse(ControlMessage& message, int32_t index)
             item->SetSelected(!selected);
         } else if (index == *current) {
             if (!selected) {
-                SelectAll(false, false);
+                SelectAll(false, SelectionNotice::None);
                 item->SetSelected(true);
             } else if (AreAllSelected()) {
-                SelectAll(false, false);
+                SelectAll(false, SelectionNotice::None);
             }
         } else {
-            SelectAll(false, false);
+            SelectAll(false, SelectionNotice::None);
             item->SetSelected(true);
         }
         InvalidateItem(index);
@@ -323,7 +323,7 @@ int32_t YListBox::OnKeyDown(ControlMessage& message)
         YListBoxItem* item = GetItem(c);
         if (IsMultiSelect()) {
             if (item != nullptr)
-                SetItemSelected(c, (item->GetItemFlags() & ItemFlagSelected) == 0, true);
+                SetItemSelected(c, (item->GetItemFlags() & ItemFlagSelected) == 0, SelectionNotice::Post);
             return 1;
         }
         if (ShowsCheckBoxes() && item != nullptr && item->HasCheckBox()) {
@@ -338,7 +338,7 @@ int32_t YListBox::OnKeyDown(ControlMessage& message)
     }
     case Escape:
         if (IsMultiSelect()) {
-            SelectAll(false, false);
+            SelectAll(false, SelectionNotice::None);
             return 1;
         }
         return OtherKey(message);
@@ -359,7 +359,7 @@ int32_t YListBox::OnKeyDown(ControlMessage& message)
     case Delete: return OnDeleteKey() ? 1 : YListControl::OnMessage(message);
     case A:
         if (IsMultiSelect() && (message.keyState & Ctrl) != 0) {
-            SelectAll(true, true);
+            SelectAll(true, SelectionNotice::Post);
             return 1;
         }
         return OtherKey(message);
@@ -460,7 +460,7 @@ void YListBox::LoadWindowState(YElement& node)
         if (ShowsCheckBoxes())
             SetItemCheck(i, 0, true);
         if (IsMultiSelect())
-            SetItemSelected(i, false, true);
+            SetItemSelected(i, false, SelectionNotice::Post);
     }
     // Items of the same text are stored one entry each, in their order: every entry takes the
     // first item of its text that no earlier entry took, the exact text before another case.
@@ -492,7 +492,7 @@ void YListBox::LoadWindowState(YElement& node)
         }
         if (IsMultiSelect()) {
             const int32_t selected = child->HasAttribute(YKey("selected")) ? child->GetAttribute().ToInt() : 0;
-            SetItemSelected(found, selected != 0, true);
+            SetItemSelected(found, selected != 0, SelectionNotice::Post);
         }
     }
 }

@@ -47,7 +47,7 @@ YTreeItem* YTreeItem::AddChild()
     return child;
 }
 
-void YTreeItem::RemoveChildAt(int32_t index, bool keep, bool shrink)
+void YTreeItem::RemoveChildAt(int32_t index, RemovedChild removed, ChildStorage storage)
 {
     if (index < 0 || index >= children.GetCount())
         return;
@@ -58,8 +58,8 @@ void YTreeItem::RemoveChildAt(int32_t index, bool keep, bool shrink)
         child->nextSibling->previousSibling = child->previousSibling;
     child->previousSibling = nullptr;
     child->nextSibling = nullptr;
-    children.RemoveAt(index, shrink);
-    if (keep)
+    children.RemoveAt(index, storage == ChildStorage::Shrink);
+    if (removed == RemovedChild::Detach)
         child->parent = nullptr;
     else
         delete child;
@@ -185,7 +185,7 @@ void YTreeControl::SetChildrenOpen(YTreeItem* item, bool open)
     }
 }
 
-void YTreeControl::SetSubtreeOpen(YTreeItem* item, bool open, bool actualise)
+void YTreeControl::SetSubtreeOpen(YTreeItem* item, bool open, RowUpdate rows)
 {
     if (item == nullptr)
         item = root;
@@ -197,7 +197,7 @@ void YTreeControl::SetSubtreeOpen(YTreeItem* item, bool open, bool actualise)
         changed |= up->IsOpen() != open;
         up->SetOpen(open);
     }
-    if (changed && actualise)
+    if (changed && rows == RowUpdate::Now)
         Actualise();
 }
 

@@ -33,6 +33,22 @@
 
 class YTreeItem;
 
+// What RemoveChildAt does with the child it takes out.
+enum class RemovedChild : uint8_t {
+    Delete,
+    Detach,  // handed to the caller without parent
+};
+// What becomes of a children list's storage when children leave it.
+enum class ChildStorage : uint8_t {
+    Keep,
+    Shrink,
+};
+// Whether a change of open flags rebuilds the rows now or leaves that to the caller.
+enum class RowUpdate : uint8_t {
+    Deferred,
+    Now,
+};
+
 // The check and open events' record: the tree as sender and the item.
 struct TreeItemArgs : YEventArgs {
     YTreeItem* item = nullptr;
@@ -62,9 +78,9 @@ public:
     // A new child with default flags, one level deeper, linked after the last child.
     YTreeItem* AddChild();
     // Takes the child at the index out of the children, its siblings linked to each other
-    // (nothing for an index outside them): deleted, or with keep handed to the caller without
-    // parent. With shrink the storage follows the count.
-    void RemoveChildAt(int32_t index, bool keep, bool shrink);
+    // (nothing for an index outside them): deleted, or detached: handed to the caller without
+    // parent. With ChildStorage::Shrink the storage follows the count.
+    void RemoveChildAt(int32_t index, RemovedChild removed, ChildStorage storage);
     int32_t GetCheckState() const { return flags & CheckMask; }
     void SetCheckState(int32_t state) { flags = uint8_t((flags & ~CheckMask) | (state & CheckMask)); }
     bool IsEnabled() const { return (flags & Enabled) != 0; }
@@ -140,8 +156,9 @@ public:
     YTreeItem* LoadItem(YTreeItem* item, YElement& node);
     // Opening opens every descendant; closing closes the direct children. Null is the root.
     void SetChildrenOpen(YTreeItem* item, bool open);
-    // SetChildrenOpen, then every ancestor the same; Actualise when one changed and asked.
-    void SetSubtreeOpen(YTreeItem* item, bool open, bool actualise);
+    // SetChildrenOpen, then every ancestor the same; Actualise when one changed and rows are
+    // updated now.
+    void SetSubtreeOpen(YTreeItem* item, bool open, RowUpdate rows);
     // A row whose item is not current becomes current, is scrolled into view and, with
     // notify, posts the selection event.
     void SelectRow(int32_t row, bool notify);

@@ -63,7 +63,7 @@ int32_t YTreeControl::OnPress(ControlMessage& message)
         ToggleOpen(item);
     } else if ((treeFlags & PressOpensPath) != 0) {
         if ((treeFlags & PressClosesOthers) != 0)
-            SetSubtreeOpen(root, false, false);
+            SetSubtreeOpen(root, false, RowUpdate::Deferred);
         for (YTreeItem* up = item; up != nullptr; up = up->parent)
             up->SetOpen(true);
         SelectRow(row, true);

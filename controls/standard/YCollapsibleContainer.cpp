@@ -71,7 +71,7 @@ private:
 
 YCollapsibleContainer::YCollapsibleContainer(YControl* parent, const YString& id, const YString& caption,
                                              int32_t buttonSide, int32_t direction, YControl* expandParent,
-                                             YLayout* expandLayout, bool captionOnCollapse, bool captionOnExpand)
+                                             YLayout* expandLayout, ButtonCaptions captions)
     : YControl(parent, id), Caption(caption), Horizontal(direction < 2)
 {
     MakeHelpRoot(*this);
@@ -79,7 +79,7 @@ YCollapsibleContainer::YCollapsibleContainer(YControl* parent, const YString& id
 
     const YTextPainterPtr icon = MakeTextPainter(Horizontal ? StdIcon::CollapseSideways : StdIcon::Collapse, 0);
     const YTextPainterPtr collapseFace =
-        captionOnCollapse ? MakeTextPainter(Caption, TextLayout::SingleLineVCenter) : icon;
+        captions.onCollapse ? MakeTextPainter(Caption, TextLayout::SingleLineVCenter) : icon;
     expandFace = (Horizontal || Caption.IsEmpty()) ? icon : MakeTextPainter(Caption, TextLayout::SingleLineVCenter);
 
     Inner = new YPanel(this, id + YString("Container"), PanelFrame::None);
@@ -95,7 +95,7 @@ YCollapsibleContainer::YCollapsibleContainer(YControl* parent, const YString& id
     ExpandElsewhere = expandParent != nullptr;
     ExpandButton = MakeToggleButton(ExpandElsewhere ? expandParent : this, "Expand", expandFace);
     ExpandButton->ClickEvent.Connect(this, &YCollapsibleContainer::OnToggleClicked);
-    if (!Caption.IsEmpty() && (Horizontal || captionOnExpand))
+    if (!Caption.IsEmpty() && (Horizontal || captions.onExpand))
         ExpandButton->SetCaption(Caption, CaptionDirection::BottomToTop);
     ExpandButton->SetVisible(false);
     if (expandLayout != nullptr) {

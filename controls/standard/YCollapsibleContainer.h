@@ -4,7 +4,7 @@
 // place (or in another control), which brings it back. Code puts the group's controls into Inner.
 //
 //     auto* group = new YCollapsibleContainer(window, "tools", "Tools", SideTop, 2,
-//                                             nullptr, nullptr, true, false);
+//                                             nullptr, nullptr, {.onCollapse = true});
 //     auto* column = new YStackLayout(group->Inner, StackVertical);
 //
 // Rules:
@@ -45,12 +45,18 @@ public:
     static constexpr uint8_t ExpandBar = 0x02;
     static constexpr int32_t ExpandBarBorder = 8;
 
+    // The caption's place on the buttons: onCollapse, the collapse button shows it instead of
+    // the icon; onExpand, the expand button carries it written upwards (a sideways fold's
+    // always does).
+    struct ButtonCaptions {
+        bool onCollapse = false;
+        bool onExpand = false;
+    };
     // Side: where the collapse button sits (0 left, 1 right, 2 top, 3 bottom). Direction 0 and
     // 1 fold sideways, 2 and 3 vertically. An expand parent takes the expand button, which is
     // then added to the expand layout when one is given.
     YCollapsibleContainer(YControl* parent, const YString& id, const YString& caption, int32_t buttonSide,
-                          int32_t direction, YControl* expandParent, YLayout* expandLayout, bool captionOnCollapse,
-                          bool captionOnExpand);
+                          int32_t direction, YControl* expandParent, YLayout* expandLayout, ButtonCaptions captions);
     ~YCollapsibleContainer() override;
 
     // ----- YControl operations --------------------------------------------------------------

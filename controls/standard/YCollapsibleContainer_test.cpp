@@ -31,7 +31,7 @@ protected:
     YCollapsibleContainer* Shown(YControl* expandParent = nullptr, YLayout* expandLayout = nullptr)
     {
         auto* group = new YCollapsibleContainer(window.get(), YString("group"), YString("Tools"), SideTop, 2,
-                                                expandParent, expandLayout, true, true);
+                                                expandParent, expandLayout, {.onCollapse = true, .onExpand = true});
         window->SetFlag(ControlFlag::FixedMinimalSize, false);
         window->SetFlag(ControlFlag::AutoMinimalWidth, true);
         window->SetFlag(ControlFlag::AutoMinimalHeight, true);
@@ -236,8 +236,8 @@ TEST_F(CollapsibleTest, ASplitterCellClosesWithTheContainer)
 {
     auto* splitter = new YSplitter(window.get(), YString("split"), SplitterBackground::None);
     splitter->SetGridSize(2, 1);
-    auto* group =
-        new YCollapsibleContainer(splitter, YString("group"), YString(), SideLeft, 0, nullptr, nullptr, false, false);
+    auto* group = new YCollapsibleContainer(splitter, YString("group"), YString(), SideLeft, 0, nullptr, nullptr,
+                                            YCollapsibleContainer::ButtonCaptions{});
     group->Options = 0;
     splitter->SetCellControl(0, 0, group);
     splitter->SetCellControl(1, 0, Block(splitter, "other", YPoint{50, 50}));

@@ -120,7 +120,7 @@ YOnScreenKeyboard::YOnScreenKeyboard(YControl* parent, const YString& id, const 
 
     AddSpacer(*keys);
     Symbols = new YCollapsibleContainer(this, YString("RightPanel"), YString("Symbols"), SideLeft, 1, nullptr, nullptr,
-                                        false, false);
+                                        YCollapsibleContainer::ButtonCaptions{});
     Symbols->BindCollapsed(&SymbolsFolded);
     // Every keyboard starts folded: a fold kept in the window's state would come back only after
     // the window took its size for the folded panel, leaving the unfolded keys no room.

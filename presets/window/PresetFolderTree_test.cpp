@@ -199,7 +199,7 @@ TEST_F(PresetFolderTreeTest, RemovingAChildRelinksItsSiblingsAndDeletesItUnlessK
     PresetFolderNode* a = owner.GetChild(0);
     PresetFolderNode* b = owner.GetChild(1);
     PresetFolderNode* c = owner.GetChild(2);
-    owner.RemoveChildAt(1, true, true);
+    owner.RemoveChildAt(1, RemovedChild::Detach, ChildStorage::Shrink);
     ASSERT_EQ(owner.GetChildCount(), 2);
     EXPECT_EQ(a->nextSibling, c);
     EXPECT_EQ(c->previousSibling, a);
@@ -207,10 +207,10 @@ TEST_F(PresetFolderTreeTest, RemovingAChildRelinksItsSiblingsAndDeletesItUnlessK
     EXPECT_EQ(b->nextSibling, nullptr);
     EXPECT_EQ(Shape(*b), "B1,b2") << "a kept child keeps its own children";
     delete b;
-    owner.RemoveChildAt(5, false, true);
-    owner.RemoveChildAt(-1, false, true);
+    owner.RemoveChildAt(5, RemovedChild::Delete, ChildStorage::Shrink);
+    owner.RemoveChildAt(-1, RemovedChild::Delete, ChildStorage::Shrink);
     EXPECT_EQ(owner.GetChildCount(), 2);
-    owner.RemoveChildAt(0, false, false);
+    owner.RemoveChildAt(0, RemovedChild::Delete, ChildStorage::Keep);
     EXPECT_EQ(Shape(owner), "c");
     owner.DeleteChildren();
     EXPECT_EQ(owner.GetChildCount(), 0);

@@ -120,7 +120,7 @@ void PresetsWindow::OnDeleteFolder(ControlEventArgs&)
     folderTree->SelectNode(parent);
     for (int32_t i = 0; i < parent->GetChildCount(); ++i) {
         if (parent->GetChild(i) == node) {
-            parent->RemoveChildAt(i, false, true);
+            parent->RemoveChildAt(i, RemovedChild::Delete, ChildStorage::Shrink);
             break;
         }
     }

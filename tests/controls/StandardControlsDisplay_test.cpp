@@ -245,8 +245,9 @@ protected:
         window = MakeTestWindow(Root(), *style, YString("collapsibles"), YPoint{20, 20}, size, size);
         auto* row = new YGridLayout(window.get(), 3);
         const auto add = [&](const char* id, const char* caption, int32_t side, int32_t direction, bool turned) {
-            auto* group = new YCollapsibleContainer(window.get(), YString::FromLatin1(id), YString::FromLatin1(caption),
-                                                    side, direction, nullptr, nullptr, true, turned);
+            auto* group =
+                new YCollapsibleContainer(window.get(), YString::FromLatin1(id), YString::FromLatin1(caption), side,
+                                          direction, nullptr, nullptr, {.onCollapse = true, .onExpand = turned});
             group->Options = 0;
             auto* label =
                 new YLabel(group->Inner, YString("content"),

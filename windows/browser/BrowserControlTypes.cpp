@@ -11,12 +11,12 @@ namespace {
 
 YControl* MakeDirectoryTree(YControl& parent)
 {
-    return new YDirectoryTree(&parent, YString(), YString(), false, true);
+    return new YDirectoryTree(&parent, YString(), YString(), {.loadSettings = true});
 }
 
 YControl* MakeFileListBox(YControl& parent)
 {
-    return new YFileListBox(&parent, YString(), false, true);
+    return new YFileListBox(&parent, YString(), {.showIcons = true});
 }
 
 YControl* MakeFileSelector(YControl& parent)

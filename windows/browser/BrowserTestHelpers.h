@@ -7,7 +7,7 @@
 //     browsertest::FixtureTree tree;
 //     tree.NaturalNames("songs");
 //     tree.DirSettings("songs/Take 1", browsertest::SettingsForm::Ybx, {{"priority", "-1"}});
-//     DirectoryNode root(tree.Path("songs"), false, true, 0);
+//     DirectoryNode root(tree.Path("songs"), {.loadSettings = true}, 0);
 //
 // The tree's folder is open to others (0755), so a test that runs its body as nobody
 // (testsupport::RunUnprivileged) still reaches it; unreadable folders get their permissions back

@@ -41,13 +41,12 @@ struct DirectoryNode::ScanEntry : YFileFinder::Entry {
 
 // ----- construction ----------------------------------------------------------------------------
 
-DirectoryNode::DirectoryNode(const YString& folderPath, bool loadSettings, bool listFiles,
-                             const YFileFinder::Entry& entry)
+DirectoryNode::DirectoryNode(const YString& folderPath, DirectoryScanOptions scan, const YFileFinder::Entry& entry)
 {
     InitFromEntry(entry);
     flags = InitialFlags;
-    scanFlags = uint8_t((listFiles ? ListFiles : 0) | (loadSettings ? LoadSettings : 0));
-    if (!loadSettings)
+    scanFlags = uint8_t((scan.listFiles ? ListFiles : 0) | (scan.loadSettings ? LoadSettings : 0));
+    if (!scan.loadSettings)
         return;
     const YString fullPath = JoinPath(folderPath, entry.name);
     icon = GetPathIcon(fullPath);
@@ -71,24 +70,25 @@ DirectoryNode::DirectoryNode(FolderScan& scan, const ScanEntry& entry)
     }
     if (!entry.isFolder) {
         // A file has no settings: no ".dirsettings" can lie below it.
-        icon = scan.icons.Icon(fullPath, false, false);
+        icon = scan.icons.Icon(fullPath, FolderEntryIcons::Entry::File);
         return;
     }
-    const FolderEntryDrives::Answers drive = scan.drives.Ask(entry.name, true, false);
+    const FolderEntryDrives::Answers drive = scan.drives.Ask(entry.name, {.isFolder = true, .isLink = false});
     const bool searchable = !drive.removableOrNetworkRoot && drive.folderOnReadyDrive;
-    icon = scan.icons.Icon(fullPath, true, searchable);
+    icon = scan.icons.Icon(fullPath,
+                           searchable ? FolderEntryIcons::Entry::SearchableFolder : FolderEntryIcons::Entry::Folder);
     if (searchable)
         ReadSettingsFile(fullPath);
 }
 
-DirectoryNode::DirectoryNode(const YString& rootPathText, bool listFiles, bool loadSettings, int8_t rootRank)
+DirectoryNode::DirectoryNode(const YString& rootPathText, DirectoryScanOptions scan, int8_t rootRank)
 {
     name = rootPathText;
     isFolder = true;
     rank = rootRank;
     rootPath = rootPathText;
     flags = InitialFlags;
-    scanFlags = uint8_t((listFiles ? ListFiles : 0) | (loadSettings ? LoadSettings : 0));
+    scanFlags = uint8_t((scan.listFiles ? ListFiles : 0) | (scan.loadSettings ? LoadSettings : 0));
 }
 
 void DirectoryNode::ReadSettings(const YString& fullPath)
@@ -153,14 +153,14 @@ void DirectoryNode::EnsureScanned()
 
 void DirectoryNode::ForgetChildren()
 {
-    DirectoryNodeList::Clear(*this, false, true);
+    DirectoryNodeList::Clear(*this, RemovedChild::Delete, ChildStorage::Shrink);
     scanState &= uint8_t(~Scanned);
 }
 
 void DirectoryNode::AppendEntries(FolderScan& scan, bool folders)
 {
     YFileFinder finder;
-    finder.Open(scan.path, folders, !folders, nullptr);
+    finder.Open(scan.path, {.folders = folders, .files = !folders}, nullptr);
     for (;;) {
         ScanEntry entry;
         if (!finder.Next(entry))
@@ -224,7 +224,7 @@ bool DirectoryNode::IsLeaf()
     scanState |= ProbeFoundNone;
     try {
         YFileFinder finder;
-        finder.Open(path, true, false, nullptr);
+        finder.Open(path, {.folders = true, .files = false}, nullptr);
         YFileFinder::Entry entry;
         while (finder.Next(entry)) {
             if (!IsLeftOut(path, entry.name)) {
@@ -265,7 +265,7 @@ DirectoryNode* DirectoryNode::RevealChild(const YString& name)
     YFileFinder::Entry entry;
     entry.name = name;
     entry.isFolder = true;
-    auto* child = new DirectoryNode(path, (scanFlags & LoadSettings) != 0, (scanFlags & ListFiles) != 0, entry);
+    auto* child = new DirectoryNode(path, ScanOptions(), entry);
     AppendChild(child);
     SortChildren();
     return child;
@@ -341,19 +341,19 @@ bool IsValidDirectoryName(const YString& name)
 
 namespace DirectoryNodeList {
 
-void Clear(DirectoryNode& node, bool detach, bool freeStorage)
+void Clear(DirectoryNode& node, RemovedChild removed, ChildStorage storage)
 {
     for (int32_t i = 0; i < node.children.GetCount(); ++i) {
-        if (!detach)
+        if (removed == RemovedChild::Delete)
             delete node.children[i];
         node.children[i] = nullptr;
     }
-    node.children.Clear(freeStorage);
+    node.children.Clear(storage == ChildStorage::Shrink);
 }
 
-void RemoveChildAt(DirectoryNode& node, int32_t index, bool detach, bool shrink)
+void RemoveChildAt(DirectoryNode& node, int32_t index, RemovedChild removed, ChildStorage storage)
 {
-    node.RemoveChildAt(index, detach, shrink);
+    node.RemoveChildAt(index, removed, storage);
 }
 
 int32_t FindByName(const DirectoryNode& node, const YString& name)

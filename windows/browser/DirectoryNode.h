@@ -5,7 +5,7 @@
 // home, desktop, documents and downloads folders). Every other node is an entry of its parent's
 // folder; its path is never stored but computed from the names (GetDirectoryPath).
 //
-//     DirectoryNode root(YString("/home/u/Music"), false, true, 0);   // folders, with settings
+//     DirectoryNode root(YString("/home/u/Music"), {.loadSettings = true}, 0);   // folders, with settings
 //     root.EnsureScanned();                                             // reads the folder once
 //     for (int32_t i = 0; i < root.GetChildCount(); ++i)
 //         Show(root.GetChild(i)->displayText, GetDirectoryPath(root.GetChild(i)));
@@ -40,6 +40,12 @@
 #include "graphics/drawing/StyleVocabulary.h"
 #include "graphics/text/TextPainterPtr.h"
 
+// What a tree's folder scans read, passed on from the root to every node.
+struct DirectoryScanOptions {
+    bool listFiles = false;     // files are children as well as folders
+    bool loadSettings = false;  // icons and ".dirsettings"
+};
+
 class DirectoryNode : public YTreeItem, public DirectorySettings {
 public:
     // Bits of scanState.
@@ -59,9 +65,9 @@ public:
     static constexpr int64_t SettingsFileLimit = int64_t(1) << 20;
 
     // A child for the entry found in the folder; the caller links it (AppendChild does).
-    DirectoryNode(const YString& folderPath, bool loadSettings, bool listFiles, const YFileFinder::Entry& entry);
+    DirectoryNode(const YString& folderPath, DirectoryScanOptions scan, const YFileFinder::Entry& entry);
     // A root: no icon, no settings, an empty display text, always a folder.
-    DirectoryNode(const YString& rootPath, bool listFiles, bool loadSettings, int8_t rank);
+    DirectoryNode(const YString& rootPath, DirectoryScanOptions scan, int8_t rank);
     ~DirectoryNode() override = default;
 
     // Reads the children when the scanned bit is clear (and sets it).
@@ -77,6 +83,11 @@ public:
     // now when the node was read before that path was set; null when there is no such folder.
     DirectoryNode* RevealChild(const YString& name);
     bool IsScanned() const { return (scanState & Scanned) != 0; }
+    // What the node's scans read (its scan flags).
+    DirectoryScanOptions ScanOptions() const
+    {
+        return {.listFiles = (scanFlags & ListFiles) != 0, .loadSettings = (scanFlags & LoadSettings) != 0};
+    }
     // Deletes the children and clears the scanned bit, so that the next reader lists again.
     void ForgetChildren();
 
@@ -131,12 +142,13 @@ bool IsValidDirectoryName(const YString& name);
 void SortDirectoryNodes(DirectoryNode** nodes, int32_t count);
 
 namespace DirectoryNodeList {
-// Empties the node's children: deleted unless detaching; storage released with freeStorage.
-void Clear(DirectoryNode& node, bool detach, bool freeStorage);
+// Empties the node's children: deleted unless detached; storage released with ChildStorage::Shrink.
+void Clear(DirectoryNode& node, RemovedChild removed, ChildStorage storage);
 // Takes the child at the index out of the node's children, unlinked from its siblings and
-// deleted unless detaching; the following children move down and, with shrink, the storage
-// shrinks once no more than a quarter of it is in use. Nothing for an index outside the children.
-void RemoveChildAt(DirectoryNode& node, int32_t index, bool detach, bool shrink);
+// deleted unless detached; the following children move down and, with ChildStorage::Shrink, the
+// storage shrinks once no more than a quarter of it is in use. Nothing for an index outside the
+// children.
+void RemoveChildAt(DirectoryNode& node, int32_t index, RemovedChild removed, ChildStorage storage);
 // The child whose name equals the text exactly, else the first one equal in natural order
 // (case ignored, numbers by value: "Take 01" finds "Take 1"); -1 when none.
 int32_t FindByName(const DirectoryNode& node, const YString& name);

@@ -41,7 +41,7 @@ std::vector<std::string> ChildNames(DirectoryNode& node)
 // A root over a folder of the tree: folders only, settings loaded.
 DirectoryNode MakeRoot(const FixtureTree& tree, const std::string& relative, bool listFiles = false)
 {
-    return DirectoryNode(tree.Path(relative), listFiles, true, 0);
+    return DirectoryNode(tree.Path(relative), {.listFiles = listFiles, .loadSettings = true}, 0);
 }
 
 DirectoryNode* Child(DirectoryNode& node, const char* name)
@@ -76,6 +76,32 @@ TEST(DirectoryNodes, DotFoldersAreHiddenAndNamesSortNaturally)
     EXPECT_EQ(songs.GetChild(1)->level, 1);
     EXPECT_EQ(songs.GetChild(1)->GetParent(), &songs);
     EXPECT_EQ(songs.GetChild(1)->flags, DirectoryNode::InitialFlags);
+}
+
+// A child is made by another constructor than its root (a listed one, a hidden one revealed on
+// the root's path in effect): each takes the root's scan options as they were, for every pair.
+TEST(DirectoryNodes, ChildrenKeepTheRootsScanOptions)
+{
+    FixtureTree tree;
+    tree.DotFolders("dots");
+    const YString hidden = JoinPath(tree.Path("dots"), YString(".config"));
+    for (const DirectoryScanOptions scan : {DirectoryScanOptions{.listFiles = false, .loadSettings = false},
+                                            DirectoryScanOptions{.listFiles = true, .loadSettings = false},
+                                            DirectoryScanOptions{.listFiles = false, .loadSettings = true},
+                                            DirectoryScanOptions{.listFiles = true, .loadSettings = true}}) {
+        SCOPED_TRACE(std::string("listFiles ") + (scan.listFiles ? "on" : "off") + ", loadSettings " +
+                     (scan.loadSettings ? "on" : "off"));
+        DirectoryNode root(tree.Path("dots"), scan, 0);
+        const auto expectScan = [&](const DirectoryNode* node) {
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->ScanOptions().listFiles, scan.listFiles);
+            EXPECT_EQ(node->ScanOptions().loadSettings, scan.loadSettings);
+        };
+        expectScan(&root);
+        expectScan(Child(root, "Music"));
+        root.pathInEffect = hidden;
+        expectScan(root.RevealChild(YString(".config")));
+    }
 }
 
 TEST(DirectoryNodes, FindByNameTakesTheExactNameFirst)
@@ -153,7 +179,7 @@ TEST(DirectoryNodes, MalformedAndOversizedSettingsAreIgnored)
     EXPECT_EQ(Child(root, "small")->rank, -1);
     EXPECT_EQ(Child(root, "small")->font, StyleFont::Bold);
     // Without settings loaded, nothing is read.
-    DirectoryNode plain(tree.Path("f"), false, false, 0);
+    DirectoryNode plain(tree.Path("f"), DirectoryScanOptions{}, 0);
     EXPECT_EQ(ChildNames(plain).front(), "corrupt");
 }
 
@@ -161,7 +187,7 @@ TEST(DirectoryNodes, TheDriveListComesFirstThenTheUserFoldersByPath)
 {
     FixtureTree tree;
     browsertest::ScopedUserFolders user(tree.Sys("home/u"));
-    DirectoryNode drives(YString(), false, false, 0);
+    DirectoryNode drives(YString(), DirectoryScanOptions{}, 0);
     drives.EnsureScanned();
     std::vector<std::string> names, shown;
     std::vector<int> ranks;
@@ -186,7 +212,7 @@ TEST(DirectoryNodes, TheDriveListComesFirstThenTheUserFoldersByPath)
     // Nothing of the drive list is hidden, and the list and "/" have openers without a read.
     EXPECT_FALSE(drives.GetChild(0)->IsLeaf());
     EXPECT_FALSE(drives.GetChild(0)->IsScanned());
-    DirectoryNode again(YString(), false, false, 0);
+    DirectoryNode again(YString(), DirectoryScanOptions{}, 0);
     EXPECT_FALSE(again.IsLeaf());
     EXPECT_FALSE(again.IsScanned());
 }
@@ -287,7 +313,7 @@ TEST(DirectoryNodes, AnUnreadableFolderOpensEmptyWithoutAMessage)
     std::string reason;
     const int result = testsupport::RunUnprivileged(
         [&] {
-            DirectoryNode root(tree.Path("f"), false, true, 0);
+            DirectoryNode root(tree.Path("f"), {.loadSettings = true}, 0);
             root.EnsureScanned();
             if (root.GetChildCount() != 1)
                 return 1;

@@ -56,7 +56,8 @@ protected:
     // checked, "Bass" grayed and "FX" closed.
     YDirectoryTree* AddTree(YControl& parent, uint8_t state, bool showRoot, bool checks, const std::string& id)
     {
-        auto* tree = new StatedTree(state, &parent, Id(id), fixture.Path("Bank"), false, true);
+        auto* tree =
+            new StatedTree(state, &parent, Id(id), fixture.Path("Bank"), DirectoryScanOptions{.loadSettings = true});
         if (!showRoot)
             tree->treeFlags &= uint8_t(~YTreeControl::ShowRoot);
         if (checks)
@@ -109,7 +110,7 @@ protected:
     {
         MakeWindow("live", YPoint{260, 220}, dpi);
         auto* grid = new YGridLayout(window.get(), 1);
-        tree = new YDirectoryTree(window.get(), YString("tree"), fixture.Path("Live"), false, true);
+        tree = new YDirectoryTree(window.get(), YString("tree"), fixture.Path("Live"), {.loadSettings = true});
         tree->listFlags |= YListControl::ItemChecks;
         tree->minVisibleRows = 9;
         grid->AddControl(tree);

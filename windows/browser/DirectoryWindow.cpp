@@ -50,7 +50,7 @@ DirectoryWindow::DirectoryWindow(YControl& parent, const YString& name, const YS
 {
     InitWindow(parent.TestFlag(ControlFlag::IsRoot) ? nullptr : &parent, title);
 
-    Tree = new YDirectoryTree(this, YString("tree"), rootPath, false, true);
+    Tree = new YDirectoryTree(this, YString("tree"), rootPath, {.loadSettings = true});
     SetClientControl(Tree);
     Tree->MinClientSize = YPoint{TreeMinimalClientSize, TreeMinimalClientSize};
     Tree->AddDirectoryButtons(nullptr, false);
@@ -96,7 +96,7 @@ void DirectoryWindow::LoadWindowState(YElement& node)
     if (AttributeNode* root = node.FindAttribute(RootKey)) {
         const YString text = root->value.ToText();
         if (IsUsableRoot(text))
-            Tree->SetRootPath(text, false, false);
+            Tree->SetRootPath(text, {.notify = false, .showPath = false});
     }
     if (AttributeNode* path = node.FindAttribute(PathKey))
         Tree->SelectAbsolutePath(path->value.ToText(), false);

@@ -166,12 +166,12 @@ YBitmap* GetPathIcon(const YString& path)
     }
 }
 
-YBitmap* FolderEntryIcons::Icon(const YString& entryPath, bool isFolder, bool searchable)
+YBitmap* FolderEntryIcons::Icon(const YString& entryPath, Entry entry)
 {
     try {
-        if (!isFolder)
+        if (entry == Entry::File)
             return GetBuiltInPathIcon(FileKind(entryPath));
-        if (searchable && !entryPath.IsEmpty()) {
+        if (entry == Entry::SearchableFolder && !entryPath.IsEmpty()) {
             const YString own = OwnIconFile(entryPath);
             if (!own.IsEmpty())
                 return LoadDirectoryIcon(own);

@@ -49,7 +49,13 @@ YBitmap* GetFileIcon(const YString& name);
 // or removed above the folder shows at the next.
 class FolderEntryIcons {
 public:
-    YBitmap* Icon(const YString& entryPath, bool isFolder, bool searchable);
+    // What the listing and the caller know of the entry.
+    enum class Entry : uint8_t {
+        File,
+        Folder,            // on a drive not searched for icon files
+        SearchableFolder,  // its drive may be searched for icon files
+    };
+    YBitmap* Icon(const YString& entryPath, Entry entry);
 
 private:
     YString parent;      // the folder whose governing icon file is known

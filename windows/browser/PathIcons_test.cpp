@@ -53,12 +53,12 @@ TEST(PathIcons, AFolderIconServesItsSubtreeAtItsScale)
     // Files get their kind's icon even inside a folder with an icon file.
     EXPECT_EQ(GetPathIcon(tree.Path("Music/Rock/song.wav")), GetBuiltInPathIcon(PathIconKind::Audio));
     // The nodes of a tree with settings carry the same objects.
-    DirectoryNode root(tree.Path("Music"), false, true, 0);
+    DirectoryNode root(tree.Path("Music"), {.loadSettings = true}, 0);
     root.EnsureScanned();
     ASSERT_EQ(root.GetChildCount(), 2);
     EXPECT_EQ(root.GetChild(0)->icon, music);
     EXPECT_EQ(root.GetChild(1)->icon, small);
-    DirectoryNode plain(tree.Path("Music"), false, false, 0);
+    DirectoryNode plain(tree.Path("Music"), DirectoryScanOptions{}, 0);
     plain.EnsureScanned();
     EXPECT_EQ(plain.GetChild(0)->icon, nullptr);
 }
@@ -77,7 +77,7 @@ TEST(PathIcons, BrokenAndOversizedIconFilesGiveNoIconAndAreTriedAgain)
         EXPECT_EQ(GetPathIcon(tree.Path(path)), nullptr) << path;
     // The huge folder still lists like any other.
     tree.Folder("huge/sub");
-    DirectoryNode root(tree.Path("huge"), false, true, 0);
+    DirectoryNode root(tree.Path("huge"), {.loadSettings = true}, 0);
     root.EnsureScanned();
     EXPECT_EQ(root.GetChildCount(), 2);
     // Nothing was cached: a mended file shows at the next call.
@@ -158,7 +158,7 @@ TEST(PathIcons, AScanGivesEveryEntryWhatItsPathGivesAlone)
     tree.File("top/song.wav", "RIFF");
     tree.File("top/README", "x");
     for (const char* scanned : {"top", "top/home", "top/plain", "top/iconed/inner"}) {
-        DirectoryNode root(tree.Path(scanned), true, true, 0);
+        DirectoryNode root(tree.Path(scanned), {.listFiles = true, .loadSettings = true}, 0);
         root.EnsureScanned();
         ASSERT_GT(root.GetChildCount(), 0) << scanned;
         for (int32_t i = 0; i < root.GetChildCount(); ++i) {
@@ -167,7 +167,7 @@ TEST(PathIcons, AScanGivesEveryEntryWhatItsPathGivesAlone)
             YFileFinder::Entry entry;
             entry.name = node->name;
             entry.isFolder = node->isFolder;
-            const DirectoryNode alone(tree.Path(scanned), true, true, entry);
+            const DirectoryNode alone(tree.Path(scanned), {.listFiles = true, .loadSettings = true}, entry);
             EXPECT_EQ(node->icon, GetPathIcon(path)) << path.ToUTF8StdString();
             EXPECT_EQ(node->icon, alone.icon) << path.ToUTF8StdString();
             EXPECT_EQ(node->rank, alone.rank) << path.ToUTF8StdString();
@@ -183,7 +183,7 @@ TEST(PathIcons, IconFilesAboveTheFolderAreReadAgainAtEachScan)
     FixtureTree tree;
     tree.Folder("up/scanned/a");
     tree.Folder("up/scanned/b");
-    DirectoryNode root(tree.Path("up/scanned"), false, true, 0);
+    DirectoryNode root(tree.Path("up/scanned"), {.loadSettings = true}, 0);
     root.EnsureScanned();
     ASSERT_EQ(root.GetChildCount(), 2);
     EXPECT_EQ(root.GetChild(1)->icon, GetBuiltInPathIcon(PathIconKind::Folder));

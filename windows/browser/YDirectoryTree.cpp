@@ -144,14 +144,13 @@ void YDirectoryTreeView::ToggleOpen(YTreeItem* item)
 
 // ----- the tree --------------------------------------------------------------------------------
 
-YDirectoryTree::YDirectoryTree(YControl* parent, const YString& id, const YString& rootPath, bool listFiles,
-                               bool loadSettings)
+YDirectoryTree::YDirectoryTree(YControl* parent, const YString& id, const YString& rootPath, DirectoryScanOptions scan)
     : YDirectoryTreeView(parent, id)
 {
-    if (loadSettings)
+    if (scan.loadSettings)
         itemHeight = std::max(itemHeight, IconRowHeight);
     SetRootText(YString("Root"));
-    InstallRoot(new DirectoryNode(rootPath, listFiles, loadSettings, 0));
+    InstallRoot(new DirectoryNode(rootPath, scan, 0));
 }
 
 void YDirectoryTree::SetRootText(const YString& text)
@@ -160,16 +159,14 @@ void YDirectoryTree::SetRootText(const YString& text)
     rootPainter.Edit().fontIndex = StyleFont::Italic;
 }
 
-void YDirectoryTree::SetRootPath(const YString& path, bool notify, bool showPath)
+void YDirectoryTree::SetRootPath(const YString& path, RootChange change)
 {
     const DirectoryNode* old = GetRoot();
-    const uint8_t scanFlags = old != nullptr ? old->scanFlags : uint8_t(0);
-    InstallRoot(new DirectoryNode(path, (scanFlags & DirectoryNode::ListFiles) != 0,
-                                  (scanFlags & DirectoryNode::LoadSettings) != 0, 0));
+    InstallRoot(new DirectoryNode(path, old != nullptr ? old->ScanOptions() : DirectoryScanOptions{}, 0));
     Invalidate();
-    SetRootText(showPath && !path.IsEmpty() ? path : YString("Root"));
+    SetRootText(change.showPath && !path.IsEmpty() ? path : YString("Root"));
     Actualise();
-    if (notify) {
+    if (change.notify) {
         PostEvent(OnChangeEvent);
         PostEvent(selectionEvent);
     }

@@ -5,7 +5,7 @@
 // follow it through the selection event. Element nodes named "directorytree" make one over the
 // drive list, without files, with folder settings and icons (BindBrowserControlTypes).
 //
-//     auto* tree = new YDirectoryTree(panel, "folders", YString("/home/u/Music"), false, true);
+//     auto* tree = new YDirectoryTree(panel, "folders", YString("/home/u/Music"), {.loadSettings = true});
 //     tree->SelectPath(YString("Rock/Live"), true);          // opens Rock, selects Live
 //     tree->selectionEvent.Connect(owner, &Owner::OnFolder);
 //     YString chosen = tree->GetPath(tree->GetCurrentNode());
@@ -126,7 +126,7 @@ class YDirectoryTree : public YDirectoryTreeView {
 public:
     // The view with a root for the path (the drive list when empty), opened; the root row reads
     // "Root". With settings loaded, rows are at least 18 pixels high (the icons need the room).
-    YDirectoryTree(YControl* parent, const YString& id, const YString& rootPath, bool listFiles, bool loadSettings);
+    YDirectoryTree(YControl* parent, const YString& id, const YString& rootPath, DirectoryScanOptions scan);
     ~YDirectoryTree() override = default;
 
     // The state of the view; always true.
@@ -145,10 +145,13 @@ public:
     // SelectPath of the path made relative to the root; a path outside the root selects the
     // deepest node its leading names find.
     void SelectAbsolutePath(const YString& absolutePath, bool notify);
-    // A new root for the path with the old root's scan flags; the root row shows the path when
-    // showPath is set and the path is not empty, else "Root". With notify posts the change and
-    // the selection events.
-    void SetRootPath(const YString& path, bool notify, bool showPath);
+    // How SetRootPath shows the new root.
+    struct RootChange {
+        bool notify = false;    // posts the change and the selection events
+        bool showPath = false;  // the root row shows the path (when not empty), else "Root"
+    };
+    // A new root for the path with the old root's scan flags.
+    void SetRootPath(const YString& path, RootChange change);
 
     // ----- folder actions and menus -----------------------------------------------------------
     // "Create", "Rename" and "Delete" in the layout (a new bottom side layout of the tree when

@@ -295,7 +295,8 @@ void YDirectoryTree::RemoveNode(DirectoryNode* node, bool notify)
     DirectoryNode* parent = node->GetParent();
     // The rows still point into the subtree: they go before it does and come back rebuilt.
     rows.Clear(false);
-    DirectoryNodeList::RemoveChildAt(*parent, parent->children.IndexOf(node), false, true);
+    DirectoryNodeList::RemoveChildAt(*parent, parent->children.IndexOf(node), RemovedChild::Delete,
+                                     ChildStorage::Shrink);
     Actualise();
 }
 
@@ -409,7 +410,7 @@ void YDirectoryTree::OnShortcut(ControlEventArgs& args)
     const auto index = int32_t(reinterpret_cast<intptr_t>(cell->pointer));
     if (index < 0 || index >= shortcutPaths.GetCount())
         return;
-    SetRootPath(shortcutPaths[index], true, true);
+    SetRootPath(shortcutPaths[index], {.notify = true, .showPath = true});
 }
 
 PopupList* YDirectoryTree::OpenMenu(void (YDirectoryTree::*chosen)(PopupChoiceArgs&))
@@ -446,7 +447,7 @@ void YDirectoryTree::OnDriveChosen(PopupChoiceArgs& args)
 {
     if (args.value < 0 || args.value >= menuList.GetCount())
         return;
-    SetRootPath(menuList[int32_t(args.value)], true, true);
+    SetRootPath(menuList[int32_t(args.value)], {.notify = true, .showPath = true});
 }
 
 void YDirectoryTree::OnFavouritesButton(ControlEventArgs&)
@@ -496,7 +497,7 @@ void YDirectoryTree::OnFavouriteChosen(PopupChoiceArgs& args)
         return;
     const YString favourite = menuList[int32_t(args.value)];
     if (YFile::FolderExists(favourite)) {
-        SetRootPath(YString(), true, true);
+        SetRootPath(YString(), {.notify = true, .showPath = true});
         SelectAbsolutePath(favourite, true);
         return;
     }

@@ -79,7 +79,7 @@ protected:
     YDirectoryTree* Build(const YString& rootPath)
     {
         delete tree;
-        tree = new YDirectoryTree(window.get(), YString("tree"), rootPath, false, false);
+        tree = new YDirectoryTree(window.get(), YString("tree"), rootPath, DirectoryScanOptions{});
         tree->itemHeight = 16;
         tree->Size = YPoint{300, 280};
         tree->selectionEvent.Connect(&selections, &Selections::OnSelection);
@@ -480,24 +480,24 @@ TEST_F(DirectoryActionsTest, RemoveNodeMovesACurrentNodeInsideToTheRowAbove)
 TEST_F(DirectoryActionsTest, RemoveChildAtKeepsTheSiblingsLinkedAndShrinks)
 {
     fixture.ManyFolders("f", 20);
-    DirectoryNode root(fixture.Path("f"), false, false, 0);
+    DirectoryNode root(fixture.Path("f"), DirectoryScanOptions{}, 0);
     root.EnsureScanned();
     ASSERT_EQ(root.GetChildCount(), 20);
-    DirectoryNodeList::RemoveChildAt(root, 20, false, true);
-    DirectoryNodeList::RemoveChildAt(root, -1, false, true);
+    DirectoryNodeList::RemoveChildAt(root, 20, RemovedChild::Delete, ChildStorage::Shrink);
+    DirectoryNodeList::RemoveChildAt(root, -1, RemovedChild::Delete, ChildStorage::Shrink);
     EXPECT_EQ(root.GetChildCount(), 20) << "outside the children nothing happens";
     DirectoryNode* kept = root.GetChild(1);
-    DirectoryNodeList::RemoveChildAt(root, 1, true, true);
+    DirectoryNodeList::RemoveChildAt(root, 1, RemovedChild::Detach, ChildStorage::Shrink);
     EXPECT_EQ(kept->parent, nullptr);
     EXPECT_EQ(root.GetChild(0)->nextSibling, root.GetChild(1));
     EXPECT_EQ(root.GetChild(1)->previousSibling, root.GetChild(0));
     delete kept;
     EXPECT_EQ(root.children.capacity, 32);
     while (root.GetChildCount() > 2)
-        DirectoryNodeList::RemoveChildAt(root, 0, false, true);
+        DirectoryNodeList::RemoveChildAt(root, 0, RemovedChild::Delete, ChildStorage::Shrink);
     EXPECT_EQ(root.GetChild(0)->previousSibling, nullptr);
     EXPECT_EQ(root.children.capacity, 2) << "the storage follows once a quarter or less is in use";
-    DirectoryNodeList::RemoveChildAt(root, 1, false, false);
+    DirectoryNodeList::RemoveChildAt(root, 1, RemovedChild::Delete, ChildStorage::Keep);
     EXPECT_EQ(root.children.capacity, 2) << "without shrink the storage stays";
     EXPECT_EQ(root.GetChild(0)->nextSibling, nullptr);
 }
@@ -528,7 +528,7 @@ TEST_F(DirectoryActionsTest, LinksAndNamesThatAreNotUtf8)
     EXPECT_TRUE(fs::is_directory(fixture.Sys("f/plain/inner")));
     EXPECT_FALSE(fs::exists(fixture.Sys("f/" + browsertest::ByteFFName)));
     fixture.ByteFFFolder("f");
-    tree->SetRootPath(fixture.Path("f"), false, false);
+    tree->SetRootPath(fixture.Path("f"), {.notify = false, .showPath = false});
     Select(browsertest::ByteFFName);
     Run([&] { Delete(); }, {Yes()});
     EXPECT_FALSE(fs::exists(fixture.Sys("f/" + browsertest::ByteFFName)));
@@ -601,8 +601,8 @@ TEST_F(DirectoryActionsTest, TheButtonsStandOutsideTheFrameOfTheRows)
     Pump();
     for (const bool driveList : {false, true}) {
         SCOPED_TRACE(driveList ? "drive list" : "folder");
-        auto shown = std::make_unique<YDirectoryTree>(styled.get(), YString("tree"),
-                                                      driveList ? YString() : fixture.Path("f"), false, false);
+        auto shown = std::make_unique<YDirectoryTree>(
+            styled.get(), YString("tree"), driveList ? YString() : fixture.Path("f"), DirectoryScanOptions{});
         shown->AddDirectoryButtons(nullptr, false);
         shown->RecalcLayout();
         shown->Size = YPoint{300, 200};  // inside the window, so only the tree clips its children

@@ -54,7 +54,7 @@ protected:
     YDirectoryTree* Build(bool showRoot = true, bool checks = false)
     {
         delete tree;
-        tree = new YDirectoryTree(window.get(), YString("tree"), fixture.Path("root"), false, false);
+        tree = new YDirectoryTree(window.get(), YString("tree"), fixture.Path("root"), DirectoryScanOptions{});
         if (!showRoot)
             tree->treeFlags &= uint8_t(~YTreeControl::ShowRoot);
         if (checks)

@@ -70,7 +70,7 @@ protected:
     YDirectoryTree* Build(const std::string& relative, bool showRoot = true, YPoint size = YPoint{200, 150})
     {
         delete tree;
-        tree = new YDirectoryTree(window.get(), YString("tree"), fixture.Path(relative), false, false);
+        tree = new YDirectoryTree(window.get(), YString("tree"), fixture.Path(relative), DirectoryScanOptions{});
         if (!showRoot)
             tree->treeFlags &= uint8_t(~YTreeControl::ShowRoot);
         tree->Size = size;
@@ -284,12 +284,12 @@ TEST_F(DirectoryTreeTest, PathsSelectAndFind)
     EXPECT_EQ(tree->FindNode(YString("take 01"), false)->name.ToUTF8StdString(), "Take 1");
     tree->SelectAbsolutePath(fixture.Path("Music/Rock"), false);
     EXPECT_EQ(Current(), "Rock");
-    tree->SetRootPath(fixture.Path("Music/Rock"), true, true);
+    tree->SetRootPath(fixture.Path("Music/Rock"), {.notify = true, .showPath = true});
     EXPECT_EQ(tree->GetRootPath(), fixture.Path("Music/Rock"));
     EXPECT_EQ(Rows(), (Names{"(root)", "Live"}));
     EXPECT_EQ(Current(), "(root)");
     EXPECT_EQ(tree->GetItemPainter(tree->GetRoot(), 0).GetText(), fixture.Path("Music/Rock"));
-    tree->SetRootPath(fixture.Path("Music"), false, false);
+    tree->SetRootPath(fixture.Path("Music"), {.notify = false, .showPath = false});
     EXPECT_EQ(tree->GetItemPainter(tree->GetRoot(), 0).GetText().ToUTF8StdString(), "Root");
 }
 
@@ -298,7 +298,7 @@ TEST_F(DirectoryTreeTest, TheDriveListFindsPathsByTheirLongestEntry)
     browsertest::ScopedUserFolders user(fixture.Sys("home/u"));
     fixture.Folder("home/u/Documents/Letters");
     delete tree;
-    tree = new YDirectoryTree(window.get(), YString("tree"), YString(), false, false);
+    tree = new YDirectoryTree(window.get(), YString("tree"), YString(), DirectoryScanOptions{});
     DirectoryNode* letters = tree->FindNode(fixture.Path("home/u/Documents/Letters"), false);
     ASSERT_NE(letters, nullptr);
     EXPECT_EQ(letters->level, 2);
@@ -392,7 +392,7 @@ TEST_F(DirectoryTreeTest, TheHiddenFoldersOnThePathInEffectAreShownAndNoOthers)
     EXPECT_EQ(children(tree->GetRoot()), (Names{".vst3", "Documents", "Downloads", "Music"}));
 
     delete tree;
-    tree = new YDirectoryTree(window.get(), YString("tree"), YString(), false, false);
+    tree = new YDirectoryTree(window.get(), YString("tree"), YString(), DirectoryScanOptions{});
     tree->SelectAbsolutePath(fixture.Path("home/u/.vst3"), false);
     EXPECT_EQ(Current(), ".vst3");
     Names top = children(tree->GetRoot());

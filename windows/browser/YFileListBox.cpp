@@ -96,8 +96,8 @@ void SortFileListBoxItems(PtrArray<YListBoxItem>& items)
     MergeSort(data, scratch.data(), count);
 }
 
-YFileListBox::YFileListBox(YControl* parent, const YString& id, bool showFolders, bool showIcons)
-    : YListBox(parent, id), showFolders(showFolders), showIcons(showIcons)
+YFileListBox::YFileListBox(YControl* parent, const YString& id, Options options)
+    : YListBox(parent, id), showFolders(options.showFolders), showIcons(options.showIcons)
 {
     items = new PtrArray<YListBoxItem>;
     itemSource = new YListItemArray(items, ListItemOwnership::Owned);
@@ -116,7 +116,7 @@ void YFileListBox::SetFolder(const YString& newFolder, const NamedStringLists* n
     DeleteItems();
     if (showFolders) {
         YStringArray names;
-        YFile::GetFileList(FileListScope{true, false, false}, folder, folder, names);
+        YFile::GetFileList(FileListScope{.folders = true, .files = false, .recurse = false}, folder, folder, names);
         for (int32_t i = 0; i < names.GetCount(); ++i) {
             auto* item = new YFileListItem;
             item->name = names[i];
@@ -127,7 +127,8 @@ void YFileListBox::SetFolder(const YString& newFolder, const NamedStringLists* n
         }
     }
     YStringArray names;
-    YFile::GetFileList(FileListScope{false, true, false}, folder, folder, names, filters);
+    YFile::GetFileList(FileListScope{.folders = false, .files = true, .recurse = false}, folder, folder, names,
+                       filters);
     const bool dropExtension = filters != nullptr && TotalExtensionCount() == 1;
     for (int32_t i = 0; i < names.GetCount(); ++i) {
         auto* item = new YFileListItem;

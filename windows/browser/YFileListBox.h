@@ -5,7 +5,7 @@
 // question and renamed ("Rename" button) through an edit dialog. Element nodes named
 // "filelistbox" make one without folders and with icons (BindBrowserControlTypes).
 //
-//     auto* files = new YFileListBox(panel, YString("FileList"), false, true);
+//     auto* files = new YFileListBox(panel, YString("FileList"), {.showIcons = true});
 //     files->SetFolder(YString("/home/u/Music"), &GetAudioFileTypes());   // lists it now
 //     YString chosen = files->GetSelectedFilePath();                       // "" for none
 //
@@ -43,7 +43,12 @@ public:
     // Rows of a list that shows icons are at least this high.
     static constexpr int32_t IconItemHeight = 18;
 
-    YFileListBox(YControl* parent, const YString& id, bool showFolders, bool showIcons);
+    // What the list shows beside the files.
+    struct Options {
+        bool showFolders = false;
+        bool showIcons = false;
+    };
+    YFileListBox(YControl* parent, const YString& id, Options options);
     ~YFileListBox() override;
 
     // Lists the folder again (also the same one) with the file types (null: every file).

@@ -56,7 +56,7 @@ protected:
                         bool showIcons = false)
     {
         delete list;
-        list = new YFileListBox(window.get(), YString("files"), showFolders, showIcons);
+        list = new YFileListBox(window.get(), YString("files"), {.showFolders = showFolders, .showIcons = showIcons});
         list->Size = YPoint{200, 150};
         window->UpdateVisualState();
         list->UpdateVisualState();

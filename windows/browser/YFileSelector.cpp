@@ -54,7 +54,8 @@ YFileSelector::YFileSelector(YControl* parent, const YString& id, const YString&
         container = splitter;
     }
 
-    tree = new YDirectoryTree(container, YString("DirectoryTree"), rootPath, false, (flags & LoadSettings) != 0);
+    tree = new YDirectoryTree(container, YString("DirectoryTree"), rootPath,
+                              {.loadSettings = (flags & LoadSettings) != 0});
     if ((flags & Captions) != 0)
         tree->SetCaption(YString("Directory tree"), SmallCaption);
     tree->minVisibleRows = MinimalVisibleRows;
@@ -64,7 +65,7 @@ YFileSelector::YFileSelector(YControl* parent, const YString& id, const YString&
     if ((flags & DirectoryButtons) != 0)
         tree->AddDirectoryButtons(nullptr, false);
 
-    fileList = new YFileListBox(container, YString("FileList"), false, ListsIcons());
+    fileList = new YFileListBox(container, YString("FileList"), {.showIcons = ListsIcons()});
     if ((flags & Captions) != 0)
         fileList->SetCaption(YString("Available files"), SmallCaption);
     fileList->minVisibleRows = MinimalVisibleRows;
@@ -223,7 +224,7 @@ void YFileSelector::RefreshFiles(const YString& name)
 void YFileSelector::SetRootPath(const YString& path, bool showPath)
 {
     if (tree->GetRootPath() != path)
-        tree->SetRootPath(path, false, showPath);
+        tree->SetRootPath(path, {.notify = false, .showPath = showPath});
     RefreshFiles(YString());
 }
 

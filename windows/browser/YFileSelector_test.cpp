@@ -358,8 +358,8 @@ TEST_F(FileSelectorTest, TheSelectedFilesAreFullPaths)
     EXPECT_EQ(SelectedFiles(), Names{}) << "a folder row";
 
     List().listBoxFlags |= YListBox::MultiSelect;
-    List().SetItemSelected(0, true, false);
-    List().SetItemSelected(1, true, false);
+    List().SetItemSelected(0, true, SelectionNotice::None);
+    List().SetItemSelected(1, true, SelectionNotice::None);
     EXPECT_EQ(SelectedFiles(), (Names{"Songs/Live/a.wav", "Songs/Live/b.wav"})) << "a multiple selection";
 }
 

@@ -71,7 +71,12 @@ void ProgressWindowControls::SetStage(const YString& text, double minimum, doubl
                          RepaintOf(force));
         std::lock_guard<std::mutex> hold(lock);
         if (IsStage(stage)) {
-            stages[stage] = Stage{text, minimum, maximum, window->GetStageValue(stage), false, false};
+            stages[stage] = Stage{.text = text,
+                                  .minimum = minimum,
+                                  .maximum = maximum,
+                                  .value = window->GetStageValue(stage),
+                                  .textChanged = false,
+                                  .valueChanged = false};
             for (int32_t deeper = stage + 1; deeper < ProgressWindow::MaximumStages; ++deeper)
                 stages[deeper].value = window->GetStageValue(deeper);
             currentStage = stage;

@@ -181,7 +181,9 @@ void YTourWindow::AddShortcut(int32_t key, void (YTour::*handler)())
     YTour* engine = &tour;
     ScopedLock lock(ShortcutsLock);
     // Matched before the focused button sees the key, so the arrows step whatever has the focus.
-    Shortcuts.push_back(ControlShortcut{key, 0, false, true, [engine, handler](YControl&) { (engine->*handler)(); }});
+    const auto run = [engine, handler](YControl&) { (engine->*handler)(); };
+    Shortcuts.push_back(
+        ControlShortcut{.key = key, .modifiers = 0, .subsetMatch = false, .preFilter = true, .handler = run});
 }
 
 void YTourWindow::Paint(YDrawer& drawer)
