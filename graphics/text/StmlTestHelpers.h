@@ -20,7 +20,7 @@ protected:
             // -1 and 0 to 7: sizes 10, 12 (normal), 12 bold, 12 italic, 9 (small), 16, 20, 24, 28.
             static const double sizes[9] = {10, 12, 12, 12, 9, 16, 20, 24, 28};
             fontTable[i]->SetDescription(Describe("DejaVu Sans", sizes[i], i == 2, i == 3));
-            drawer.fonts[StyleFontFromNumber(i - 1)] = fontTable[i].get();
+            drawer.fonts[FromStyleNumber<StyleFont>(i - 1)] = fontTable[i].get();
         }
         drawer.colors = {{StyleColor::Text, 0xFF101010},
                          {StyleColor::Shape, 0xC0808080},
