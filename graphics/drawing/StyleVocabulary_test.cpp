@@ -11,25 +11,13 @@
 // longer text; the prefix length the build settles on is pinned.
 TEST(StyleVocabularyTest, NameListsFindTheirNames)
 {
-    const struct {
-        const char* label;
-        int32_t (*find)(const YString&);
-        const char* const* names;
-        int32_t count;
-        int32_t (*prefix)();
-        int32_t expectedPrefix;
-    } lists[] = {
-        {"metrics", [](const YString& k) { return StyleMetricKeywords.Find(k); }, StyleMetricNames, 50,
-         [] { return StyleMetricKeywords.prefixLength; }, 10},
-        {"fonts", [](const YString& k) { return StyleFontKeywords.Find(k); }, StyleFontNames, 8,
-         [] { return StyleFontKeywords.prefixLength; }, 6},
-        {"colours", [](const YString& k) { return StyleColorKeywords.Find(k); }, StyleColorNames, 5,
-         [] { return StyleColorKeywords.prefixLength; }, 2},
+    const KeywordTableCase lists[] = {
+        KEYWORD_TABLE_CASE(StyleMetricKeywords, StyleMetricNames, 50, 10),
+        KEYWORD_TABLE_CASE(StyleFontKeywords, StyleFontNames, 8, 6),
+        KEYWORD_TABLE_CASE(StyleColorKeywords, StyleColorNames, 5, 2),
     };
-    for (const auto& list : lists) {
-        ExpectFindsEachNameAtItsIndex(list.label, list.find, list.names, list.count);
-        EXPECT_EQ(list.prefix(), list.expectedPrefix) << list.label;
-    }
+    for (const KeywordTableCase& list : lists)
+        ExpectKeywordTable(list);
     EXPECT_EQ(StyleMetricCount, 50);
     EXPECT_EQ(StyleFontCount, 8);
     EXPECT_EQ(StyleNamedColorCount, 5);
