@@ -96,48 +96,30 @@ TEST(KeywordSwitchTest, EqualNamesFindTheLowerIndex)
 // Every table of the program finds each of its names, in any case, at its own index.
 TEST(KeywordSwitchTest, ProgramTables)
 {
-    struct Table {
-        const char* label;
-        int32_t (*find)(const YString&);
-        const char* const* names;
-        int32_t count;
-        int32_t (*prefix)();
-        int32_t expectedPrefix;  // 0: not fixed
+    const KeywordTableCase tables[] = {
+        KEYWORD_TABLE_CASE(EnvelopeSmoothingKeywords, EnvelopeSmoothingNames, 2, 1),
+        KEYWORD_TABLE_CASE(SignalGeneratorModeKeywords, SignalGeneratorModeNames, 2, 1),
+        KEYWORD_TABLE_CASE(EnvelopeDataKeywords, EnvelopeDataNames, 3, 0),
+        KEYWORD_TABLE_CASE(HarmonicsAnalysisKeywords, HarmonicsAnalysisNames, 3, 0),
+        KEYWORD_TABLE_CASE(VerticalAlignmentKeywords, VerticalAlignmentNames, 3, 2),
+        KEYWORD_TABLE_CASE(HorizontalAlignmentKeywords, HorizontalAlignmentNames, 3, 0),
+        KEYWORD_TABLE_CASE(CheckBoxStateKeywords, CheckBoxStateNames, 3, 0),
+        KEYWORD_TABLE_CASE(BrightnessModeKeywords, BrightnessModeNames, 3, 0),
+        KEYWORD_TABLE_CASE(ThreadPriorityKeywords, ThreadPriorityNames, 7, 1),
+        KEYWORD_TABLE_CASE(CornerLayoutKeywords, CornerLayoutNames, 8, 0),
+        KEYWORD_TABLE_CASE(GradientDirectionKeywords, GradientDirectionNames, 8, 0),
+        KEYWORD_TABLE_CASE(EnvelopePointTypeKeywords, EnvelopePointTypeNames, 13, 8),
+        KEYWORD_TABLE_CASE(StdBitmapKeywords, StdBitmapNames, 5, 2),
+        KEYWORD_TABLE_CASE(ModalValueKeywords, ModalValueNames, 5, 2),
+        KEYWORD_TABLE_CASE(CaptionTypeKeywords, CaptionTypeNames, 4, 1),
+        KEYWORD_TABLE_CASE(LayoutPlacementKeywords, LayoutPlacementNames, 11, 8),
+        KEYWORD_TABLE_CASE(CornerTypeKeywords, CornerTypeNames, 11, 8),
+        KEYWORD_TABLE_CASE(ImageFillKeywords, ImageFillNames, 5, 3),
+        KEYWORD_TABLE_CASE(InversionKeywords, InversionNames, 4, 1),
+        KEYWORD_TABLE_CASE(BlendModeKeywords, BlendModeNames, 27, 0),
     };
-#define TABLE(var, namesArray, n, p)                                                                                   \
-    Table                                                                                                              \
-    {                                                                                                                  \
-#var, [](const YString& k) { return var.Find(k); }, namesArray, n, [] { return var.prefixLength; }, p          \
-    }
-    const Table tables[] = {
-        TABLE(EnvelopeSmoothingKeywords, EnvelopeSmoothingNames, 2, 1),
-        TABLE(SignalGeneratorModeKeywords, SignalGeneratorModeNames, 2, 1),
-        TABLE(EnvelopeDataKeywords, EnvelopeDataNames, 3, 0),
-        TABLE(HarmonicsAnalysisKeywords, HarmonicsAnalysisNames, 3, 0),
-        TABLE(VerticalAlignmentKeywords, VerticalAlignmentNames, 3, 2),
-        TABLE(HorizontalAlignmentKeywords, HorizontalAlignmentNames, 3, 0),
-        TABLE(CheckBoxStateKeywords, CheckBoxStateNames, 3, 0),
-        TABLE(BrightnessModeKeywords, BrightnessModeNames, 3, 0),
-        TABLE(ThreadPriorityKeywords, ThreadPriorityNames, 7, 1),
-        TABLE(CornerLayoutKeywords, CornerLayoutNames, 8, 0),
-        TABLE(GradientDirectionKeywords, GradientDirectionNames, 8, 0),
-        TABLE(EnvelopePointTypeKeywords, EnvelopePointTypeNames, 13, 8),
-        TABLE(StdBitmapKeywords, StdBitmapNames, 5, 2),
-        TABLE(ModalValueKeywords, ModalValueNames, 5, 2),
-        TABLE(CaptionTypeKeywords, CaptionTypeNames, 4, 1),
-        TABLE(LayoutPlacementKeywords, LayoutPlacementNames, 11, 8),
-        TABLE(CornerTypeKeywords, CornerTypeNames, 11, 8),
-        TABLE(ImageFillKeywords, ImageFillNames, 5, 3),
-        TABLE(InversionKeywords, InversionNames, 4, 1),
-        TABLE(BlendModeKeywords, BlendModeNames, 27, 0),
-    };
-#undef TABLE
-    for (const Table& t : tables) {
-        ExpectFindsEachNameAtItsIndex(t.label, t.find, t.names, t.count);
-        if (t.expectedPrefix != 0) {
-            EXPECT_EQ(t.prefix(), t.expectedPrefix) << t.label;
-        }
-    }
+    for (const KeywordTableCase& table : tables)
+        ExpectKeywordTable(table);
     EXPECT_STREQ(VerticalAlignmentKeywords.GetName(1), "Center");
     EXPECT_EQ(VerticalAlignmentKeywords.GetName(3), nullptr);
 }

@@ -23,6 +23,7 @@
 #include "graphics/fonts/FontLibrary.h"
 #include "graphics/fonts/YFont.h"
 #include "graphics/text/StmlDocument.h"
+#include "graphics/text/StmlTestColors.h"
 #include "graphics/text/TextPainterPtr.h"
 #include "testsupport/TestData.h"
 
@@ -59,16 +60,12 @@ struct Surface {
     void Fill(RecordingDrawer& drawer)
     {
         for (int i = 0; i < 9; ++i)
-            drawer.fonts[StyleFontFromNumber(i - 1)] = fonts[i].get();
-        drawer.colors = {{StyleColor::Text, 0xFF101010},
-                         {StyleColor::Shape, 0xC0808080},
-                         {StyleColor::Red, 0xFFFF0000},
-                         {StyleColor::Green, 0xFF00FF00},
-                         {StyleColor::Blue, 0xFF0000FF}};
+            drawer.fonts[FromStyleNumber<StyleFont>(i - 1)] = fonts[i].get();
+        drawer.colors = stmltest::StandardColors;
         for (int m = 0; m < 50; ++m)
-            drawer.metrics[StyleMetricFromNumber(m)] = m % 7;
+            drawer.metrics[FromStyleNumber<StyleMetric>(m)] = m % 7;
         for (int n = 0; n < StdIconCount; n += 3)
-            drawer.icons[StdIconFromNumber(n)] = &icon;
+            drawer.icons[FromStyleNumber<StdIcon>(n)] = &icon;
         drawer.bitmaps[3] = &bitmap;
     }
 };

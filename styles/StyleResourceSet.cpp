@@ -94,7 +94,7 @@ YColor StyleResourceSet::GetInactiveOverlayColor() const noexcept
 YAlphaMask* StyleResourceSet::GetStdIcon(StdIcon shown, const StdIconTables& tables) noexcept
 {
     assert(IsStdIcon(shown));
-    const int32_t index = StdIconNumber(shown);
+    const int32_t index = StyleNumber(shown);
     YAlphaMask& icon = icons[index];
     if (icon.width != 0 && icon.height != 0)
         return &icon;

@@ -107,10 +107,8 @@ TEST_F(StyleResourceSetTest, IconsDecodeOnRequestAndAgainAfterEachReading)
     const std::string large = DeflatedMask(32, 128);
     std::vector<EmbeddedImage> smallTable(StdIconCount, EmbeddedImage{0, nullptr});
     std::vector<EmbeddedImage> largeTable(StdIconCount, EmbeddedImage{0, nullptr});
-    smallTable[StdIconNumber(StdIcon::Close)] = {uint32_t(small.size()),
-                                                 reinterpret_cast<const uint8_t*>(small.data())};
-    largeTable[StdIconNumber(StdIcon::Close)] = {uint32_t(large.size()),
-                                                 reinterpret_cast<const uint8_t*>(large.data())};
+    smallTable[StyleNumber(StdIcon::Close)] = {uint32_t(small.size()), reinterpret_cast<const uint8_t*>(small.data())};
+    largeTable[StyleNumber(StdIcon::Close)] = {uint32_t(large.size()), reinterpret_cast<const uint8_t*>(large.data())};
     const StdIconTables tables{smallTable.data(), largeTable.data()};
 
     set.Read(root, package, 1.0, 1.0);

@@ -645,7 +645,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                     Icon(s, control, d,
                          Inclusive(s.ScaleX((i % IconsPerRow) * IconStep), s.ScaleY((i / IconsPerRow) * IconStep), size,
                                    size),
-                         StdIconFromNumber(i));
+                         FromStyleNumber<StdIcon>(i));
             },
             rect);
         next(h);
@@ -664,7 +664,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                     Text(s, control, d,
                          Inclusive(s.ScaleX((i % 4) * FontCellWidth), s.ScaleY((i / 4) * FontCellHeight),
                                    s.ScaleX(FontCellWidth), s.ScaleY(FontCellHeight)),
-                         "Ag", StyleFontFromNumber(i), TextLayout::SingleLineVCenter);
+                         "Ag", FromStyleNumber<StyleFont>(i), TextLayout::SingleLineVCenter);
             },
             rect);
         next(h);

@@ -308,7 +308,7 @@ TEST_F(PaintingTest, FontsAreUpperCaseWhenTheStyleAndTheControlAgree)
         ASSERT_EQ(font, &style.resources.fonts[StyleNumber(StyleFont::Bold)]);
         EXPECT_EQ(font->upperCase, c.upperCase) << c.enabled << " " << (c.control == &lower);
     }
-    EXPECT_EQ(style.GetFont(StyleFontFromNumber(8), nullptr, 0), nullptr);
+    EXPECT_EQ(style.GetFont(FromStyleNumber<StyleFont>(8), nullptr, 0), nullptr);
 }
 
 TEST_F(PaintingTest, KnobsTakeTheInversionOfTheirPanelsVariant)

@@ -473,7 +473,7 @@ TEST_F(NoSystemFontsTest, TheBuiltInAndTheSecondPackageUseTheirEmbeddedFonts)
         style.SetPackage(std::move(*package));
         ASSERT_EQ(MessageOf([&] { style.ReadDefinition(nullptr); }), "(nothing thrown)");
         for (int32_t i = 0; i < StyleFontCount; ++i) {
-            const YFont* font = style.GetFont(StyleFontFromNumber(i), nullptr, 1);
+            const YFont* font = style.GetFont(FromStyleNumber<StyleFont>(i), nullptr, 1);
             ASSERT_NE(font->face, nullptr) << i;
             EXPECT_EQ(font->face->Face.ToUTF8StdString().rfind("DejaVu Sans", 0), 0u) << i;
             EXPECT_TRUE(font->face->Path.IsEmpty()) << "read from the package, not a file: " << i;

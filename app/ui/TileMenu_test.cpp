@@ -141,7 +141,7 @@ protected:
             for (const StmlSegment& segment : paragraph->segments) {
                 const auto* image = dynamic_cast<const StmlImage*>(segment.element.get());
                 if (image != nullptr && image->sourceKind == StmlImage::StdIconSource)
-                    icon = StdIconName(StdIconFromNumber(int32_t(image->sourceNumber)));
+                    icon = StdIconName(FromStyleNumber<StdIcon>(int32_t(image->sourceNumber)));
                 else if (image == nullptr)
                     text += U(segment.text);
             }

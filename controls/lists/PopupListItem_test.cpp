@@ -31,8 +31,8 @@ TEST(PopupItemMarkup, RowsEscapeTheTextAndNameTheIcon)
          "<left><b>Close</b></td>"},
         {u"a<b>&\"c\"", StdIcon::NoIcon, TextWeight::Normal, "<center></center>",
          "<left>a&lt;b&gt;&amp;&quot;c&quot;</td>"},
-        {u"Odd", StdIconFromNumber(100000), TextWeight::Normal, "<center></center>", "<left>Odd</td>"},
-        {u"Negative", StdIconFromNumber(-7), TextWeight::Normal, "<center></center>", "<left>Negative</td>"},
+        {u"Odd", FromStyleNumber<StdIcon>(100000), TextWeight::Normal, "<center></center>", "<left>Odd</td>"},
+        {u"Negative", FromStyleNumber<StdIcon>(-7), TextWeight::Normal, "<center></center>", "<left>Negative</td>"},
     };
     for (const Case& c : cases) {
         const std::string row = Utf8(FormatIconHintMarkup(YString(c.text), c.icon, c.weight));

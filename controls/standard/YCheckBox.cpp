@@ -142,7 +142,7 @@ void YCheckBox::ShowContextMenu()
     auto* menu = new PopupMenu(this, YString("Menu"));
     MakeCurrentPopup(*menu);
     menu->AddItem(new PopupListItem(YString("Default value"), YString("Resets the parameter to its default value."),
-                                    StdIcon::Search, DefaultValueCommand));
+                                    StdIcon::Reset, DefaultValueCommand));
     if (!HelpText.IsEmpty())
         menu->AddItem(new PopupListItem(YString("Help"), YString("Displays information about the parameter."),
                                         StdIcon::Help, HelpCommand));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "controls/ClickRulesTestCases.h"
@@ -13,6 +14,8 @@
 #include "controls/standard/StandardControlsTestHelpers.h"
 #include "core/YException.h"
 #include "graphics/drawing/RecordingDrawer.h"
+#include "graphics/text/StmlDocument.h"
+#include "graphics/text/StmlElements.h"
 #include "gui/GuiSettings.h"
 #include "gui/VirtualKeys.h"
 #include "text/YElement.h"
@@ -80,6 +83,38 @@ protected:
             for (int32_t i = 0; i < menu->GetItems()->GetCount(); ++i)
                 ids.push_back(menu->GetItems()->At(i)->id);
         return ids;
+    }
+    // The name of the standard icon each row's document shows, in menu order ("" for none).
+    std::vector<std::string> MenuIcons()
+    {
+        std::vector<std::string> icons;
+        if (PopupMenu* menu = OpenMenu())
+            for (int32_t i = 0; i < menu->GetItems()->GetCount(); ++i) {
+                const YStmlDocument* document = menu->GetItems()->At(i)->painter->document.get();
+                const char* name = document != nullptr ? StdIconName(IconOf(*document)) : nullptr;
+                icons.push_back(name != nullptr ? name : "");
+            }
+        return icons;
+    }
+    // The first standard icon an image of the document shows.
+    static StdIcon IconOf(const StmlElement& element)
+    {
+        if (const auto* paragraph = dynamic_cast<const StmlParagraph*>(&element))
+            for (const StmlSegment& segment : paragraph->segments)
+                if (const auto* image = dynamic_cast<const StmlImage*>(segment.element.get());
+                    image != nullptr && image->sourceKind == StmlImage::StdIconSource)
+                    return FromStyleNumber<StdIcon>(int32_t(image->sourceNumber));
+        std::vector<const StmlElement*> inside;
+        if (const auto* block = dynamic_cast<const StmlBlock*>(&element))
+            for (const auto& child : block->children)
+                inside.push_back(child.get());
+        if (const auto* row = dynamic_cast<const StmlTableRow*>(&element))
+            for (const auto& cell : row->cells)
+                inside.push_back(cell.get());
+        for (const StmlElement* part : inside)
+            if (const StdIcon icon = IconOf(*part); icon != StdIcon::NoIcon)
+                return icon;
+        return StdIcon::NoIcon;
     }
     Changes changes;
 };
@@ -290,10 +325,12 @@ TEST_F(CheckBoxTest, TheContextMenuOffersHelpOnlyWithAHelpText)
     ASSERT_NE(OpenMenu(), nullptr);
     EXPECT_EQ(OpenMenu()->Id, YString("Menu"));
     EXPECT_EQ(MenuIds(), (std::vector<int64_t>{1}));
+    EXPECT_EQ(MenuIcons(), (std::vector<std::string>{"reset"}));
 
     box->SetHelpText(YString("Loops the sample."));
     box->ShowContextMenu();
     EXPECT_EQ(MenuIds(), (std::vector<int64_t>{1, 2}));
+    EXPECT_EQ(MenuIcons(), (std::vector<std::string>{"reset", "help"}));
 
     // "Default value" resets; other commands do nothing.
     box->SetState(YBinding<int8_t>(1));

@@ -25,10 +25,10 @@ constinit KeywordSwitch<StdIconCount> StdIconKeywords(StdIconNames);
 
 const char* StdIconName(StdIcon icon) noexcept
 {
-    return IsStdIcon(icon) ? StdIconNames[StdIconNumber(icon)] : nullptr;
+    return IsStdIcon(icon) ? StdIconNames[StyleNumber(icon)] : nullptr;
 }
 
 StdIcon FindStdIcon(const YString& name) noexcept
 {
-    return StdIconFromNumber(StdIconKeywords.Find(name));
+    return FromStyleNumber<StdIcon>(StdIconKeywords.Find(name));
 }

@@ -7,8 +7,9 @@
 //
 // Rules:
 // - A name becomes an icon through FindStdIcon (no case and no diacritics, KeywordSwitch); an
-//   unknown name is StdIcon::NoIcon. A stored number becomes an icon through StdIconFromNumber at
-//   the boundary that reads it; every int32_t is accepted, and a number outside 0 ..
+//   unknown name is StdIcon::NoIcon. A stored number becomes an icon through
+//   FromStyleNumber<StdIcon> (graphics/drawing/StyleNumber.h) at the boundary that reads it, and
+//   goes back through StyleNumber; every int32_t is accepted, and a number outside 0 ..
 //   StdIconCount - 1 names no icon: it has no name and draws nothing.
 // - StdIcon::NoIcon (-1) is "no icon", as a menu row without one (not "None": the X11 headers
 //   define that name as a macro).
@@ -20,6 +21,7 @@
 
 #include "core/KeywordSwitch.h"
 #include "core/YString.h"
+#include "graphics/drawing/StyleNumber.h"
 
 enum class StdIcon : int32_t {
     NoIcon = -1,
@@ -33,20 +35,13 @@ inline constexpr int32_t StdIconCount = 138;  // icons 0 .. 137
 extern const char* const StdIconNames[StdIconCount];
 extern KeywordSwitch<StdIconCount> StdIconKeywords;
 
-constexpr StdIcon StdIconFromNumber(int32_t number) noexcept
-{
-    return static_cast<StdIcon>(number);
-}
-
-constexpr int32_t StdIconNumber(StdIcon icon) noexcept
-{
-    return static_cast<int32_t>(icon);
-}
+template <>
+inline constexpr bool IsStyleVocabulary<StdIcon> = true;
 
 // Whether the icon is one of the table's (NoIcon and stray numbers are not).
 constexpr bool IsStdIcon(StdIcon icon) noexcept
 {
-    return StdIconNumber(icon) >= 0 && StdIconNumber(icon) < StdIconCount;
+    return StyleNumber(icon) >= 0 && StyleNumber(icon) < StdIconCount;
 }
 
 // The icon's name in the style language, or null when it names no icon.

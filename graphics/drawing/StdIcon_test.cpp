@@ -8,7 +8,7 @@
 TEST(StdIconTest, EveryNameFindsItsOwnIcon)
 {
     for (int32_t number = 0; number < StdIconCount; ++number) {
-        const StdIcon icon = StdIconFromNumber(number);
+        const StdIcon icon = FromStyleNumber<StdIcon>(number);
         const char* name = StdIconName(icon);
         ASSERT_NE(name, nullptr) << number;
         std::string upper = name;
@@ -79,7 +79,7 @@ TEST(StdIconTest, NumbersAndNamesStayAsStored)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FindStdIcon(YString::FromLatin1(c.key)), c.want) << c.key;
-        EXPECT_EQ(StdIconNumber(c.want), c.number) << c.key;
+        EXPECT_EQ(StyleNumber(c.want), c.number) << c.key;
     }
 }
 
@@ -87,8 +87,8 @@ TEST(StdIconTest, NumbersAndNamesStayAsStored)
 TEST(StdIconTest, StrayNumbersNameNoIcon)
 {
     for (const int32_t number : {-1, -2, StdIconCount, StdIconCount + 1, INT32_MIN, INT32_MAX}) {
-        EXPECT_FALSE(IsStdIcon(StdIconFromNumber(number))) << number;
-        EXPECT_EQ(StdIconName(StdIconFromNumber(number)), nullptr) << number;
+        EXPECT_FALSE(IsStdIcon(FromStyleNumber<StdIcon>(number))) << number;
+        EXPECT_EQ(StdIconName(FromStyleNumber<StdIcon>(number)), nullptr) << number;
     }
     EXPECT_TRUE(IsStdIcon(StdIcon::Left));
     EXPECT_TRUE(IsStdIcon(StdIcon::StepSequencer));

@@ -7,18 +7,19 @@
 //
 // Rules:
 // - The numbers are the ones style code, stored values and styled text use: a number read from
-//   outside becomes a value through StyleMetricFromNumber (StyleFontFromNumber,
-//   StyleColorFromNumber) once, where it is read, and goes back through StyleNumber. Every int32_t
-//   is accepted; a style answers a number outside its table with 0 (metric, colour) or no font.
+//   outside becomes a value through FromStyleNumber (graphics/drawing/StyleNumber.h) once, where
+//   it is read, and goes back through StyleNumber. Every int32_t is accepted; a style answers a
+//   number outside its table with 0 (metric, colour) or no font.
 // - The name lists are indexed by number, so a keyword lookup's index is the number.
 //
 //     const int32_t height = style->GetMetric(StyleMetric::DefaultListBoxItemHeight);
 //     drawer.FillRectangle(rect, drawer.GetColor(StyleColor::Shape), BlendMode::AlphaBlend);
 //     drawer.GetFont(StyleFont::Own);  // the control's own font
 
-#include "core/KeywordSwitch.h"
-
 #include <cstdint>
+
+#include "core/KeywordSwitch.h"
+#include "graphics/drawing/StyleNumber.h"
 
 // ----- metrics -----------------------------------------------------------------------------
 
@@ -116,32 +117,9 @@ constexpr StyleColor InvertedStyleColor(StyleColor color) noexcept
 
 // ----- numbers -----------------------------------------------------------------------------
 
-constexpr StyleMetric StyleMetricFromNumber(int32_t number) noexcept
-{
-    return static_cast<StyleMetric>(number);
-}
-
-constexpr StyleFont StyleFontFromNumber(int32_t number) noexcept
-{
-    return static_cast<StyleFont>(number);
-}
-
-constexpr StyleColor StyleColorFromNumber(int32_t number) noexcept
-{
-    return static_cast<StyleColor>(number);
-}
-
-constexpr int32_t StyleNumber(StyleMetric metric) noexcept
-{
-    return static_cast<int32_t>(metric);
-}
-
-constexpr int32_t StyleNumber(StyleFont font) noexcept
-{
-    return static_cast<int32_t>(font);
-}
-
-constexpr int32_t StyleNumber(StyleColor color) noexcept
-{
-    return static_cast<int32_t>(color);
-}
+template <>
+inline constexpr bool IsStyleVocabulary<StyleMetric> = true;
+template <>
+inline constexpr bool IsStyleVocabulary<StyleFont> = true;
+template <>
+inline constexpr bool IsStyleVocabulary<StyleColor> = true;

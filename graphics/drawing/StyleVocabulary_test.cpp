@@ -1,32 +1,23 @@
 #include "graphics/drawing/StyleVocabulary.h"
 
+#include "graphics/drawing/StdIcon.h"
 #include "testsupport/KeywordTableChecks.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 // Each name list finds every one of its names, in capitals too, at its number, and nothing for a
 // longer text; the prefix length the build settles on is pinned.
 TEST(StyleVocabularyTest, NameListsFindTheirNames)
 {
-    const struct {
-        const char* label;
-        int32_t (*find)(const YString&);
-        const char* const* names;
-        int32_t count;
-        int32_t (*prefix)();
-        int32_t expectedPrefix;
-    } lists[] = {
-        {"metrics", [](const YString& k) { return StyleMetricKeywords.Find(k); }, StyleMetricNames, 50,
-         [] { return StyleMetricKeywords.prefixLength; }, 10},
-        {"fonts", [](const YString& k) { return StyleFontKeywords.Find(k); }, StyleFontNames, 8,
-         [] { return StyleFontKeywords.prefixLength; }, 6},
-        {"colours", [](const YString& k) { return StyleColorKeywords.Find(k); }, StyleColorNames, 5,
-         [] { return StyleColorKeywords.prefixLength; }, 2},
+    const KeywordTableCase lists[] = {
+        KEYWORD_TABLE_CASE(StyleMetricKeywords, StyleMetricNames, 50, 10),
+        KEYWORD_TABLE_CASE(StyleFontKeywords, StyleFontNames, 8, 6),
+        KEYWORD_TABLE_CASE(StyleColorKeywords, StyleColorNames, 5, 2),
     };
-    for (const auto& list : lists) {
-        ExpectFindsEachNameAtItsIndex(list.label, list.find, list.names, list.count);
-        EXPECT_EQ(list.prefix(), list.expectedPrefix) << list.label;
-    }
+    for (const KeywordTableCase& list : lists)
+        ExpectKeywordTable(list);
     EXPECT_EQ(StyleMetricCount, 50);
     EXPECT_EQ(StyleFontCount, 8);
     EXPECT_EQ(StyleNamedColorCount, 5);
@@ -66,7 +57,43 @@ TEST(StyleVocabularyTest, NamesKeepTheirStoredNumbers)
     static_assert(StyleNumber(StyleFont::Large2) == 5);
     static_assert(StyleNumber(StyleColor::Shape) == 1);
     static_assert(StyleNumber(StyleColor::InvertedRed) == 7);
-    static_assert(StyleMetricFromNumber(34) == StyleMetric::SelectorGradient);
+    static_assert(FromStyleNumber<StyleMetric>(34) == StyleMetric::SelectorGradient);
+}
+
+namespace {
+
+enum class UnrelatedNumbers : int32_t { Zero };
+
+template <typename Value>
+concept HasStyleNumber = requires(Value value)
+{
+    StyleNumber(value);
+};
+template <typename Value>
+concept MadeFromStyleNumber = requires(int32_t number)
+{
+    FromStyleNumber<Value>(number);
+};
+
+}  // namespace
+
+// The number conversions take the style's vocabularies only (another enum or a bare number does
+// not compile), and a number outside a table comes back as it went in: its reader decides what
+// it means.
+TEST(StyleVocabularyTest, NumberConversionsTakeOnlyTheVocabulariesAndKeepStrayNumbers)
+{
+    static_assert(HasStyleNumber<StyleMetric> && HasStyleNumber<StyleFont> && HasStyleNumber<StyleColor> &&
+                  HasStyleNumber<StdIcon>);
+    static_assert(MadeFromStyleNumber<StyleMetric> && MadeFromStyleNumber<StyleFont> &&
+                  MadeFromStyleNumber<StyleColor> && MadeFromStyleNumber<StdIcon>);
+    static_assert(!HasStyleNumber<int32_t> && !HasStyleNumber<UnrelatedNumbers>);
+    static_assert(!MadeFromStyleNumber<int32_t> && !MadeFromStyleNumber<UnrelatedNumbers>);
+    for (const int32_t number : {-2, 50, 1000, INT32_MIN, INT32_MAX}) {
+        EXPECT_EQ(StyleNumber(FromStyleNumber<StyleMetric>(number)), number);
+        EXPECT_EQ(StyleNumber(FromStyleNumber<StyleFont>(number)), number);
+        EXPECT_EQ(StyleNumber(FromStyleNumber<StyleColor>(number)), number);
+        EXPECT_EQ(StyleNumber(FromStyleNumber<StdIcon>(number)), number);
+    }
 }
 
 // The defaults a definition without a metric reads, and whether the metric scale applies: pinned
@@ -102,14 +129,14 @@ TEST(StyleVocabularyTest, MetricDefaultsAndScaling)
 TEST(StyleVocabularyTest, FontStandInsAndInvertedColours)
 {
     for (int32_t i = 0; i < StyleFontCount; ++i) {
-        const StyleFont want = i == StyleNumber(StyleFont::Large4) ? StyleFont::Large3 : StyleFontFromNumber(i);
+        const StyleFont want = i == StyleNumber(StyleFont::Large4) ? StyleFont::Large3 : FromStyleNumber<StyleFont>(i);
         EXPECT_EQ(StyleFontStandIns[i].font, want) << StyleFontNames[i];
         EXPECT_EQ(StyleFontStandIns[i].factor, i == StyleNumber(StyleFont::Large4) ? 3.0 : 1.0) << StyleFontNames[i];
     }
     for (int32_t i = 0; i < StyleNamedColorCount; ++i) {
-        EXPECT_EQ(StyleNumber(InvertedStyleColor(StyleColorFromNumber(i))), i + StyleNamedColorCount);
-        EXPECT_EQ(InvertedStyleColor(StyleColorFromNumber(i + StyleNamedColorCount)),
-                  StyleColorFromNumber(i + StyleNamedColorCount));
+        EXPECT_EQ(StyleNumber(InvertedStyleColor(FromStyleNumber<StyleColor>(i))), i + StyleNamedColorCount);
+        EXPECT_EQ(InvertedStyleColor(FromStyleNumber<StyleColor>(i + StyleNamedColorCount)),
+                  FromStyleNumber<StyleColor>(i + StyleNamedColorCount));
     }
-    EXPECT_EQ(InvertedStyleColor(StyleColorFromNumber(10)), StyleColorFromNumber(10));
+    EXPECT_EQ(InvertedStyleColor(FromStyleNumber<StyleColor>(10)), FromStyleNumber<StyleColor>(10));
 }

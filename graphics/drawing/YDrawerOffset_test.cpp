@@ -134,7 +134,7 @@ public:
 
     YAlphaMask* GetStdIcon(StdIcon icon, YControl* c, uint8_t s) override
     {
-        return Note(StdIconNumber(icon), c, s), nullptr;
+        return Note(StyleNumber(icon), c, s), nullptr;
     }
     YBitmap* GetStdBitmap(int32_t index, YControl* c, uint8_t s) override { return Note(index, c, s), nullptr; }
     YFont* GetFont(StyleFont index, YControl* c, uint8_t s) override { return Note(StyleNumber(index), c, s), &font; }

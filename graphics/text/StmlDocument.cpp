@@ -69,7 +69,7 @@ StmlSize Size(const YString& text)
         return size;
     }
     size.kind = StmlSize::Metric;
-    size.metric = StyleMetricFromNumber(std::max(0, StyleMetricKeywords.Find(text)));
+    size.metric = FromStyleNumber<StyleMetric>(std::max(0, StyleMetricKeywords.Find(text)));
     return size;
 }
 
@@ -165,7 +165,7 @@ void ReadImage(StmlImage& image, const StmlAttributes& attributes)
     }
     if (const YString* v = Attribute(attributes, "icon")) {
         image.sourceKind = StmlImage::StdIconSource;
-        image.sourceNumber = static_cast<uint32_t>(std::max(0, StdIconNumber(FindStdIcon(*v))));
+        image.sourceNumber = static_cast<uint32_t>(std::max(0, StyleNumber(FindStdIcon(*v))));
     }
     if (const YString* v = Attribute(attributes, "bitmap")) {
         image.sourceKind = StmlImage::StdBitmapSource;
@@ -516,9 +516,9 @@ void YStmlDocument::StartListItem(const StmlAttributes& attributes)
     bullet->verticalAlignment = 1;
     auto image = std::make_unique<StmlImage>();
     image->sourceKind = StmlImage::StdIconSource;
-    image->sourceNumber = static_cast<uint32_t>(StdIconNumber(size == 1   ? StdIcon::Bullet1
-                                                              : size == 2 ? StdIcon::Bullet2
-                                                                          : StdIcon::Bullet3));
+    image->sourceNumber = static_cast<uint32_t>(StyleNumber(size == 1   ? StdIcon::Bullet1
+                                                            : size == 2 ? StdIcon::Bullet2
+                                                                        : StdIcon::Bullet3));
     image->verticalAlignment = 1;
     bullet->children.push_back(std::move(image));
     row->cells.push_back(std::move(bullet));

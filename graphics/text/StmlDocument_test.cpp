@@ -248,7 +248,7 @@ TEST_F(StmlDocumentTest, ValueForms)
         const StmlSize s = stmlvalue::Size(YString(c.text));
         EXPECT_EQ(s.kind, c.kind) << YString(c.text).ToUTF8StdString();
         EXPECT_EQ(s.value, c.value) << YString(c.text).ToUTF8StdString();
-        EXPECT_EQ(s.metric, StyleMetricFromNumber(c.metric)) << YString(c.text).ToUTF8StdString();
+        EXPECT_EQ(s.metric, FromStyleNumber<StyleMetric>(c.metric)) << YString(c.text).ToUTF8StdString();
     }
     EXPECT_EQ(stmlvalue::HexByte(YString("80")), 0x80);
     EXPECT_EQ(stmlvalue::HexByte(YString("1ff")), 0xFF);

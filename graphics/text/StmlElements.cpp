@@ -35,7 +35,7 @@ uint8_t MaxComponent(YColor c)
 YFont& FontOf(YDrawer& drawer, int32_t style)
 {
     static YFont none;
-    YFont* font = drawer.GetFont(StyleFontFromNumber(style));
+    YFont* font = drawer.GetFont(FromStyleNumber<StyleFont>(style));
     return font ? *font : none;
 }
 
@@ -341,7 +341,7 @@ YColor ParagraphSource::SegmentColor(int32_t index) const
     const StmlSegment& s = segments[index];
     YDrawer& drawer = *context.drawer;
     const YColor base = stmlcolor::ApplyAlpha(
-        s.colorKind < 0 ? context.defaultColor : drawer.GetColor(StyleColorFromNumber(s.colorKind)), s.alpha);
+        s.colorKind < 0 ? context.defaultColor : drawer.GetColor(FromStyleNumber<StyleColor>(s.colorKind)), s.alpha);
     if (ColorAlpha(s.colorValue) == 0)
         return base;
     const YColor adapted = drawer.AdaptColor(stmlcolor::ApplyAlpha(s.colorValue, s.alpha));
@@ -749,7 +749,7 @@ void ImageSource(const StmlContext& context, const StmlImage& image, YBitmap*& b
         bitmap = context.drawer->GetStdBitmap(static_cast<int32_t>(image.sourceNumber));
         break;
     case StmlImage::StdIconSource:
-        mask = context.drawer->GetStdIcon(StdIconFromNumber(static_cast<int32_t>(image.sourceNumber)));
+        mask = context.drawer->GetStdIcon(FromStyleNumber<StdIcon>(static_cast<int32_t>(image.sourceNumber)));
         break;
     case StmlImage::DocumentImage:
         if (!context.document)
@@ -839,7 +839,7 @@ void StmlLine::PaintContent(const StmlContext& context, const YRect& r, bool inv
 {
     YDrawer& drawer = *context.drawer;
     YColor color = stmlcolor::ApplyAlpha(
-        colorKind < 0 ? context.defaultColor : drawer.GetColor(StyleColorFromNumber(colorKind)), alpha);
+        colorKind < 0 ? context.defaultColor : drawer.GetColor(FromStyleNumber<StyleColor>(colorKind)), alpha);
     if (ColorAlpha(color) == 0)
         return;
     if (inverted)

@@ -7,6 +7,7 @@
 #include "graphics/drawing/RecordingDrawer.h"
 #include "graphics/fonts/FontTestHelpers.h"
 #include "graphics/text/StmlDocument.h"
+#include "graphics/text/StmlTestColors.h"
 
 namespace stmltest {
 
@@ -20,13 +21,9 @@ protected:
             // -1 and 0 to 7: sizes 10, 12 (normal), 12 bold, 12 italic, 9 (small), 16, 20, 24, 28.
             static const double sizes[9] = {10, 12, 12, 12, 9, 16, 20, 24, 28};
             fontTable[i]->SetDescription(Describe("DejaVu Sans", sizes[i], i == 2, i == 3));
-            drawer.fonts[StyleFontFromNumber(i - 1)] = fontTable[i].get();
+            drawer.fonts[FromStyleNumber<StyleFont>(i - 1)] = fontTable[i].get();
         }
-        drawer.colors = {{StyleColor::Text, 0xFF101010},
-                         {StyleColor::Shape, 0xC0808080},
-                         {StyleColor::Red, 0xFFFF0000},
-                         {StyleColor::Green, 0xFF00FF00},
-                         {StyleColor::Blue, 0xFF0000FF}};
+        drawer.colors = StandardColors;
         drawer.metrics = {{StyleMetric::XSpaceInYContent, 3},  {StyleMetric::YSpaceInYContent, 4},
                           {StyleMetric::XBorderInYContent, 5}, {StyleMetric::YBorderInYContent, 6},
                           {StyleMetric::MaxStdIconSizeX, 16},  {StyleMetric::MaxStdIconSizeY, 17}};

@@ -164,7 +164,7 @@ void YTextPainter::SetMask(YAlphaMask* mask)
 void YTextPainter::SetStdIcon(StdIcon icon)
 {
     iconKind = IconStdIcon;
-    iconNumber = StdIconNumber(icon);
+    iconNumber = StyleNumber(icon);
     flags |= HasIcon;
 }
 
@@ -237,7 +237,7 @@ YTextPainter::Icon YTextPainter::ResolveIcon(const YTextPainterPtr& handle, YDra
     switch (iconKind) {
     case IconBitmap: icon.bitmap = static_cast<YBitmap*>(iconPointer); break;
     case IconMask: icon.mask = static_cast<YAlphaMask*>(iconPointer); break;
-    case IconStdIcon: icon.mask = drawer.GetStdIcon(StdIconFromNumber(iconNumber)); break;
+    case IconStdIcon: icon.mask = drawer.GetStdIcon(FromStyleNumber<StdIcon>(iconNumber)); break;
     case IconStdBitmap: icon.bitmap = drawer.GetStdBitmap(iconNumber); break;
     case IconCallback: icon.bitmap = iconCallback ? iconCallback(handle, drawer) : nullptr; break;
     default: break;
@@ -619,7 +619,7 @@ void YTextPainter::LoadProperties(YElement& node)
         }
     }
     if (node.HasAttribute(YKey("font")))
-        fontIndex = StyleFontFromNumber(lookup(StyleFontKeywords.Find(node.GetAttribute().ToText())));
+        fontIndex = FromStyleNumber<StyleFont>(lookup(StyleFontKeywords.Find(node.GetAttribute().ToText())));
     if (node.HasAttribute(YKey("alignment")))
         alignment = static_cast<uint8_t>(lookup(LayoutPlacementKeywords.Find(node.GetAttribute().ToText())));
     // Loaded borders count as explicit: otherwise they would never take effect.

@@ -88,7 +88,7 @@ public:
     // The standard icon shown (icon kind 2), or StdIcon::NoIcon for another kind.
     StdIcon GetStdIcon() const noexcept
     {
-        return iconKind == IconStdIcon ? StdIconFromNumber(iconNumber) : StdIcon::NoIcon;
+        return iconKind == IconStdIcon ? FromStyleNumber<StdIcon>(iconNumber) : StdIcon::NoIcon;
     }
     void SetStdBitmap(int32_t number);
     // A document parsed from the mark-up (single line when the layout flags say so).

@@ -204,7 +204,7 @@ TEST_F(TextPainterTest, LoadingProperties)
         EXPECT_EQ(p->flags & 0x0F, c.flags) << c.xml;
         EXPECT_EQ(p->iconKind, c.kind) << c.xml;
         EXPECT_EQ(p->iconNumber, c.number) << c.xml;
-        EXPECT_EQ(p->fontIndex, StyleFontFromNumber(c.font)) << c.xml;
+        EXPECT_EQ(p->fontIndex, FromStyleNumber<StyleFont>(c.font)) << c.xml;
         EXPECT_EQ(p->alignment, c.alignment) << c.xml;
     }
     YElement borders;

@@ -33,7 +33,7 @@ int32_t Clamp32(int64_t value)
 
 StyleFont ClampFont(int32_t index)
 {
-    return StyleFontFromNumber(std::clamp(index, 0, StyleFontCount - 1));
+    return FromStyleNumber<StyleFont>(std::clamp(index, 0, StyleFontCount - 1));
 }
 
 // The press handlers, bound to the window.

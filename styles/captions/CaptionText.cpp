@@ -64,7 +64,7 @@ void PaintCaptionText(YTexturedStyles& style, YControl& window, YDrawer& drawer,
     uint8_t alpha = 0;
     ApplyInversion(const_cast<CaptionVariant&>(variant).images.Choose(state, alpha), window);
     const YColor color = CaptionTextColor(style, window, variant, state);
-    const StyleFont font = StyleFontFromNumber(std::clamp(variant.captionFont, 0, StyleFontCount - 1));
+    const StyleFont font = FromStyleNumber<StyleFont>(std::clamp(variant.captionFont, 0, StyleFontCount - 1));
     const CaptionPaintScope scope(window, font);
 
     if (!window.CaptionPainter.IsEmpty()) {

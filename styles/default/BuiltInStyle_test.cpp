@@ -151,7 +151,7 @@ TEST_F(BuiltInStyleClassTest, TheBuiltInStyleAnswersEveryIconAndCursor)
     YTexturedStyles style;
     style.ReadDefinition(nullptr);
     for (int32_t i = 0; i < StdIconCount; ++i) {
-        const YAlphaMask* icon = style.GetStdIcon(StdIconFromNumber(i), nullptr, 1);
+        const YAlphaMask* icon = style.GetStdIcon(FromStyleNumber<StdIcon>(i), nullptr, 1);
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->width, 13) << StdIconNames[i];
         EXPECT_GE(MaxCoverage(*icon), 128) << StdIconNames[i];
@@ -178,21 +178,21 @@ TEST_F(BuiltInStyleClassTest, IndicesOutOfRangeGetNothing)
     YControl control(nullptr, YString("c"));
     for (int32_t index : {-1, INT32_MIN, 500, INT32_MAX}) {
         SCOPED_TRACE(index);
-        EXPECT_EQ(style.GetStdIcon(StdIconFromNumber(index), nullptr, 1), nullptr);
+        EXPECT_EQ(style.GetStdIcon(FromStyleNumber<StdIcon>(index), nullptr, 1), nullptr);
         EXPECT_EQ(style.GetStdBitmap(index, nullptr, 1), nullptr);
-        EXPECT_EQ(style.GetFont(StyleFontFromNumber(index), &control, 1), nullptr);
+        EXPECT_EQ(style.GetFont(FromStyleNumber<StyleFont>(index), &control, 1), nullptr);
         EXPECT_EQ(style.GetCursor(index, nullptr), nullptr);
-        EXPECT_EQ(style.GetMetric(StyleMetricFromNumber(index)), 0);
-        EXPECT_EQ(style.GetColor(StyleColorFromNumber(index), &control, 1), 0u);
+        EXPECT_EQ(style.GetMetric(FromStyleNumber<StyleMetric>(index)), 0);
+        EXPECT_EQ(style.GetColor(FromStyleNumber<StyleColor>(index), &control, 1), 0u);
     }
     // Just past each table.
-    EXPECT_EQ(style.GetStdIcon(StdIconFromNumber(StdIconCount), nullptr, 1), nullptr);
+    EXPECT_EQ(style.GetStdIcon(FromStyleNumber<StdIcon>(StdIconCount), nullptr, 1), nullptr);
     EXPECT_EQ(style.GetStdBitmap(StdBitmapCount, nullptr, 1), nullptr);
-    EXPECT_EQ(style.GetFont(StyleFontFromNumber(StyleFontCount), &control, 1), nullptr);
+    EXPECT_EQ(style.GetFont(FromStyleNumber<StyleFont>(StyleFontCount), &control, 1), nullptr);
     EXPECT_EQ(style.GetCursor(StyleCursorCount, nullptr), nullptr);
-    EXPECT_EQ(style.GetMetric(StyleMetricFromNumber(StyleMetricCount)), 0);
-    EXPECT_EQ(style.GetColor(StyleColorFromNumber(StyleColorCount), nullptr, 1), 0u);
-    EXPECT_NE(style.GetStdIcon(StdIconFromNumber(StdIconCount - 1), nullptr, 1), nullptr);
+    EXPECT_EQ(style.GetMetric(FromStyleNumber<StyleMetric>(StyleMetricCount)), 0);
+    EXPECT_EQ(style.GetColor(FromStyleNumber<StyleColor>(StyleColorCount), nullptr, 1), 0u);
+    EXPECT_NE(style.GetStdIcon(FromStyleNumber<StdIcon>(StdIconCount - 1), nullptr, 1), nullptr);
     EXPECT_NE(style.GetColor(StyleColor::InvertedBlue, &control, 1), 0u);
 }
 

@@ -126,10 +126,10 @@ void ReadKnobRecord(KnobRecord& record, YElement& element, ImageStyleContext& st
     record.valueButtonOffsetX = ReadInt(element, "valuebuttonoffsetx", 0);
     record.valueButtonOffsetY = ReadInt(element, "valuebuttonoffsety", 0);
     const StyleFont labelDefault = kind == KnobKind::Rotator ? StyleFont::Large1 : StyleFont::Bold;
-    record.labelFont = StyleFontFromNumber(
+    record.labelFont = FromStyleNumber<StyleFont>(
         ReadKeywordAttribute(element, YString::FromLiteral("fontlabel"), StyleFontKeywords, StyleNumber(labelDefault)));
-    record.valueFont = StyleFontFromNumber(ReadKeywordAttribute(element, YString::FromLiteral("fontunits"),
-                                                                StyleFontKeywords, StyleNumber(StyleFont::Normal)));
+    record.valueFont = FromStyleNumber<StyleFont>(ReadKeywordAttribute(
+        element, YString::FromLiteral("fontunits"), StyleFontKeywords, StyleNumber(StyleFont::Normal)));
     const ColorizationSettings defaults;
     record.labelColorization = ReadColorizationSettings(element, YString::FromLiteral("label"), defaults);
     record.valueColorization = ReadColorizationSettings(element, YString::FromLiteral("units"), defaults);

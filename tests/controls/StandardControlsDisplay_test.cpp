@@ -124,7 +124,8 @@ const Group Groups[] = {
              break;
          case 2: {
              auto* swatch = new Stated<YColorLabel>(column.state, &window, Id(id));
-             swatch->ColorIndex = StyleColorFromNumber(StyleNumber(StyleColor::Red) + int32_t(&column - Columns) % 3);
+             swatch->ColorIndex =
+                 FromStyleNumber<StyleColor>(StyleNumber(StyleColor::Red) + int32_t(&column - Columns) % 3);
              swatch->MinClientSize = YPoint{40, 16};
              made = swatch;
              break;

@@ -115,7 +115,7 @@ void DirectoryNode::ReadSettingsFile(const YString& fullPath)
         file.Close();
         if (settings.HasAttribute(YKey("font"))) {
             const YString text = settings.GetAttribute().ToText();
-            font = StyleFontFromNumber(text.IsEmpty() ? 0 : std::max(0, StyleFontKeywords.Find(text)));
+            font = FromStyleNumber<StyleFont>(text.IsEmpty() ? 0 : std::max(0, StyleFontKeywords.Find(text)));
         }
         if (settings.HasAttribute(YKey("priority")))
             rank = int8_t(settings.GetAttribute().ToInt16());  // the low 8 bits: 300 gives 44
