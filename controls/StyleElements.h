@@ -15,9 +15,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "graphics/text/TextPainterPtr.h"
 #include "gui/ControlKind.h"
 
-class YTextPainterPtr;
+class YDrawer;
 
 // The state of an element a shared painter draws: any combination of the flags.
 enum class ElementState : uint8_t {
@@ -98,6 +99,34 @@ struct TrackSpan {
     int32_t end = 0;
 };
 
+// ----- texts -------------------------------------------------------------------------------------
+
+// Which texts a style asks a control for (YControl::DescribeTexts). The control takes them when
+// asked, so a display update runs where the style asks for the texts and nowhere else.
+struct TextsRequest {
+    // A value control rebuilds its display text from its value first, as its own paint does.
+    bool refreshDisplay = false;
+    // The face's content, as chosen for the drawer (may be null) and the room (may be 0 x 0).
+    bool content = false;
+    YDrawer* drawer = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    // A value control's title (a knob's label).
+    bool title = false;
+};
+
+// The texts of a control's face: copies taken under the control's caption lock, so a text
+// replaced meanwhile leaves them whole. A text the control does not have stays empty.
+struct ElementTexts {
+    YTextPainterPtr content;
+    YTextPainterPtr title;
+};
+
+// How a knob face shows a control's value text: None for a control that is no value control
+// (it has no texts there), Clipped to the half the face leaves for it, or Sized: counted in the
+// control's size and painted whole (a knob showing its value).
+enum class ValueTextRoom : uint8_t { None, Clipped, Sized };
+
 // ----- whole controls ----------------------------------------------------------------------------
 
 // What a style paints a control's background or frame from, and measures its parts by: the
@@ -114,6 +143,7 @@ struct ControlElement {
     std::optional<double> maximum;
     double origin = 0;
     bool showsValueBox = false;
+    ValueTextRoom valueText = ValueTextRoom::None;
     // The value bar's colorization and opacity; negative: the style's metric.
     int32_t barColorization = -1;
     int32_t barOpacity = -1;
