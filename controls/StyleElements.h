@@ -67,6 +67,34 @@ struct ScrollBarElement {
     int64_t thumbEnd = 0;
 };
 
+// A scroll bar as its style places the thumb: its inclusive range, the first value shown, the
+// page and the bar's length along its axis.
+struct ScrollBarRange {
+    int32_t minimum = 0;
+    int32_t maximum = 0;
+    int32_t position = 0;
+    int32_t pageSize = 0;
+    int64_t length = 0;
+};
+
+// A thumb's first and last pixel along its bar.
+struct ThumbSpan {
+    int32_t start = 0;
+    int32_t end = 0;
+};
+
+// The thumb for arrows and a smallest thumb of the given lengths: the page's share of the track
+// between the arrows (the whole track for an empty range), grown about its middle to the
+// smallest length and kept on the track.
+ThumbSpan PlaceScrollBarThumb(const ScrollBarRange& bar, int32_t arrowLength, int32_t minimumThumbLength);
+
+// Whether the page holds less than the whole range: only then does a bar show a thumb, since a
+// thumb over the whole track would look like a bar that can scroll.
+constexpr bool HasSomethingToScroll(const ScrollBarRange& bar) noexcept
+{
+    return int64_t(bar.maximum) - bar.minimum + 1 > bar.pageSize;
+}
+
 // The style's answer for an offset along a bar: the part there and the length of each arrow,
 // the track lying between the arrows (a thumb drag is measured along it).
 struct ScrollBarHit {
@@ -156,4 +184,9 @@ struct ControlElement {
     std::optional<int32_t> checkState;
     bool radio = false;
     const YTextPainterPtr* stateImage = nullptr;
+
+    // Scroll bars: what the thumb is placed from, and where the bar keeps the thumb: the style
+    // stores there the thumb it paints, which the bar's next hit test uses.
+    std::optional<ScrollBarRange> scrollRange;
+    ThumbSpan* paintedThumb = nullptr;
 };
