@@ -9,6 +9,13 @@
 //     const ScrollBarHit hit = style->HitTestScrollBar(element, along);
 //     if (hit.part == ScrollBarPart::BackArrow) ...
 //
+//     const ControlElement bar = control.Described();          // in a style's paint
+//     *bar.paintedThumb = PlaceScrollBarThumb(*bar.scrollRange, arrow, smallestThumb);
+//     control.DescribeTexts(TextsRequest{.refreshDisplay = true, .content = true}, texts);
+//
+// Describe leaves the control as it is; only DescribeTexts, asked to refresh, rebuilds a value
+// control's display, so the display is rebuilt where the style asks for the texts.
+//
 // Rectangles are inclusive, in the control's coordinates; offsets along a scroll bar count from
 // its start (left or top).
 
