@@ -9,15 +9,23 @@
 //     const ScrollBarHit hit = style->HitTestScrollBar(element, along);
 //     if (hit.part == ScrollBarPart::BackArrow) ...
 //
+//     const ControlElement bar = control.Described();          // in a style's paint
+//     *bar.paintedThumb = PlaceScrollBarThumb(*bar.scrollRange, arrow, smallestThumb);
+//     control.DescribeTexts(TextsRequest{.refreshDisplay = true, .content = true}, texts);
+//
+// Describe leaves the control as it is; only DescribeTexts, asked to refresh, rebuilds a value
+// control's display, so the display is rebuilt where the style asks for the texts.
+//
 // Rectangles are inclusive, in the control's coordinates; offsets along a scroll bar count from
 // its start (left or top).
 
 #include <cstdint>
 #include <optional>
 
+#include "graphics/text/TextPainterPtr.h"
 #include "gui/ControlKind.h"
 
-class YTextPainterPtr;
+class YDrawer;
 
 // The state of an element a shared painter draws: any combination of the flags.
 enum class ElementState : uint8_t {
@@ -66,6 +74,34 @@ struct ScrollBarElement {
     int64_t thumbEnd = 0;
 };
 
+// A scroll bar as its style places the thumb: its inclusive range, the first value shown, the
+// page and the bar's length along its axis.
+struct ScrollBarRange {
+    int32_t minimum = 0;
+    int32_t maximum = 0;
+    int32_t position = 0;
+    int32_t pageSize = 0;
+    int64_t length = 0;
+};
+
+// A thumb's first and last pixel along its bar.
+struct ThumbSpan {
+    int32_t start = 0;
+    int32_t end = 0;
+};
+
+// The thumb for arrows and a smallest thumb of the given lengths: the page's share of the track
+// between the arrows (the whole track for an empty range), grown about its middle to the
+// smallest length and kept on the track.
+ThumbSpan PlaceScrollBarThumb(const ScrollBarRange& bar, int32_t arrowLength, int32_t minimumThumbLength);
+
+// Whether the page holds less than the whole range: only then does a bar show a thumb, since a
+// thumb over the whole track would look like a bar that can scroll.
+constexpr bool HasSomethingToScroll(const ScrollBarRange& bar) noexcept
+{
+    return int64_t(bar.maximum) - bar.minimum + 1 > bar.pageSize;
+}
+
 // The style's answer for an offset along a bar: the part there and the length of each arrow,
 // the track lying between the arrows (a thumb drag is measured along it).
 struct ScrollBarHit {
@@ -98,6 +134,34 @@ struct TrackSpan {
     int32_t end = 0;
 };
 
+// ----- texts -------------------------------------------------------------------------------------
+
+// Which texts a style asks a control for (YControl::DescribeTexts). The control takes them when
+// asked, so a display update runs where the style asks for the texts and nowhere else.
+struct TextsRequest {
+    // A value control rebuilds its display text from its value first, as its own paint does.
+    bool refreshDisplay = false;
+    // The face's content, as chosen for the drawer (may be null) and the room (may be 0 x 0).
+    bool content = false;
+    YDrawer* drawer = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    // A value control's title (a knob's label).
+    bool title = false;
+};
+
+// The texts of a control's face: copies taken under the control's caption lock, so a text
+// replaced meanwhile leaves them whole. A text the control does not have stays empty.
+struct ElementTexts {
+    YTextPainterPtr content;
+    YTextPainterPtr title;
+};
+
+// How a knob face shows a control's value text: None for a control that is no value control
+// (it has no texts there), Clipped to the half the face leaves for it, or Sized: counted in the
+// control's size and painted whole (a knob showing its value).
+enum class ValueTextRoom : uint8_t { None, Clipped, Sized };
+
 // ----- whole controls ----------------------------------------------------------------------------
 
 // What a style paints a control's background or frame from, and measures its parts by: the
@@ -114,6 +178,7 @@ struct ControlElement {
     std::optional<double> maximum;
     double origin = 0;
     bool showsValueBox = false;
+    ValueTextRoom valueText = ValueTextRoom::None;
     // The value bar's colorization and opacity; negative: the style's metric.
     int32_t barColorization = -1;
     int32_t barOpacity = -1;
@@ -126,4 +191,9 @@ struct ControlElement {
     std::optional<int32_t> checkState;
     bool radio = false;
     const YTextPainterPtr* stateImage = nullptr;
+
+    // Scroll bars: what the thumb is placed from, and where the bar keeps the thumb: the style
+    // stores there the thumb it paints, which the bar's next hit test uses.
+    std::optional<ScrollBarRange> scrollRange;
+    ThumbSpan* paintedThumb = nullptr;
 };

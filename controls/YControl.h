@@ -97,6 +97,8 @@ constexpr uint32_t NativeWindowDataTag = FourCharacterTag("W3WD");
 constexpr uint32_t CaptionCheckBindingTag = FourCharacterTag("CCBI");
 
 struct ControlElement;
+struct ElementTexts;
+struct TextsRequest;
 
 class YControl : public YPresetable, public GuiControl, public LayoutItem {
 public:
@@ -151,6 +153,8 @@ public:
     virtual void Describe(ControlElement& element);
     // A description Describe filled.
     ControlElement Described();
+    // Fills the texts the request asks for (StyleElements.h); the base has none.
+    virtual void DescribeTexts(const TextsRequest& request, ElementTexts& texts);
     // Answers whether Paint should follow.
     bool PaintBackground(YDrawer& drawer) override;
     void Paint(YDrawer& drawer) override;

@@ -297,3 +297,5 @@ ControlElement YControl::Described()
     Describe(element);
     return element;
 }
+
+void YControl::DescribeTexts(const TextsRequest&, ElementTexts&) {}

@@ -21,6 +21,7 @@
 #include "styles/YTexturedStyles.h"
 
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 #include <utility>
 
@@ -437,13 +438,14 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
             const int32_t arrow = horizontal ? record.arrowSizeX : record.arrowSizeY;
             const int32_t minimum = horizontal ? record.minLocatorX : record.minLocatorY;
             p.partOf = [arrow, minimum, horizontal](YControl& control) {
-                auto& bar = static_cast<YScrollBar&>(control);
-                bar.GetThumbRange(arrow, minimum);
+                // The thumb the style paints in the cell, kept by the bar as its paint keeps it.
+                const ControlElement element = control.Described();
+                assert(element.scrollRange && element.paintedThumb != nullptr);  // made above as a scroll bar
+                const ThumbSpan thumb = PlaceScrollBarThumb(*element.scrollRange, arrow, minimum);
+                *element.paintedThumb = thumb;
                 const YPoint at = control.Position;
-                return horizontal ? YRect{at.x + bar.GetThumbStart(), at.y, at.x + bar.GetThumbEnd(),
-                                          at.y + control.Size.y - 1}
-                                  : YRect{at.x, at.y + bar.GetThumbStart(), at.x + control.Size.x - 1,
-                                          at.y + bar.GetThumbEnd()};
+                return horizontal ? YRect{at.x + thumb.start, at.y, at.x + thumb.end, at.y + control.Size.y - 1}
+                                  : YRect{at.x, at.y + thumb.start, at.x + control.Size.x - 1, at.y + thumb.end};
             };
             planned.push_back(std::move(p));
             label(c.name, horizontal ? Inclusive(x, top + thickness, cellW, h - thickness)

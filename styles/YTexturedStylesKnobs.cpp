@@ -13,8 +13,7 @@
 
 #include "controls/ControlInternals.h"
 #include "controls/StyleElements.h"
-#include "controls/standard/YKnob.h"
-#include "controls/values/YValueControl.h"
+#include "controls/YControl.h"
 #include "core/FloatConversion.h"
 #include "graphics/drawing/YDrawer.h"
 #include "styles/YTexturedStyles.h"
@@ -74,19 +73,19 @@ private:
 
 }  // namespace
 
-// The label in the upper half of the content rectangle, the value text in the lower half.
+// The label in the upper half of the content rectangle, the value text in the lower half; the
+// control brings its value text up to date first.
 static void PaintKnobTexts(YTexturedStyles& style, KnobRecord& record, YDrawer& drawer, YControl& control,
-                           uint8_t state)
+                           const ControlElement& element, uint8_t state)
 {
-    auto* knob = dynamic_cast<YValueControl*>(&control);
-    if (knob == nullptr)
+    if (element.valueText == ValueTextRoom::None)
         return;
-    knob->UpdateDisplay();
+    ElementTexts texts;
+    control.DescribeTexts(TextsRequest{.refreshDisplay = true, .content = true, .title = true}, texts);
     YRect frame = NoRect, content = NoRect;
     style.GetContentRects(&control, frame, content);
-    auto* captioned = static_cast<YCaptionedControl*>(knob);
-    YTextPainterPtr value = captioned->GetContent(nullptr, 0, 0);
-    YTextPainterPtr label = knob->GetTitleContent();
+    const YTextPainterPtr& value = texts.content;
+    const YTextPainterPtr& label = texts.title;
     const int64_t border =
         !value.IsEmpty() && value->borderX != 0 ? value->borderX : style.GetMetric(StyleMetric::XBorderInYContent);
     const int64_t middle = (int64_t(content.y0) + content.y1) / 2;
@@ -119,8 +118,7 @@ static void PaintKnobTexts(YTexturedStyles& style, KnobRecord& record, YDrawer& 
     color = WithAlpha(color, ScaleAlpha(color >> 24, ValueTextAlpha));
     color = TextColor(style, record.valueColorization, color, colorize);
     const YRect rect{x0, Clamp32(middle), x1, content.y1};
-    auto* shown = dynamic_cast<YKnob*>(&control);
-    if (shown != nullptr && (shown->Options & YKnob::ShowsValue) != 0) {
+    if (element.valueText == ValueTextRoom::Sized) {
         drawer.AlignedTextOut(*font, rect, value.GetText(), flags, color, BlendModeAlphaBlend);
         return;
     }
@@ -200,9 +198,9 @@ void YTexturedStyles::PaintKnob(KnobRecord& record, YDrawer& drawer, YControl& c
                              LayerDrawing::Layout);
     }
 
-    // The texts are copies taken under the caption lock (GetContent, GetTitleContent): a label
-    // replaced meanwhile leaves the copy whole.
-    PaintKnobTexts(*this, record, drawer, control, state);
+    // The texts are copies taken under the caption lock: a label replaced meanwhile leaves the
+    // copy whole.
+    PaintKnobTexts(*this, record, drawer, control, element, state);
 }
 
 // The painter's text measured in one of the style's fonts.
@@ -215,21 +213,20 @@ static void MeasureInFont(const YTextPainterPtr& text, StyleFont font, YDrawer& 
 
 void YTexturedStyles::MeasureKnobText(KnobRecord& record, YControl& control, int32_t& width, int32_t& height)
 {
-    auto* knob = dynamic_cast<YValueControl*>(&control);
-    if (knob == nullptr)
+    const ValueTextRoom room = control.Described().valueText;
+    if (room == ValueTextRoom::None)
         return;
     controlinternals::MeasuringDrawer measuring(control);
     YDrawer& drawer = measuring.Get();
-    auto* shown = dynamic_cast<YKnob*>(&control);
-    if (shown != nullptr && (shown->Options & YKnob::ShowsValue) != 0) {
-        knob->UpdateDisplay();
-        YTextPainterPtr value = knob->GetContent(nullptr, 0, 0);
-        if (!value.IsEmpty()) {
-            UpperCaseScope upper(control, false);
-            MeasureInFont(value, record.valueFont, drawer, width, height);
-        }
+    // Only a value text that is sized counts, brought up to date before it is measured.
+    const bool sized = room == ValueTextRoom::Sized;
+    ElementTexts texts;
+    control.DescribeTexts(TextsRequest{.refreshDisplay = sized, .content = sized, .title = true}, texts);
+    if (!texts.content.IsEmpty()) {
+        UpperCaseScope upper(control, false);
+        MeasureInFont(texts.content, record.valueFont, drawer, width, height);
     }
-    YTextPainterPtr label = knob->GetTitleContent();
+    const YTextPainterPtr& label = texts.title;
     if (label.IsEmpty())
         return;
     UpperCaseScope upper(control, record.upperCaseLabel != 0);

@@ -3,7 +3,8 @@
 // bar's parts with that record's arrow length. What the bar does with a pointer over a part is
 // the bar's own business (controls/standard/YScrollBar.h).
 
-#include "controls/standard/YScrollBar.h"
+#include "controls/StyleElements.h"
+#include "controls/YControl.h"
 #include "graphics/drawing/YDrawer.h"
 #include "styles/YTexturedStyles.h"
 
@@ -27,13 +28,6 @@ bool OverDarkParent(YControl& control)
     return brightest < 128;
 }
 
-// A bar whose page holds its whole range shows no thumb: a thumb over the whole track would look
-// like a bar that can scroll, and the bar shows only its (disabled) track and arrows instead.
-bool HasSomethingToScroll(const YScrollBar& bar)
-{
-    return int64_t(bar.GetMaximum()) - bar.GetMinimum() + 1 > bar.GetPageSize();
-}
-
 }  // namespace
 
 ScrollBarHit YTexturedStyles::HitTestScrollBar(const ScrollBarElement& bar, int64_t along)
@@ -50,20 +44,18 @@ void YTexturedStyles::PaintScrollBar(YControl& control, YDrawer& drawer, const Y
     StateImageSet& track = dark ? record.imageDark : record.image;
     StateImageSet& thumb = dark ? record.locatorDark : record.locator;
     track.Paint(control, drawer, rect, state, LayerDrawing::Layout);
-    auto* bar = dynamic_cast<YScrollBar*>(&control);
-    if (bar == nullptr)
+    const ControlElement element = control.Described();
+    if (!element.scrollRange)
         return;  // a control of the type that is no scroll bar has no thumb
-    if (horizontal) {
-        bar->GetThumbRange(record.arrowSizeX, record.minLocatorX);
-        if (!HasSomethingToScroll(*bar))
-            return;
-        thumb.Paint(control, drawer, YRect{bar->GetThumbStart(), 0, bar->GetThumbEnd(), rect.y1}, state,
-                    LayerDrawing::Layout);
-    } else {
-        bar->GetThumbRange(record.arrowSizeY, record.minLocatorY);
-        if (!HasSomethingToScroll(*bar))
-            return;
-        thumb.Paint(control, drawer, YRect{0, bar->GetThumbStart(), rect.x1, bar->GetThumbEnd()}, state,
-                    LayerDrawing::Layout);
-    }
+    const ThumbSpan placed = horizontal
+                                 ? PlaceScrollBarThumb(*element.scrollRange, record.arrowSizeX, record.minLocatorX)
+                                 : PlaceScrollBarThumb(*element.scrollRange, record.arrowSizeY, record.minLocatorY);
+    if (element.paintedThumb != nullptr)
+        *element.paintedThumb = placed;
+    // A bar whose page holds its whole range shows only its (disabled) track and arrows.
+    if (!HasSomethingToScroll(*element.scrollRange))
+        return;
+    thumb.Paint(control, drawer,
+                horizontal ? YRect{placed.start, 0, placed.end, rect.y1} : YRect{0, placed.start, rect.x1, placed.end},
+                state, LayerDrawing::Layout);
 }

@@ -5,7 +5,6 @@
 
 #include "controls/StyleElements.h"
 #include "controls/YControl.h"
-#include "controls/standard/YCaptionedControl.h"
 #include "core/FloatConversion.h"
 #include "graphics/drawing/YDrawer.h"
 #include "styles/YTexturedStyles.h"
@@ -122,10 +121,15 @@ static TrackerTextPlace PlaceTrackerText(YControl& control, YDrawer& drawer, con
 {
     const YRect client = control.ClientArea;
     TrackerTextPlace place{client, false};
-    auto* captioned = dynamic_cast<YCaptionedControl*>(&control);
-    if (captioned == nullptr || client.IsEmpty())
+    if (client.IsEmpty())
         return place;
-    YTextPainterPtr shown = captioned->GetContent(&drawer, client.x1 - client.x0 + 1, client.y1 - client.y0 + 1);
+    ElementTexts texts;
+    control.DescribeTexts(TextsRequest{.content = true,
+                                       .drawer = &drawer,
+                                       .width = client.x1 - client.x0 + 1,
+                                       .height = client.y1 - client.y0 + 1},
+                          texts);
+    YTextPainterPtr& shown = texts.content;
     if (shown.IsEmpty())
         return place;
     int32_t width = 0, height = 0;

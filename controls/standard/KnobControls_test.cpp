@@ -179,6 +179,53 @@ TEST_F(KnobControlsTest, TheLabelIsTheKnobsOwnInLayoutStyleTwentyFive)
     EXPECT_EQ(Str(button.GetTitleContent().GetText()), "");
 }
 
+// The style asks for the texts where it paints or measures them: the display is brought up to
+// date only when asked, so that it is rebuilt at the moment the style's paint always rebuilt it.
+TEST_F(KnobControlsTest, EachControlDescribesTheTextsItsStyleAsksFor)
+{
+    const auto text = [](const YTextPainterPtr& p) { return p.IsEmpty() ? std::string() : Str(p.GetText()); };
+    YIntValue* value = IntValue(0, 9, 3);
+    YKnob knob(window.get(), YString("k"), YString("Cutoff"), value, DescriptorOwnership::Owned);
+    value->SetStep(7);  // behind the knob's back: its display still shows the 3
+    struct Case {
+        const char* what;
+        TextsRequest request;
+        const char* content;
+        const char* title;
+    } cases[] = {
+        {"the label alone", {.title = true}, "", "Cutoff"},
+        {"the display as it stands", {.content = true}, "3", ""},
+        {"the display brought up to date", {.refreshDisplay = true, .content = true, .title = true}, "7", "Cutoff"},
+    };
+    for (const Case& c : cases) {
+        ElementTexts texts;
+        knob.DescribeTexts(c.request, texts);
+        EXPECT_EQ(text(texts.content), c.content) << c.what;
+        EXPECT_EQ(text(texts.title), c.title) << c.what;
+    }
+
+    // The knob's value text counts in its size only while it shows its value.
+    EXPECT_EQ(knob.Described().valueText, ValueTextRoom::Sized);
+    knob.Options = 0;
+    EXPECT_EQ(knob.Described().valueText, ValueTextRoom::Clipped);
+    YValueButton button(window.get(), YString("b"), nullptr, DescriptorOwnership::Borrowed);
+    EXPECT_EQ(button.Described().valueText, ValueTextRoom::Clipped);
+
+    // A captioned control has its content but no title; a plain control has neither.
+    YCaptionedControl label(window.get(), YString("l"),
+                            MakeTextPainter(YString("Name"), TextLayout::SingleLineVCenter));
+    YControl plain(window.get(), YString("p"));
+    const TextsRequest all{.refreshDisplay = true, .content = true, .title = true};
+    ElementTexts labelTexts, plainTexts;
+    label.DescribeTexts(all, labelTexts);
+    plain.DescribeTexts(all, plainTexts);
+    EXPECT_EQ(text(labelTexts.content), "Name");
+    EXPECT_TRUE(labelTexts.title.IsEmpty());
+    EXPECT_TRUE(plainTexts.content.IsEmpty() && plainTexts.title.IsEmpty());
+    EXPECT_EQ(label.Described().valueText, ValueTextRoom::None);
+    EXPECT_EQ(plain.Described().valueText, ValueTextRoom::None);
+}
+
 TEST_F(KnobControlsTest, TheKnobsLabelAndTheSlidersValueBoxEditByAClick)
 {
     // A knob 120 x 40: the face is the square at the left, the label right of x 40.

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "controls/ControlInternals.h"
+#include "controls/StyleElements.h"
 #include "graphics/drawing/DrawerClipGuard.h"
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/fonts/FontFace.h"
@@ -58,6 +59,12 @@ void YCaptionedControl::DetachStyle()
 }
 
 void YCaptionedControl::PrepareContent(YTextPainterPtr&) {}
+
+void YCaptionedControl::DescribeTexts(const TextsRequest& request, ElementTexts& texts)
+{
+    if (request.content)
+        texts.content = GetContent(request.drawer, request.width, request.height);
+}
 
 YTextPainterPtr YCaptionedControl::GetContent(YDrawer*, int32_t, int32_t)
 {

@@ -59,6 +59,8 @@ public:
     bool PaintBackground(YDrawer& drawer) override;
     // The content in the client area, within the drawer's clip, at the content alpha.
     void Paint(YDrawer& drawer) override;
+    // The content (GetContent) when asked for.
+    void DescribeTexts(const TextsRequest& request, ElementTexts& texts) override;
 
     // ----- operations added here, in their order -------------------------------------------
     // Called with the stored handle just after SetContent or SetContentShared replaced it.

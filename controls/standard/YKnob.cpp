@@ -1,6 +1,7 @@
 #include "controls/standard/YKnob.h"
 
 #include "controls/ControlInternals.h"
+#include "controls/StyleElements.h"
 #include "controls/YLayout.h"
 #include "controls/YStyles.h"
 #include "controls/layouts/YGridLayout.h"
@@ -35,6 +36,13 @@ void YKnob::GetContentSize(int32_t& width, int32_t& height)
     height = 0;
     if (YStyles* style = GetScaledStyle())
         style->GetKnobTextSize(this, width, height);
+}
+
+void YKnob::Describe(ControlElement& element)
+{
+    YKnobBase::Describe(element);
+    if ((Options & ShowsValue) != 0)
+        element.valueText = ValueTextRoom::Sized;
 }
 
 void YKnob::Paint(YDrawer&) {}

@@ -37,6 +37,8 @@ public:
     void LoadProperties(YElement& node) override;
     // The style's measure of the label and, with ShowsValue, the value text.
     void GetContentSize(int32_t& width, int32_t& height) override;
+    // The value control's, the value text sized with ShowsValue.
+    void Describe(ControlElement& element) override;
     // Stretches horizontally only.
     int32_t GetResizableFlags() override { return 1; }
     // Nothing: the style paints the whole knob.

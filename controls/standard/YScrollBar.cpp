@@ -228,36 +228,21 @@ void YScrollBar::Reset(ChangeNotification notify)
 
 // ----- geometry and pointer ----------------------------------------------------------------------
 
+ScrollBarRange YScrollBar::GetRange()
+{
+    return ScrollBarRange{minimum, maximum, position, pageSize, GetLength()};
+}
+
+void YScrollBar::Describe(ControlElement& element)
+{
+    YControl::Describe(element);
+    element.scrollRange = GetRange();
+    element.paintedThumb = &thumb;
+}
+
 void YScrollBar::GetThumbRange(int32_t arrowLength, int32_t minimumThumbLength)
 {
-    double startFraction = 0;
-    double endFraction = 1;
-    if (maximum >= minimum) {
-        const double n = double(int64_t(maximum) - minimum + 1);
-        const double offset = double(int64_t(position) - minimum);
-        startFraction = std::clamp(offset / n, 0.0, 1.0);
-        endFraction = std::clamp((offset + pageSize) / n, 0.0, 1.0);
-    }
-    const double a = arrowLength;
-    const double track = double(GetLength()) - 2 * a - 1;
-    double s = startFraction * track;
-    double e = endFraction * track;
-    const double natural = e - s + 1;
-    if (minimumThumbLength > natural) {
-        const double d = (minimumThumbLength - natural) / 2;
-        s -= d;
-        e += d;
-    }
-    if (s < 0) {
-        e -= s;
-        s = 0;
-    }
-    if (e > track) {
-        s = std::max(s - (e - track), 0.0);
-        e = track;
-    }
-    thumbStart = RoundToInt32(a + s);
-    thumbEnd = RoundToInt32(a + e);
+    thumb = PlaceScrollBarThumb(GetRange(), arrowLength, minimumThumbLength);
 }
 
 int64_t YScrollBar::AxisOffset(const ControlMessage& message) const
@@ -286,7 +271,7 @@ ScrollBarHit YScrollBar::HitTest(int64_t along)
     YStyles* style = GetScaledStyle();
     if (style == nullptr)
         return {};
-    return style->HitTestScrollBar(ScrollBarElement{IsHorizontal(), GetLength(), thumbStart, thumbEnd}, along);
+    return style->HitTestScrollBar(ScrollBarElement{IsHorizontal(), GetLength(), thumb.start, thumb.end}, along);
 }
 
 int32_t YScrollBar::HandleMouse(ControlMessage& message)
@@ -316,7 +301,7 @@ int32_t YScrollBar::HandleMouse(ControlMessage& message)
         }
     }
     if (press) {
-        grabOffset = ToInt32(p - thumbStart);
+        grabOffset = ToInt32(p - thumb.start);
         dragging = 1;
     } else if (message.type == MessageLeftUp) {
         EndDrag();

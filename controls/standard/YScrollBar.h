@@ -2,8 +2,9 @@
 // YScrollBar: the horizontal or vertical integer scroll bar. It shows a page of PageSize values
 // of the inclusive range [Minimum, Maximum], starting at the scroll position, with an arrow at
 // each end and a thumb between them. Owners set the range, read the position and connect to
-// OnChangeEvent; the style paints the bar (GetThumbRange) and says which part lies under the
-// pointer (arrows, page areas, thumb); the bar handles the pointer itself.
+// OnChangeEvent; the style paints the bar from its description (the range, and where the bar
+// keeps the thumb the style paints) and says which part lies under the pointer (arrows, page
+// areas, thumb); the bar handles the pointer itself.
 //
 //     auto* bar = new YScrollBar(panel, "rows", ScrollOrientation::Vertical, 0, 999, 0, 10);
 //     bar->SetRange(0, count - 1, bar->GetScrollPosition(), visibleRows, ChangeNotification::Off);
@@ -49,6 +50,9 @@ public:
     // the thumb, link over the arrows, arrow over the page area and without a style.
     int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
     bool ShowsHover() override { return true; }
+    // The control's, then the range the thumb is placed from and the bar's own thumb, which the
+    // style's paint sets.
+    void Describe(ControlElement& element) override;
     // The control's state, then "mmin", "mmax", "pos" and "pagesize".
     bool SaveWindowState(YElement& node) override;
     // The control's state, then the four numbers (each absent one keeps its value) stored with the
@@ -70,8 +74,10 @@ public:
     // The bar's length along its axis (width or height of its current size).
     int32_t GetLength();
     bool IsDragging() const { return dragging != 0; }
-    int32_t GetThumbStart() const { return thumbStart; }
-    int32_t GetThumbEnd() const { return thumbEnd; }
+    int32_t GetThumbStart() const { return thumb.start; }
+    int32_t GetThumbEnd() const { return thumb.end; }
+    // The range, position, page and length the thumb is placed from.
+    ScrollBarRange GetRange();
 
     // Stores the range with the page limited to [1, Maximum - Minimum + 1] and the position to
     // [Minimum, Maximum - PageSize + 1]; enabled while scrolling is possible. Always invalidates,
@@ -91,8 +97,8 @@ public:
     // owners whose content needs no scrolling.
     void Reset(ChangeNotification notify);
 
-    // Computes the thumb's first and last pixel along the axis for the arrow length and the
-    // smallest thumb; the style calls it before it paints the thumb.
+    // Places the thumb for the arrow length and the smallest thumb (PlaceScrollBarThumb), as the
+    // style's paint does.
     void GetThumbRange(int32_t arrowLength, int32_t minimumThumbLength);
 
 private:
@@ -121,8 +127,7 @@ private:
     int32_t pageSize = 10;
     int32_t minimum = 0;
     int32_t maximum = 100;
-    int32_t thumbStart = 0;
-    int32_t thumbEnd = 0;
+    ThumbSpan thumb;          // as the style's last paint placed it
     int32_t grabOffset = -1;  // pixels from the thumb start to the grab point; -1: no drag
     int32_t dragging = 0;
 };

@@ -389,6 +389,41 @@ TEST_F(ScrollBarTest, TheCursorShowsArrowsPageAreaAndThumb)
     }
 }
 
+// The style places and paints the thumb from the bar's description and leaves it where the bar
+// keeps it: the bar's hit tests then find the thumb the style painted.
+TEST_F(ScrollBarTest, TheBarHitTestsWithTheThumbItsStylePainted)
+{
+    CountingBar* bar = NewBar(ScrollOrientation::Vertical, 100);
+    bar->SetRange(0, 999, 500, 160, ChangeNotification::Off);
+    const ControlElement element = bar->Described();
+    ASSERT_TRUE(element.scrollRange);
+    EXPECT_EQ(element.scrollRange->minimum, 0);
+    EXPECT_EQ(element.scrollRange->maximum, 999);
+    EXPECT_EQ(element.scrollRange->position, 500);
+    EXPECT_EQ(element.scrollRange->pageSize, 160);
+    EXPECT_EQ(element.scrollRange->length, 100);
+    ASSERT_NE(element.paintedThumb, nullptr);
+
+    // A thumb unlike the one the bar's own rule places (46 .. 65).
+    *element.paintedThumb = ThumbSpan{20, 30};
+    EXPECT_EQ(bar->GetThumbStart(), 20);
+    EXPECT_EQ(bar->GetThumbEnd(), 30);
+    using namespace controlinternals;
+    struct Case {
+        int32_t y;
+        int32_t cursor;
+    } cases[] = {{19, CursorArrow}, {20, CursorMove}, {30, CursorMove}, {31, CursorArrow}, {50, CursorArrow}};
+    for (const Case& c : cases) {
+        StyleCursor* own = nullptr;
+        EXPECT_EQ(bar->GetCursorAt(YPoint{8, c.y}, own), c.cursor) << c.y;
+    }
+
+    // A control of another kind describes no bar.
+    YControl plain(window.get(), YString("plain"));
+    EXPECT_FALSE(plain.Described().scrollRange);
+    EXPECT_EQ(plain.Described().paintedThumb, nullptr);
+}
+
 TEST_F(ScrollBarTest, TheWheelMovesBySteps)
 {
     struct Case {

@@ -589,4 +589,14 @@ void YValueControl::Describe(ControlElement& element)
     element.showsValueBox = ShowsValueBox;
     element.barColorization = BarColorization;
     element.barOpacity = BarOpacity;
+    element.valueText = ValueTextRoom::Clipped;
+}
+
+void YValueControl::DescribeTexts(const TextsRequest& request, ElementTexts& texts)
+{
+    if (request.refreshDisplay)
+        UpdateDisplay();
+    YCaptionedControl::DescribeTexts(request, texts);
+    if (request.title)
+        texts.title = GetTitleContent();
 }

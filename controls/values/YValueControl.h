@@ -68,9 +68,11 @@ public:
     void GetContentSize(int32_t& width, int32_t& height) override;
     void UpdateVisualState() override;
     bool ShowsHover() override { return true; }
-    // The control's, then the values' display positions, the value's origin, the value box and
-    // the value bar's settings.
+    // The control's, then the values' display positions, the value's origin, the value box, the
+    // value bar's settings and a value text clipped on a knob face.
     void Describe(ControlElement& element) override;
+    // UpdateDisplay when asked to refresh, then the content and the title (GetTitleContent).
+    void DescribeTexts(const TextsRequest& request, ElementTexts& texts) override;
     // UpdateDisplay, the value bar, then the caption with the upper-case flag off.
     void Paint(YDrawer& drawer) override;
     // Invalidate, then UpdateDisplay.
