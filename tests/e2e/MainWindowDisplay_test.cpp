@@ -92,6 +92,8 @@ constexpr auto ClickGuardWait = 200ms;
 
 // How long a step may take to show before the test gives up on it (the sanitizer build is slow).
 constexpr auto StepLimit = 20s;
+// How long a rewrite of the goldens waits for a picture that shows the golden's caret phase.
+constexpr auto BlinksLimit = 3s;
 
 // A control of an export: its rectangle in the window's pixels and its children.
 struct ExportedControl {
@@ -632,14 +634,6 @@ protected:
                 return testsupport::Crop(shown, YRect{w.x, w.y, w.x + w.width - 1, w.y + w.height - 1});
             return shown;
         };
-        const char* update = std::getenv("QUARRIO_UPDATE_GOLDEN");
-        if (update != nullptr && std::string(update) == "1") {
-            Settled();
-            YBitmap shown = capture();
-            testsupport::CompareWithGolden(shown, "ui", name);
-            Keep(name, shown);
-            return shown;
-        }
         YBitmap golden;
         try {
             LoadPNGFile(golden,
@@ -647,8 +641,15 @@ protected:
         } catch (const YException&) {
             // CompareWithGolden below names the missing golden.
         }
+        // A focused field's caret blinks, so a picture is taken again until it shows the golden
+        // (or the limit passes). Rewriting the goldens then changes only those whose look changed:
+        // it waits a few blinks, not a whole step.
+        const char* update = std::getenv("QUARRIO_UPDATE_GOLDEN");
+        const bool rewriting = update != nullptr && std::string(update) == "1";
+        if (rewriting)
+            Settled();
         YBitmap shown = capture();
-        const auto until = std::chrono::steady_clock::now() + StepLimit;
+        const auto until = std::chrono::steady_clock::now() + (rewriting ? BlinksLimit : StepLimit);
         while (!Same(shown, golden) && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(50ms);
             shown = capture();
