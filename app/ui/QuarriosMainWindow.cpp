@@ -51,27 +51,27 @@ const char16_t* const WindowHelpText =
     u"<reference>Install / Change</reference>; the <reference>Settings</reference> page holds the plugin "
     u"folders, the formats and the offline installation data.";
 
-// How a box's message is given: a plain text, shown on one line as it stands, or styled-text
-// mark-up, shown as a styled document. A button's face is always plain.
-enum class MessageForm : bool { Plain, Styled };
-
-YTextPainterPtr BoxMessage(const YString& content, MessageForm form)
+// A box's plain message or button face: one line, as it stands.
+YTextPainterPtr Message(const YString& text)
 {
-    if (form == MessageForm::Plain)
-        return MakeTextPainter(content, TextLayout::SingleLineVCenter);
+    return MakeTextPainter(text, TextLayout::SingleLineVCenter);
+}
+
+// A box's message written in styled-text mark-up, shown as a styled document.
+YTextPainterPtr StyledMessage(const YString& markup)
+{
     auto document = std::make_unique<YStmlDocument>();
-    document->SetText(content);
+    document->SetText(markup);
     return MakeDocumentPainter(std::move(document));
 }
 
-// The three-button box over the parent with the message in its form and plain faces.
-int32_t ShowChoiceBoxOver(YControl& parent, const YString& content, MessageForm form, const YString& button1,
+// The three-button box over the parent with the message given and plain button faces.
+int32_t ShowChoiceBoxOver(YControl& parent, const YTextPainterPtr& message, const YString& button1,
                           const YString& button2, const YString& button3, int32_t recommendedButton,
                           const YString& title)
 {
-    const auto face = [](const YString& text) { return BoxMessage(text, MessageForm::Plain); };
-    return ::ShowChoiceBox(parent, BoxMessage(content, form), face(button1), face(button2), face(button3),
-                           recommendedButton, title);
+    return ::ShowChoiceBox(parent, message, Message(button1), Message(button2), Message(button3), recommendedButton,
+                           title);
 }
 
 }  // namespace
@@ -333,52 +333,52 @@ void QuarriosMainWindow::ClickTile(PluginRecord* record)
 
 void QuarriosMainWindow::ShowErrorBox(const YString& content, const YString& title)
 {
-    ::ShowErrorBox(*this, BoxMessage(content, MessageForm::Plain), title);
+    ::ShowErrorBox(*this, Message(content), title);
 }
 
 void QuarriosMainWindow::ShowInformationBox(const YString& content, const YString& title)
 {
-    ::ShowInformationBox(*this, BoxMessage(content, MessageForm::Plain), title);
+    ::ShowInformationBox(*this, Message(content), title);
 }
 
 void QuarriosMainWindow::ShowInformationOkBox(const YString& content, const YString& title)
 {
-    ::ShowInformationOkBox(*this, BoxMessage(content, MessageForm::Plain), title);
+    ::ShowInformationOkBox(*this, Message(content), title);
 }
 
 bool QuarriosMainWindow::ShowQuestionBox(const YString& content, bool defaultAnswer, const YString& title)
 {
-    return ::ShowQuestionBox(*this, BoxMessage(content, MessageForm::Plain),
-                             defaultAnswer ? BoxDefault::Yes : BoxDefault::No, title, CloseWhenInactive::No);
+    return ::ShowQuestionBox(*this, Message(content), defaultAnswer ? BoxDefault::Yes : BoxDefault::No, title,
+                             CloseWhenInactive::No);
 }
 
 int32_t QuarriosMainWindow::ShowChoiceBox(const YString& content, const YString& button1, const YString& button2,
                                           const YString& button3, int32_t recommendedButton, const YString& title,
                                           int32_t)
 {
-    return ShowChoiceBoxOver(*this, content, MessageForm::Plain, button1, button2, button3, recommendedButton, title);
+    return ShowChoiceBoxOver(*this, Message(content), button1, button2, button3, recommendedButton, title);
 }
 
 void QuarriosMainWindow::ShowStyledErrorBox(const YString& markup, const YString& title)
 {
-    ::ShowErrorBox(*this, BoxMessage(markup, MessageForm::Styled), title);
+    ::ShowErrorBox(*this, StyledMessage(markup), title);
 }
 
 void QuarriosMainWindow::ShowStyledInformationBox(const YString& markup, const YString& title)
 {
-    ::ShowInformationBox(*this, BoxMessage(markup, MessageForm::Styled), title);
+    ::ShowInformationBox(*this, StyledMessage(markup), title);
 }
 
 void QuarriosMainWindow::ShowStyledInformationOkBox(const YString& markup, const YString& title)
 {
-    ::ShowInformationOkBox(*this, BoxMessage(markup, MessageForm::Styled), title);
+    ::ShowInformationOkBox(*this, StyledMessage(markup), title);
 }
 
 int32_t QuarriosMainWindow::ShowStyledChoiceBox(const YString& markup, const YString& button1, const YString& button2,
                                                 const YString& button3, int32_t recommendedButton, const YString& title,
                                                 int32_t)
 {
-    return ShowChoiceBoxOver(*this, markup, MessageForm::Styled, button1, button2, button3, recommendedButton, title);
+    return ShowChoiceBoxOver(*this, StyledMessage(markup), button1, button2, button3, recommendedButton, title);
 }
 
 YString FormatCaptionMarkup(const YString& productName, bool offline)
