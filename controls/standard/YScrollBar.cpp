@@ -240,11 +240,6 @@ void YScrollBar::Describe(ControlElement& element)
     element.paintedThumb = &thumb;
 }
 
-void YScrollBar::GetThumbRange(int32_t arrowLength, int32_t minimumThumbLength)
-{
-    thumb = PlaceScrollBarThumb(GetRange(), arrowLength, minimumThumbLength);
-}
-
 int64_t YScrollBar::AxisOffset(const ControlMessage& message) const
 {
     return IsHorizontal() ? int64_t(message.x) - WindowOrigin.x : int64_t(message.y) - WindowOrigin.y;

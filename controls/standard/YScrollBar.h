@@ -97,10 +97,6 @@ public:
     // owners whose content needs no scrolling.
     void Reset(ChangeNotification notify);
 
-    // Places the thumb for the arrow length and the smallest thumb (PlaceScrollBarThumb), as the
-    // style's paint does.
-    void GetThumbRange(int32_t arrowLength, int32_t minimumThumbLength);
-
 private:
     // The clamped position for v, computed in 64 bits.
     int32_t ClampPosition(int64_t v) const;

@@ -8,6 +8,7 @@
 
 #include "controls/ControlInternals.h"
 #include "controls/RoutingTestHelpers.h"
+#include "controls/StyleElements.h"
 #include "controls/registry/ControlTreeTestHelpers.h"
 #include "controls/standard/StandardControlsTestHelpers.h"
 #include "gui/VirtualKeys.h"
@@ -19,6 +20,12 @@ using standardtest::StandardControlTest;
 
 constexpr int32_t Arrow = 15;
 constexpr int32_t MinimumThumb = 20;
+
+// Places the bar's thumb where the style's paint leaves it, for the bar's next hit test.
+void PlaceThumb(YScrollBar& bar)
+{
+    *bar.Described().paintedThumb = PlaceScrollBarThumb(bar.GetRange(), Arrow, MinimumThumb);
+}
 
 using namespace vk;
 
@@ -85,7 +92,7 @@ protected:
     // that its pressed marks follow), after the thumb was measured as the style's paint does.
     static void Send(YScrollBar& bar, int32_t type, int32_t along, uint8_t keyState = 0)
     {
-        bar.GetThumbRange(Arrow, MinimumThumb);
+        PlaceThumb(bar);
         const YPoint at = bar.IsHorizontal() ? YPoint{along, 8} : YPoint{8, along};
         ControlMessage message = MakeControlMessage(bar.Window, type, at.x, at.y, keyState);
         bar.DispatchMessage(message, false);
@@ -296,7 +303,7 @@ TEST_F(ScrollBarTest, TheThumbCoversItsShareOfTheTrackAndGrowsToTheMinimum)
     for (const Case& c : cases) {
         bar->SetRange(c.numbers.minimum, c.numbers.maximum, c.numbers.position, c.numbers.pageSize,
                       ChangeNotification::Off);
-        bar->GetThumbRange(Arrow, MinimumThumb);
+        PlaceThumb(*bar);
         EXPECT_EQ(bar->GetThumbStart(), c.start) << Spell(c.numbers);
         EXPECT_EQ(bar->GetThumbEnd(), c.end) << Spell(c.numbers);
     }
@@ -375,7 +382,7 @@ TEST_F(ScrollBarTest, TheCursorShowsArrowsPageAreaAndThumb)
 {
     CountingBar* bar = NewBar(ScrollOrientation::Vertical, 100);
     bar->SetRange(0, 999, 500, 160, ChangeNotification::Off);
-    bar->GetThumbRange(Arrow, MinimumThumb);
+    PlaceThumb(*bar);
     using namespace controlinternals;
     struct Case {
         int32_t y;
@@ -595,7 +602,7 @@ TEST_F(ScrollBarTest, ExtremeNumbersKeepTheRulesOnABarShorterThanItsArrows)
                 Key(*bar, MessageKeyDown, key);
                 ExpectPositionInRange(*bar, where + ", the key " + std::to_string(key));
             }
-            bar->GetThumbRange(Arrow, MinimumThumb);
+            PlaceThumb(*bar);
             StyleCursor* own = nullptr;
             bar->GetCursorAt(YPoint{0, 1}, own);
             bar->ScrollIntoView(INT_MIN, INT_MAX, ChangeNotification::On);
@@ -609,7 +616,7 @@ TEST_F(ScrollBarTest, AThumbDraggedThroughTheWindowFollowsThePointerPastTheBar)
 {
     CountingBar* bar = NewBar(ScrollOrientation::Vertical, 100);
     bar->SetRange(0, 999, 500, 160, ChangeNotification::Off);
-    bar->GetThumbRange(Arrow, MinimumThumb);
+    PlaceThumb(*bar);
     window->SetFlag(ControlFlag::SizeFromLayout, false);  // the window keeps its 400 x 300
     window->SetSize(400, 300);
     window->ShowWindow();
