@@ -65,6 +65,8 @@ public:
                   const std::vector<std::string>& extraEnvironment = {});
     // The next run number for Start.
     int NextRun() { return ++runs; }
+    // Where the run's standard error goes.
+    std::string ErrPath(int run) const { return root + "/stderr" + std::to_string(run) + ".txt"; }
 
     // As root: hands every file of the temporary folder to nobody (Start does it too).
     void GiveToNobody() const;
@@ -83,7 +85,6 @@ public:
 
 private:
     std::string OutPath(int run) const { return root + "/stdout" + std::to_string(run) + ".txt"; }
-    std::string ErrPath(int run) const { return root + "/stderr" + std::to_string(run) + ".txt"; }
 };
 
 // Every file (and link) below the folder, relative to it.

@@ -345,6 +345,9 @@ protected:
         });
         if (ended)
             program = -1;
+        // A sanitizer's report, or whatever else the program said on its way out, goes with the failure.
+        if (code != 0)
+            std::cerr << "the program's errors:\n" << testsupport::ReadFileBytes(home.ErrPath(run)) << "\n";
         return ended ? code : -1000;
     }
 
