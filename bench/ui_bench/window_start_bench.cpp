@@ -74,6 +74,18 @@ std::string EnvironmentValue(const char* name)
     return value != nullptr ? value : "";
 }
 
+// The GL variables the windowed runs pass on, as this program was started with them. They are
+// read before main: the tile-grid benchmarks of this same program set QUARRIO_ALLOW_SOFTWARE_GL
+// for their own OpenGL side, and a windowed start that inherited it would run on the OpenGL
+// path (Mesa loaded, a slower first frame) whenever one of those had run before it.
+const std::vector<std::string> GlEnvironment = [] {
+    std::vector<std::string> passed;
+    for (const char* name : {"LIBGL_ALWAYS_SOFTWARE", "GALLIUM_DRIVER", "QUARRIO_ALLOW_SOFTWARE_GL"})
+        if (const std::string value = EnvironmentValue(name); !value.empty())
+            passed.push_back(std::string(name) + "=" + value);
+    return passed;
+}();
+
 // The demo catalogue's own tiles: its three plug-ins, one of them under two categories.
 constexpr int DemoTiles = 4;
 
@@ -125,9 +137,7 @@ struct Fixture {
             std::filesystem::copy_file(cookie, copy, std::filesystem::copy_options::overwrite_existing, ignored);
             windowEnvironment.push_back("XAUTHORITY=" + copy);
         }
-        for (const char* passed : {"LIBGL_ALWAYS_SOFTWARE", "GALLIUM_DRIVER", "QUARRIO_ALLOW_SOFTWARE_GL"})
-            if (const std::string value = EnvironmentValue(passed); !value.empty())
-                windowEnvironment.push_back(std::string(passed) + "=" + value);
+        windowEnvironment.insert(windowEnvironment.end(), GlEnvironment.begin(), GlEnvironment.end());
     }
 };
 
