@@ -21,12 +21,19 @@
 
 namespace testsupport {
 
+// Whether this run rewrites the goldens (QUARRIO_UPDATE_GOLDEN=1, as scripts/regen-goldens sets it)
+// instead of comparing with them.
+inline bool RewritingGoldens()
+{
+    const char* update = std::getenv("QUARRIO_UPDATE_GOLDEN");
+    return update != nullptr && std::string(update) == "1";
+}
+
 inline void CompareWithGolden(const YBitmap& sheet, const std::string& folder, const std::string& name)
 {
     const std::filesystem::path golden =
         std::filesystem::path(QUARRIO_SOURCE_DIR) / "testdata/golden" / folder / (name + ".png");
-    const char* update = std::getenv("QUARRIO_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
+    if (RewritingGoldens()) {
         std::filesystem::create_directories(golden.parent_path());
         SavePNGFile(sheet, PathFromSystem(golden.string()));
         return;

@@ -647,8 +647,7 @@ protected:
         // A focused field's caret blinks, so a picture is taken again until it shows the golden
         // (or the limit passes). Rewriting the goldens then changes only those whose look changed:
         // it waits a few blinks, not a whole step.
-        const char* update = std::getenv("QUARRIO_UPDATE_GOLDEN");
-        const bool rewriting = update != nullptr && std::string(update) == "1";
+        const bool rewriting = testsupport::RewritingGoldens();
         if (rewriting)
             Settled();
         YBitmap shown = capture();
