@@ -24,8 +24,8 @@ bool IsForeignXml(const std::string& xml, const ElementVocabulary& vocabulary)
 // attribute) does not count.
 TEST(ElementVocabularyTest, AFileIsForeignOnlyWhenItHoldsNoneOfOurNames)
 {
-    const ElementVocabulary plugins{YString("QuarrioPluginsSettings"), {YString("item")},
-                                    {YKey("name"), YKey("Installed")}};
+    const ElementVocabulary plugins{
+        YString("QuarrioPluginsSettings"), {YString("item")}, {YKey("name"), YKey("Installed")}};
     struct Case {
         const char* xml;
         bool foreign;
