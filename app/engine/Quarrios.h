@@ -94,6 +94,8 @@ public:
     YString offlineButtonCaption;  // "Download offline installation data"
     YString factoryPath;           // the drum instrument's factory path
     YStringArray newPluginNames;   // plug-ins that had no state element at start
+    // Names on the command line that no plug-in of the catalogue has.
+    YStringArray unknownPluginNames;
 
     // Work queues, under queueLock.
     YCriticalSectionLock queueLock;

@@ -417,6 +417,30 @@ bool IsPluginHidden(const PluginRecord& record)
            category->FindAttribute("hidden") != nullptr;
 }
 
+void ReportUnknownPluginNames(Quarrios& manager, const ManagerStartupOptions& options)
+{
+    // Without a catalogue every name would be unknown; the run says why it has none.
+    if (!HasContent(manager.installerDefinition))
+        return;
+    for (const YString& name : PluginList) {
+        // An empty piece of a list names nothing; a name given twice is reported once.
+        bool skip = name.IsEmpty();
+        for (const auto& record : manager.pluginRecords)
+            skip = skip || record->Name.EqualsNoCase(name);
+        for (const YString& reported : manager.unknownPluginNames)
+            skip = skip || reported.EqualsNoCase(name);
+        if (skip)
+            continue;
+        manager.unknownPluginNames.Add(name);
+        const YString line = YString(u"Unknown plug-in: ") + name;
+        WriteToLog(line);
+        if (!FLCloudRun.load() && options.console != nullptr) {
+            options.console->WriteTextLine(line, true);
+            options.console->Flush();
+        }
+    }
+}
+
 void StartManagerWork(Quarrios& manager, bool packageFileExisted)
 {
     // The command line's work, planned here and done by the download thread.
@@ -460,6 +484,7 @@ void BuildManager(Quarrios& manager, const ManagerStartupOptions& options)
     if (manager.packageStatesLost)
         RebuildPackageStates(manager);
     BuildPluginRecords(manager);
+    ReportUnknownPluginNames(manager, options);
     RunStartupReset(manager);
     manager.GetView().BuildWindow();
     StartManagerWork(manager, packageFileExisted);

@@ -555,6 +555,55 @@ TEST_F(ManagerStartupTest, RecordsFollowTheRunAndReportNewPluginsAfterTheFirstRu
     }
 }
 
+// Names on the command line that no plug-in record has are said once each, whatever their case;
+// an empty piece of a list names nothing. A run for the store says nothing on the console, and
+// without a catalogue no name is judged.
+TEST_F(ManagerStartupTest, UnknownPluginNamesAreReportedOnceEach)
+{
+    struct Case {
+        const char* name;
+        bool flCloud;
+        bool catalogue;
+        std::vector<std::string> unknown;
+        std::string console;
+    };
+    const Case cases[] = {
+        {"silent run",
+         false,
+         true,
+         {"NoSuchPlugin", "Gamma"},
+         "Unknown plug-in: NoSuchPlugin\nUnknown plug-in: Gamma\n"},
+        {"for the store", true, true, {"NoSuchPlugin", "Gamma"}, ""},
+        {"no catalogue", false, false, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager = std::make_unique<Quarrios>();
+        manager->BindView(&view);
+        console.FreeBuffer();
+        log.Clear();
+        SilentRun = true;
+        FLCloudRun = c.flCloud;
+        PluginList = YStringArray();
+        // Gamma is in the definition but not released, so it has no record.
+        for (const char* name : {"alpha", "NoSuchPlugin", "", "BETA", "nosuchplugin", "Delta", "Gamma"})
+            PluginList.Add(Y(name));
+        if (c.catalogue)
+            FillDefinition(manager->installerDefinition);
+        BuildPluginRecords(*manager);
+
+        ReportUnknownPluginNames(*manager, options);
+
+        std::vector<std::string> unknown;
+        for (const YString& name : manager->unknownPluginNames)
+            unknown.push_back(U(name));
+        EXPECT_EQ(unknown, c.unknown);
+        EXPECT_EQ(ConsoleText(), c.console);
+        for (const std::string& name : c.unknown)
+            EXPECT_GE(LogIndex("Unknown plug-in: " + name), 0) << name;
+    }
+}
+
 // A plug-in's state element is found by its name as the tree compares names: diacritics folded,
 // case kept. A name that differs from a known one only by its accents is that plug-in (a second
 // listing of it, and its earlier state); one that differs by case is a plug-in of its own.
