@@ -12,7 +12,9 @@
 #include "app/catalog/QuarriosView.h"
 #include "app/catalog/SelfUpdate.h"
 #include "app/engine/Md5Lists.h"
+#include "app/engine/PackageInstallation.h"
 #include "app/engine/Quarrios.h"
+#include "app/engine/QuarriosRetries.h"
 #include "app/engine/UninstallDefinitions.h"
 #include "app/startup/OfflineDataLoading.h"
 #include "app/startup/SettingsFiles.h"
@@ -304,7 +306,50 @@ void RebuildPluginStates(Quarrios& manager)
                           JoinPath(UserDataFolder, YString(u"SettingsPlugins.xml"))));
 }
 
+// The newest version of the database whose package file and trusted MD5 list are still at hand,
+// or empty: what an installation recorded by its uninstall definition most likely installed.
+YString NewestVersionAtHand(PackageItem& item)
+{
+    YString newest;
+    if (item.DatabaseElement == nullptr)
+        return newest;
+    // The database lists a package's versions oldest first.
+    for (const YElement* child = item.DatabaseElement->firstChild; child != nullptr; child = child->nextSibling) {
+        const YString version = child->GetAttributeText("version");
+        if (!version.IsEmpty() && FindMd5ListFile(&item, version))
+            newest = version;
+    }
+    return newest;
+}
+
 }  // namespace
+
+void RebuildPackageStates(Quarrios& manager)
+{
+    int32_t installed = 0;
+    {
+        ScopedLock hold(manager.itemsLock);
+        for (const auto& item : manager.packageItems) {
+            if (!IsRecordedInstallationOnDisk(manager, item->GetName()))
+                continue;
+            item->Installed = true;
+            // Without its package at hand the version stays open: the update version is taken,
+            // as for any package whose state names none.
+            const YString version = NewestVersionAtHand(*item);
+            item->Downloaded = !version.IsEmpty();
+            if (!version.IsEmpty()) {
+                item->Version = version;
+                item->InstalledPackageVersion = version;
+            }
+            item->StoreState();
+            ++installed;
+        }
+    }
+    if (installed > 0 || manager.packageSettingsUnreadable)
+        WriteToLog(FormatText(YString(u"Settings file \"{0}\" was rebuilt from the uninstall definitions ({1} "
+                                      u"installed packages)."),
+                              JoinPath(UserDataFolder, YString(u"SettingsPackage.xml")), installed));
+}
 
 void BuildPluginRecords(Quarrios& manager)
 {
@@ -436,6 +481,8 @@ void BuildManager(Quarrios& manager, const ManagerStartupOptions& options)
     if (!manager.upToDate)
         return;  // the run launches the downloaded setup instead
     WriteToLog(YString(u"\nQuarrio up to date: ") + YString::FromInteger(manager.upToDate ? 1 : 0, 10));
+    if (manager.packageStatesLost)
+        RebuildPackageStates(manager);
     BuildPluginRecords(manager);
     ReportUnknownPluginNames(manager, options);
     RunStartupReset(manager);

@@ -34,6 +34,7 @@
 #include "core/PathCodec.h"
 #include "core/ProcessorInfo.h"
 #include "core/SpecialFolders.h"
+#include "core/UnreadableFiles.h"
 #include "core/Upward.h"
 #include "core/YException.h"
 #include "core/YFile.h"
@@ -86,6 +87,14 @@ private:
     std::string folder;
     PlatformLockFile lock;
 };
+
+// A silent run's console names every file set aside, as the log does: the run recovered, so its
+// exit code says nothing of it.
+void ShowSetAsideOnConsole(const YString& what, const YString& path, const YString& aside)
+{
+    GetStdConsoleStream().WriteLine(FormatText(
+        YString(u"{0} \"{1}\" could not be read and was kept as \"{2}\"; it was rebuilt."), what, path, aside));
+}
 
 std::string ToBytes(const YString& text)
 {
@@ -281,6 +290,7 @@ int32_t QuarrioModule::Run()
     ReadCommandLineFirstPass(arguments);
     if (!FLCloudRun.load())
         AttachConsole();
+    BindSetAsideNotice(SilentRun.load() && !FLCloudRun.load() ? &ShowSetAsideOnConsole : nullptr);
     return RunWithManager(secondInstance);
 }
 
