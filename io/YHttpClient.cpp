@@ -11,6 +11,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -867,6 +868,8 @@ YHttpClient::YHttpClient()
     curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, RequestHeaders);
     curl_easy_setopt(Handle, CURLOPT_HEADERFUNCTION, &YHttpClient::OnHeaderLine);
     curl_easy_setopt(Handle, CURLOPT_HEADERDATA, this);
+    static_assert(sizeof errorBuffer >= CURL_ERROR_SIZE);
+    curl_easy_setopt(Handle, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(Handle, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(Handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(Handle, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
@@ -1172,6 +1175,19 @@ bool IsConnectionFailure(CURLcode rc)
 
 }  // namespace
 
+void YHttpClient::KeepTransferError(int32_t curlCode)
+{
+    transferError = YString();
+    if (curlCode == CURLE_OK)
+        return;
+    std::string_view text(errorBuffer, strnlen(errorBuffer, sizeof errorBuffer));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.remove_suffix(1);
+    if (text.empty())
+        text = curl_easy_strerror(static_cast<CURLcode>(curlCode));
+    transferError = YString::FromLatin1(text.data(), static_cast<int32_t>(text.size()));
+}
+
 void YHttpClient::ThrowTransferFailure(int32_t curlCode)
 {
     CloseFileOutput(false);
@@ -1223,7 +1239,9 @@ bool YHttpClient::Perform(int32_t maxRedirects)
             PrepareRetry();
             ResponseHeaders.Clear({.freeStorage = false});
         }
+        errorBuffer[0] = 0;
         const CURLcode rc = curl_easy_perform(Handle);
+        KeepTransferError(rc);
         SyncVerifier();
         // What a callback could not throw through libcurl comes first.
         RethrowKept();

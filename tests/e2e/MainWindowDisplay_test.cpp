@@ -1405,6 +1405,37 @@ TEST_F(MainWindowDisplay, WithoutADisplayTheProgramSaysSoAndEndsWithOne)
     EXPECT_TRUE(e2e::FilesBelow(home.UserData() + "/Packages").empty());
 }
 
+// After an installation, SettingsPackage.xml cut short and another program's XML in place of
+// SettingsPlugins.xml: the window opens with the plug-ins installed (rebuilt from the uninstall
+// definitions), and closing it saves them installed, both damaged files kept aside.
+TEST_F(MainWindowDisplay, DamagedStateFilesAreRebuiltForTheWindow)
+{
+    prefix = "i";
+    ASSERT_NO_FATAL_FAILURE(ServeCatalog());
+    const DemoCatalog expected = WriteDemoCatalog(home.root + "/expected");
+    const e2e::RunResult install = home.Run({"/silent"}, serverAddress);
+    ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+    const std::string packages = testsupport::ReadFileBytes(SettingsPackage());
+    std::ofstream(SettingsPackage(), std::ios::trunc) << packages.substr(0, packages.size() / 2);
+    const std::string plugins = home.UserData() + "/SettingsPlugins.xml";
+    std::ofstream(plugins, std::ios::trunc) << "<?xml version=\"1.0\"?><Unrelated a=\"1\"><x/></Unrelated>";
+
+    ASSERT_NO_FATAL_FAILURE(StartX());
+    ASSERT_NO_FATAL_FAILURE(StartProgram({"/launchfromplugin"}));
+    Shot("rebuilt-states");
+    Click(CloseButton(Export()));
+    ASSERT_EQ(WaitForExit(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(e2e::ExpectInstalledExactly(home, expected));
+    for (const std::string name : {"SettingsPackage.xml.unreadable-", "SettingsPlugins.xml.unreadable-"}) {
+        int copies = 0;
+        for (const auto& entry : fs::directory_iterator(home.UserData()))
+            copies += entry.path().filename().string().rfind(name, 0) == 0 ? 1 : 0;
+        EXPECT_EQ(copies, 1) << name;
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(plugins).find("Unrelated"), std::string::npos);
+}
+
 // ----- the window at rest ---------------------------------------------------------------------
 
 // The processor time of the process so far, every thread's (the scheduler's count, in ns).
