@@ -818,6 +818,15 @@ DSP_AVX512 bool HasLargeArgument(const float* src, int n)
 {
     const __m512 limit = Splat(8192.0f);
     int i = 0;
+    // One test for each group of 64, of the four comparisons' masks together.
+    for (; i + 64 <= n; i += 64) {
+        const __mmask16 low = _mm512_cmp_ps_mask(Magnitude16(src + i), limit, _CMP_GT_OQ) |
+                              _mm512_cmp_ps_mask(Magnitude16(src + i + 16), limit, _CMP_GT_OQ);
+        const __mmask16 high = _mm512_cmp_ps_mask(Magnitude16(src + i + 32), limit, _CMP_GT_OQ) |
+                               _mm512_cmp_ps_mask(Magnitude16(src + i + 48), limit, _CMP_GT_OQ);
+        if (low | high)
+            return true;
+    }
     for (; i + 16 <= n; i += 16)
         if (_mm512_cmp_ps_mask(Magnitude16(src + i), limit, _CMP_GT_OQ))
             return true;

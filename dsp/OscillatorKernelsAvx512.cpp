@@ -183,9 +183,20 @@ template <typename Samples>
 DSP_AVX512 inline int LookupBlocks(const Wavetable* table, float* out, const float* phase, int count, Samples samples)
 {
     const float* T = table->entries;
+    const __m512 size = _mm512_set1_ps(static_cast<float>(wavetable::Size));
     int i = 0;
+    // Two blocks a step, both read before either is written (out may be phase).
+    for (; i + 32 <= count; i += 32) {
+        const __m512 v0 = _mm512_mul_ps(_mm512_loadu_ps(phase + i), size);
+        const __m512 v1 = _mm512_mul_ps(_mm512_loadu_ps(phase + i + 16), size);
+        const __m512i k0 = _mm512_cvttps_epi32(v0), k1 = _mm512_cvttps_epi32(v1);
+        const __m512 s0 = samples(T, k0, _mm512_sub_ps(v0, _mm512_cvtepi32_ps(k0)));
+        const __m512 s1 = samples(T, k1, _mm512_sub_ps(v1, _mm512_cvtepi32_ps(k1)));
+        _mm512_storeu_ps(out + i, s0);
+        _mm512_storeu_ps(out + i + 16, s1);
+    }
     for (; i + 16 <= count; i += 16) {
-        const __m512 v = _mm512_mul_ps(_mm512_loadu_ps(phase + i), _mm512_set1_ps(static_cast<float>(wavetable::Size)));
+        const __m512 v = _mm512_mul_ps(_mm512_loadu_ps(phase + i), size);
         const __m512i k = _mm512_cvttps_epi32(v);
         _mm512_storeu_ps(out + i, samples(T, k, _mm512_sub_ps(v, _mm512_cvtepi32_ps(k))));
     }
