@@ -24,8 +24,8 @@ struct Placement {
     bool operator==(const Placement&) const = default;
     friend void PrintTo(const Placement& p, std::ostream* out)
     {
-        *out << (p.visible ? "shown at " : "hidden at ") << p.position.x << "," << p.position.y << " size "
-             << p.size.x << "x" << p.size.y << " origin " << p.origin.x << "," << p.origin.y;
+        *out << (p.visible ? "shown at " : "hidden at ") << p.position.x << "," << p.position.y << " size " << p.size.x
+             << "x" << p.size.y << " origin " << p.origin.x << "," << p.origin.y;
     }
 };
 
@@ -54,9 +54,9 @@ protected:
     {
         std::vector<Placement> placements;
         for (YControl* cell : cells)
-            placements.push_back(cell->IsVisible() ? Placement{true, cell->Position, cell->Size, cell->WindowOrigin,
-                                                               cell->VisibleArea}
-                                                   : Placement{false, {}, {}, {}, {}});
+            placements.push_back(
+                cell->IsVisible() ? Placement{true, cell->Position, cell->Size, cell->WindowOrigin, cell->VisibleArea}
+                                  : Placement{false, {}, {}, {}, {}});
         return placements;
     }
     // Hides all cells but every hundredth, as a search that matches a few.
