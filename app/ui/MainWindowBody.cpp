@@ -198,6 +198,7 @@ void QuarriosMainWindow::BuildTiles()
     std::stable_sort(
         tileGrid->tiles.begin(), tileGrid->tiles.end(),
         [&](const PluginTileGrid::Tile& a, const PluginTileGrid::Tile& b) { return orderOf(a) < orderOf(b); });
+    DeferredLayout once;
     for (size_t i = 0; i < manager.pluginRecords.size(); ++i)
         RefreshPluginTile(static_cast<int32_t>(i));
 }

@@ -330,6 +330,69 @@ TEST_F(MainWindowTilesTest, SearchShowsMatchingTilesAndTheirCategoryLabels)
     EXPECT_EQ(LabelsShown(), (std::vector<bool>{true, true, true}));
 }
 
+TEST_F(MainWindowTilesTest, ASearchOrASelectionButtonLaysTheGridOutAsOftenWhateverTheTileCount)
+{
+    // Counts the areas computed for the panel that holds the tiles: one for each of its layout
+    // passes.
+    class CountingStyle : public TestStyle {
+    public:
+        void GetContentRects(YControl* control, YRect& frame, YRect& content) override
+        {
+            if (control == counted)
+                ++passes;
+            TestStyle::GetContentRects(control, frame, content);
+        }
+        YControl* counted = nullptr;
+        int32_t passes = 0;
+    };
+    const auto definitionOf = [](int32_t count) {
+        std::string definition = "<root><category name=\"Many\" columns=\"4\">";
+        for (int32_t i = 0; i < count; ++i)
+            definition += "<item name=\"Extra" + std::to_string(i) + "\"/>";
+        return definition + "<item name=\"Basalt\"/></category></root>";
+    };
+    std::vector<std::vector<int32_t>> passesBySize;
+    for (const int32_t count : {8, 800}) {
+        SCOPED_TRACE(count);
+        CountingStyle counting;
+        window = std::make_unique<QuarriosMainWindow>(Root(), *manager);
+        manager->pluginRecords.clear();
+        window->SetWindowStyle(&counting);
+        window->pictureSettings = [] {
+            TilePictureSettings settings = TilePictureSettings::OfThisRun();
+            settings.offline = true;
+            return settings;
+        };
+        manager->BindView(window.get());
+        BuildFrom(definitionOf(count));
+        counting.counted = window->tileGrid->Inner;
+        std::vector<int32_t> passes;
+        const auto countPasses = [&](const std::function<void()>& action) {
+            counting.passes = 0;
+            action();
+            Pump();
+            passes.push_back(counting.passes);
+        };
+        const auto shownCount = [&] {
+            const std::vector<bool> shown = TilesShown();
+            return std::count(shown.begin(), shown.end(), true);
+        };
+        countPasses([&] { Search("bas"); });  // all tiles but one hidden
+        EXPECT_EQ(TilesShown().back(), true);
+        EXPECT_EQ(shownCount(), 1);
+        countPasses([&] { Search(""); });
+        EXPECT_EQ(shownCount(), count + 1);
+        countPasses([&] { Press("SelectAll"); });
+        EXPECT_EQ(SelectedCount(), std::to_string(count + 1));
+        countPasses([&] { Press("SelectNone"); });
+        EXPECT_EQ(SelectedCount(), "0");
+        passesBySize.push_back(passes);
+        window.reset();
+    }
+    EXPECT_EQ(passesBySize[0], passesBySize[1]);
+    EXPECT_LE(passesBySize[1][0], 4);
+}
+
 // The window's state brings back the last search: it filters the tiles as typed text does.
 TEST_F(MainWindowTilesTest, ARestoredSearchFiltersTheTiles)
 {
