@@ -583,7 +583,9 @@ public:
     YString GetStateFilePath();
     // Writes the state file; true when it could not be written (or the window keeps no state).
     bool SaveWindowStateFile();
-    // Reads the state file into the window; a missing or damaged file changes nothing.
+    // Reads the state file into the window; a missing file changes nothing, a damaged one (or
+    // another program's in its place: another root name and none of the window's keys) changes
+    // nothing and is set aside as "<file>.unreadable-<time>" (core/UnreadableFiles.h).
     void LoadStateFile();
     void Activate() override;
     void RecordActivation() override;

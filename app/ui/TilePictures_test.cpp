@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -192,6 +193,42 @@ TEST_F(TilePicturesTest, MissingPicturesAreFetchedSideBySideEachOnce)
         EXPECT_EQ(pictures.Load(Y("Extra" + std::to_string(i))).picture.height, i) << i;
     EXPECT_FALSE(pictures.Load(Y("Missing")).picture.HasPixels());
     EXPECT_EQ(RequestCount(), asked);
+}
+
+// From a server that keeps connections open, the pictures of a catalogue come over the
+// fetches' few kept connections, each once, taken in the catalogue's order.
+TEST_F(TilePicturesTest, MissingPicturesComeOverAFewKeptConnectionsInTheCataloguesOrder)
+{
+    HttpsTestServer::Options options;
+    options.KeepAlive = true;
+    HttpsTestServer keeping(options);
+    DownloadServerUrl = Y(keeping.Url(""));
+    std::vector<YString> names;
+    std::map<std::string, size_t> order;
+    for (int i = 1; i <= 48; ++i) {
+        const std::string name = "Extra" + std::to_string(i);
+        keeping.AddFile(ServerPathOf(name), PngOf(4, 4));
+        order[ServerPathOf(name)] = names.size();
+        names.push_back(Y(name));
+    }
+    TilePictures pictures(Settings());
+    pictures.FetchMissing(names);
+    EXPECT_FALSE(pictures.Stopped());
+
+    const std::vector<testsupport::RecordedRequest> seen = keeping.Requests();
+    ASSERT_EQ(seen.size(), names.size());
+    std::set<std::string> paths;
+    for (size_t k = 0; k < seen.size(); ++k) {
+        paths.insert(seen[k].Path);
+        // Each connection takes the next name when it is free: when a name's request arrives,
+        // the names before it have all arrived but those the other connections are asking for.
+        ASSERT_EQ(order.count(seen[k].Path), 1u) << seen[k].Path;
+        EXPECT_LT(order[seen[k].Path], k + TilePictures::FetchConnections) << seen[k].Path;
+    }
+    EXPECT_EQ(paths.size(), names.size());
+    EXPECT_LE(keeping.AcceptedConnections(), static_cast<int>(TilePictures::FetchConnections));
+    for (const YString& name : names)
+        EXPECT_EQ(pictures.Load(name).picture.width, 4) << U(name);
 }
 
 // A failure that stops the fetches lets no further one start: besides the ones under way, the

@@ -1571,6 +1571,66 @@ TEST_F(MainWindowDisplay, WithoutADisplayTheProgramSaysSoAndEndsWithOne)
     EXPECT_TRUE(e2e::FilesBelow(home.UserData() + "/Packages").empty());
 }
 
+// After an installation, each damage of the state files in turn, the window opened and closed:
+// it opens with the plug-ins installed (rebuilt from the uninstall definitions), and closing it
+// saves them installed, every damaged file kept aside once and nothing of another program's XML
+// taken into the files saved.
+TEST_F(MainWindowDisplay, DamagedStateFilesAreRebuiltForTheWindow)
+{
+    prefix = "i";
+    ASSERT_NO_FATAL_FAILURE(ServeCatalog());
+    const DemoCatalog expected = WriteDemoCatalog(home.root + "/expected");
+    const e2e::RunResult install = home.Run({"/silent"}, serverAddress);
+    ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+    ASSERT_NO_FATAL_FAILURE(StartX());
+
+    const std::string foreign = "<?xml version=\"1.0\"?><Unrelated a=\"1\"><x/></Unrelated>";
+    enum class Damage { CutInHalf, Empty, Unreadable, Foreign, RandomBytes };
+    const struct {
+        const char* step;
+        std::vector<std::string> files;
+        Damage damage;
+    } cases[] = {
+        {"package-file-cut", {"SettingsPackage.xml"}, Damage::CutInHalf},
+        {"package-file-empty", {"SettingsPackage.xml"}, Damage::Empty},
+        {"package-file-unreadable", {"SettingsPackage.xml"}, Damage::Unreadable},
+        {"both-files-foreign", {"SettingsPackage.xml", "SettingsPlugins.xml"}, Damage::Foreign},
+        {"plugin-file-random", {"SettingsPlugins.xml"}, Damage::RandomBytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        for (const std::string& name : c.files) {
+            const std::string path = home.UserData() + "/" + name;
+            const std::string bytes = testsupport::ReadFileBytes(path);
+            switch (c.damage) {
+            case Damage::CutInHalf: std::ofstream(path, std::ios::trunc) << bytes.substr(0, bytes.size() / 2); break;
+            case Damage::Empty: std::ofstream(path, std::ios::trunc).flush(); break;
+            case Damage::Unreadable: chmod(path.c_str(), 0); break;
+            case Damage::Foreign: std::ofstream(path, std::ios::trunc) << foreign; break;
+            case Damage::RandomBytes: std::ofstream(path, std::ios::trunc) << "\x8f\x01\xfe\x42garbage\x13"; break;
+            }
+        }
+
+        ASSERT_NO_FATAL_FAILURE(StartProgram({"/launchfromplugin"}));
+        Shot(c.step);
+        Click(CloseButton(Export()));
+        ASSERT_EQ(WaitForExit(), 0);
+
+        ASSERT_NO_FATAL_FAILURE(e2e::ExpectInstalledExactly(home, expected));
+        for (const std::string& name : c.files) {
+            std::vector<fs::path> copies;
+            for (const auto& entry : fs::directory_iterator(home.UserData()))
+                if (entry.path().filename().string().rfind(name + ".unreadable-", 0) == 0)
+                    copies.push_back(entry.path());
+            EXPECT_EQ(copies.size(), 1u) << name;
+            // The next case starts from the files the window saved.
+            for (const fs::path& copy : copies)
+                fs::remove(copy);
+            EXPECT_EQ(testsupport::ReadFileBytes(home.UserData() + "/" + name).find("Unrelated"), std::string::npos);
+        }
+    }
+}
+
 // ----- the window at rest ---------------------------------------------------------------------
 
 // The processor time of the process so far, every thread's (the scheduler's count, in ns).
