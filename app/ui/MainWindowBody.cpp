@@ -135,6 +135,7 @@ void QuarriosMainWindow::BuildBody()
     tileGrid = new PluginTileGrid(pluginsPage, YString(u"AddOns"));
     tileGrid->MinClientSize.y = 250;
     tileGrid->TileKey = [this](YControl& tile) { PressTile(TileIndexOf(&tile)); };
+    tileGrid->TileMenuKey = [this](YControl& tile) { OpenTileMenu(TileIndexOf(&tile), MenuPlace::AtTile); };
     pluginsPage->SetClientControl(tileGrid);
     if (HasContent(manager.installerDefinition))
         BuildTiles();

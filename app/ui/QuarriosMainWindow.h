@@ -260,8 +260,10 @@ public:
 
     // The tile menu (TileMenu.cpp): a right click on a tile or one of its parts.
     void OnTileContextMenu(ControlEventArgs& args);
-    // The menu of the plug-in at the position, or the box that says why there is none.
-    void OpenTileMenu(int32_t index);
+    // The menu of the plug-in at the position, or the box that says why there is none: at the
+    // mouse, or over the tile when the keyboard asked for it.
+    enum class MenuPlace { AtMouse, AtTile };
+    void OpenTileMenu(int32_t index, MenuPlace place = MenuPlace::AtMouse);
     void OnTileMenuChoice(PopupValueArgs& args);
     // The entry with the id (TileMenuEntry) of the menu opened last; only its first choice counts.
     void ChooseTileMenuEntry(int32_t id);
