@@ -90,8 +90,8 @@ bool InCaption(const YControl& control)
 }
 
 // A window shown without a focused control: a no-activate window focuses itself, else the window
-// when it can take the focus, else the first control after it in the rebuilt ring that can, one
-// of its content before one of its caption's buttons.
+// when it can take the focus, else the first control of its content after it in the rebuilt ring
+// that can, else the window itself: a window does not open with the ring on a caption button.
 void FocusOnShow(YControl& window)
 {
     if (window.TestFlag(ControlFlag::NoActivate)) {
@@ -104,15 +104,13 @@ void FocusOnShow(YControl& window)
         return;
     }
     window.BuildTabRing();
-    for (const bool caption : {false, true}) {
-        YControl* next = window.TabNext;
-        for (int32_t steps = window.CountDescendants(); next != nullptr && next != &window && steps >= 0; --steps) {
-            if (next->CanTakeFocus() && (caption || !InCaption(*next))) {
-                next->SetFocus();
-                return;
-            }
-            next = next->TabNext;
+    YControl* next = window.TabNext;
+    for (int32_t steps = window.CountDescendants(); next != nullptr && next != &window && steps >= 0; --steps) {
+        if (next->CanTakeFocus() && !InCaption(*next)) {
+            next->SetFocus();
+            return;
         }
+        next = next->TabNext;
     }
     window.SetFocus();
 }
