@@ -12,9 +12,14 @@
 #include "controls/YControlAttachment.h"
 #include "controls/registry/ControlStructureFile.h"
 #include "core/ScopeGuard.h"
+#include "core/UnreadableFiles.h"
+#include "core/Upward.h"
+#include "core/YDateTime.h"
 #include "core/YException.h"
+#include "core/YFile.h"
 #include "core/YFormatter.h"
 #include "gui/WindowSystem.h"
+#include "text/ElementVocabulary.h"
 #include "text/FormatScanner.h"
 #include "text/YElement.h"
 
@@ -255,14 +260,32 @@ bool YControl::SaveWindowStateFile()
 void YControl::LoadStateFile()
 {
     YString path = GetStateFilePath();
-    if (path.IsEmpty())
+    if (path.IsEmpty() || !YFile::Exists(path))
         return;
+    YElement root;
+    bool readable = false;
     try {
-        YElement root;
         root.LoadFile(path);
-        LoadWindowState(root);
+        // The window's own keys; the states of its controls are under their ids, which vary.
+        static const ElementVocabulary vocabulary{
+            YString("ControlState"), {}, {CollapsedKey, MaximizedKey, WindowPosKey, WindowSizeKey}};
+        readable = !IsForeignTree(root, vocabulary);
     } catch (const YException&) {
-        // A missing or damaged file leaves the window where its layout put it.
+        readable = false;
+    }
+    if (readable) {
+        LoadWindowState(root);
+        return;
+    }
+    // A damaged file (or another program's) leaves the window where its layout put it, and is
+    // kept aside rather than written over at the close.
+    try {
+        YDateTime now;
+        now.SetNow();
+        SetAsideUnreadableFile(path, now, YString("Window state file"));
+    } catch (const YException& e) {
+        WriteToLog(FormatText(YString("Window state file \"{0}\" could not be read and could not be set aside ({1})."),
+                              path, e.message));
     }
 }
 

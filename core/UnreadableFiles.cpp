@@ -1,5 +1,6 @@
 #include "core/UnreadableFiles.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "core/Upward.h"
@@ -10,7 +11,14 @@ namespace {
 
 constexpr int32_t MaxSameSecondCopies = 9;
 
+constinit std::atomic<SetAsideNotice> BoundNotice{nullptr};
+
 }  // namespace
+
+void BindSetAsideNotice(SetAsideNotice notice)
+{
+    BoundNotice.store(notice);
+}
 
 YString UnreadableFileName(const YString& path, const YDateTime& now)
 {
@@ -31,5 +39,7 @@ YString SetAsideUnreadableFile(const YString& path, const YDateTime& now, const 
         aside = first + YString("-") + YString::FromInteger(n, 10);
     YFile::Rename(path, aside, false);
     WriteToLog(FormatText(YString("{0} \"{1}\" could not be read and was kept as \"{2}\"."), what, path, aside));
+    if (const SetAsideNotice notice = BoundNotice.load())
+        notice(what, path, aside);
     return aside;
 }

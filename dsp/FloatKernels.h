@@ -72,7 +72,8 @@ DSP_AVX512_KERNEL(RaiseToFourth, Standard, void, float* dst, const float* src, i
 // The stereo mixer: a 2 × 2 matrix from width (1 normal, 0 mono, −1 exchanged), pan (−1 left,
 // +1 right) and gain, applied to (srcL[i], srcR[i]) after an optional per-sample gainEnvelope;
 // add (its low byte) adds to the outputs instead of replacing them. srcL may equal srcR. The
-// AVX2 form fuses each coefficient and each output sum onto its rounded second product.
+// AVX2 form fuses each coefficient and each output sum onto its rounded second product. The
+// AVX-512 form hands arrays of 2^18 elements and more to the AVX2 form, faster on such streams.
 DSP_AVX512_KERNEL(PanStereo, Standard, void, float* dstL, float* dstR, const float* srcL, const float* srcR, int count,
                   float gain, float pan, float width, bool add, const float* gainEnvelope);
 // The largest element, NaN elements skipped (NaN only when all are); 0 for an empty array. When
@@ -96,7 +97,8 @@ DSP_AVX512_KERNEL(AccumulateBuffer, Standard, void, float* acc, const float* src
 DSP_AVX512_KERNEL(ModulateBuffer, Standard, void, float* acc, const float* src, int count);
 // dst = a · b.
 DSP_AVX512_KERNEL(MultiplyBuffers, Standard, void, float* dst, const float* a, const float* b, int count);
-// acc = acc + a · b; fused: fma(a, b, acc).
+// acc = acc + a · b; fused: fma(a, b, acc). The AVX-512 form hands arrays below 256 elements to
+// the AVX2 form, faster on them.
 DSP_AVX512_KERNEL(AccumulateProduct, Standard, void, float* acc, const float* a, const float* b, int count);
 // dst = (lo > s or s is NaN) ? lo : s (with lo +0 an element −0 stays −0).
 DSP_AVX512_KERNEL(ClampBelow, Standard, void, float* dst, const float* src, int count, float lo);

@@ -4,9 +4,10 @@
 // An element-wise kernel runs its operation on 16 lanes (steps of 64, then of 16) and hands the
 // last count mod 16 elements to its AVX2 form, whose steps of 8 and 4 and single elements
 // evaluate the same operation: every element gets the same instructions wherever it falls, so
-// the AVX-512 form gives the AVX2 form's values. The transcendental kernels keep the AVX2 forms'
-// blocks of 256 and range tests; only SinCosBuffer hands more elements to the run-time (the last
-// count mod 16 where the AVX2 form hands count mod 8).
+// the AVX-512 form gives the AVX2 form's values. AccumulateProduct below 256 elements and
+// PanStereo from 2^18 run wholly in the AVX2 form, which is faster there. The transcendental
+// kernels keep the AVX2 forms' blocks of 256 and range tests; only SinCosBuffer hands more
+// elements to the run-time (the last count mod 16 where the AVX2 form hands count mod 8).
 
 #include "dsp/IntrinsicsAvx512.h"
 
@@ -338,6 +339,9 @@ DSP_AVX512 void RaiseToFourthAvx512(float* dst, const float* src, int count)
 
 namespace {
 
+// The count from which PanStereoAvx512 hands the whole array to the AVX2 form.
+constexpr int PanStereoStreamingCount = 1 << 18;
+
 struct PanCoefficients {
     float kLL, kRL, kLR, kRR;
 };
@@ -402,6 +406,14 @@ DSP_AVX512 void PanStereoAvx512(float* dstL, float* dstR, const float* srcL, con
 {
     if (count <= 0)
         return;
+    // Long arrays go wholly to the AVX2 form: on the machine measured (AVX-512), the 16-lane
+    // steps ran 2^18 elements as fast as the AVX2 form and 2^20 (four streams from beyond the
+    // caches) in up to 1.6 times its time, depending on how the four arrays lay against each
+    // other, aligned or not; up to 2^16 elements they ran 10 to 35 % faster.
+    if (count >= PanStereoStreamingCount) {
+        PanStereoAvx2(dstL, dstR, srcL, srcR, count, gain, pan, width, add, gainEnvelope);
+        return;
+    }
     const PanCoefficients k = PanMatrix(gain, pan, width);
     const float* e = gainEnvelope;
     int i;
@@ -636,13 +648,32 @@ DSP_AVX512 void MultiplyBuffersAvx512(float* dst, const float* a, const float* b
     MultiplyBuffersAvx2(dst + i, a + i, b + i, count - i);
 }
 
-DSP_AVX512 void AccumulateProductAvx512(float* acc, const float* a, const float* b, int count)
+namespace {
+
+// AccumulateProduct on 256 elements or more: the AVX2 form up to acc's first 64-byte boundary,
+// 16-lane steps, the AVX2 form for the rest. Kept out of line, so that the short arrays reach
+// the AVX2 form without this path's frame.
+[[gnu::noinline]] DSP_AVX512 void AccumulateProductLong(float* acc, const float* a, const float* b, int count)
 {
     const int head = AlignmentHead(acc, count);
     if (head)
         AccumulateProductAvx2(acc, a, b, head);
     const int i = head + MapTernary16(acc + head, acc + head, a + head, b + head, count - head, AccumulateProductOp{});
-    AccumulateProductAvx2(acc + i, a + i, b + i, count - i);
+    if (i < count)
+        AccumulateProductAvx2(acc + i, a + i, b + i, count - i);
+}
+
+}  // namespace
+
+DSP_AVX512 void AccumulateProductAvx512(float* acc, const float* a, const float* b, int count)
+{
+    // Below 256 elements the AVX2 form does the whole array: on the machine measured (AVX-512,
+    // arrays 16 bytes aligned), 64 elements ran 10 to 30 % slower in 16-lane steps than in the
+    // AVX2 form's steps of 8, whether the rest went to the AVX2 form or to masked steps.
+    if (count < 256)
+        AccumulateProductAvx2(acc, a, b, count);
+    else
+        AccumulateProductLong(acc, a, b, count);
 }
 
 DSP_AVX512 void ClampBelowAvx512(float* dst, const float* src, int count, float lo)
@@ -787,6 +818,15 @@ DSP_AVX512 bool HasLargeArgument(const float* src, int n)
 {
     const __m512 limit = Splat(8192.0f);
     int i = 0;
+    // One test for each group of 64, of the four comparisons' masks together.
+    for (; i + 64 <= n; i += 64) {
+        const __mmask16 low = _mm512_cmp_ps_mask(Magnitude16(src + i), limit, _CMP_GT_OQ) |
+                              _mm512_cmp_ps_mask(Magnitude16(src + i + 16), limit, _CMP_GT_OQ);
+        const __mmask16 high = _mm512_cmp_ps_mask(Magnitude16(src + i + 32), limit, _CMP_GT_OQ) |
+                               _mm512_cmp_ps_mask(Magnitude16(src + i + 48), limit, _CMP_GT_OQ);
+        if (low | high)
+            return true;
+    }
     for (; i + 16 <= n; i += 16)
         if (_mm512_cmp_ps_mask(Magnitude16(src + i), limit, _CMP_GT_OQ))
             return true;

@@ -392,6 +392,23 @@ TEST(FloatKernels, RangeTestsSendWholeBlocksToTheRunTime)
     }
     EXPECT_TRUE(std::isnan(sines(NaN).second[100]));
 
+    // A NaN in the same group of the range test as a large argument does not hide it, in either
+    // vector form; every position of a group's test takes its turn.
+    std::vector<SinCosBufferCell::Function> forms{SinCosBufferForms.avx2};
+    if (kernelselecttest::RunAvx512Checks())
+        forms.push_back(SinCosBufferForms.avx512);
+    for (const auto form : forms)
+        for (int at = 0; at < 64; ++at) {
+            std::vector<float> in = x, s(300), c(300);
+            in[at] = NaN;
+            in[at ^ 16] = 8192.5f;
+            form(s.data(), c.data(), in.data(), 300);
+            int fromRunTime = 0;
+            for (int i = 0; i < 256; ++i)
+                fromRunTime += BitsOf(s[i]) == BitsOf(sinf(in[i]));
+            EXPECT_EQ(fromRunTime, 256) << at;
+        }
+
     auto powers = [&](float special) {
         std::vector<float> in = x, out(300);
         in[7] = special;

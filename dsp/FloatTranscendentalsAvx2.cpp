@@ -103,9 +103,17 @@ DSP_AVX2 bool HasLargeArgument(const float* src, int n)
     const __m256 abs = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
     const __m256 limit = _mm256_set1_ps(8192.0f);
     int i = 0;
+    // One test for each group of 32, of the four comparisons together.
+    auto big = [&](int at)
+                   DSP_AVX2 { return _mm256_cmp_ps(_mm256_and_ps(_mm256_loadu_ps(src + at), abs), limit, _CMP_GT_OQ); };
+    for (; i + 32 <= n; i += 32) {
+        const __m256 any = _mm256_or_ps(_mm256_or_ps(big(i), big(i + 8)), _mm256_or_ps(big(i + 16), big(i + 24)));
+        if (!_mm256_testz_ps(any, any))
+            return true;
+    }
     for (; i + 8 <= n; i += 8) {
-        __m256 big = _mm256_cmp_ps(_mm256_and_ps(_mm256_loadu_ps(src + i), abs), limit, _CMP_GT_OQ);
-        if (!_mm256_testz_ps(big, big))
+        const __m256 any = big(i);
+        if (!_mm256_testz_ps(any, any))
             return true;
     }
     for (; i < n; ++i)

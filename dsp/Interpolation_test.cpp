@@ -340,6 +340,18 @@ TEST_P(CubicInterpolate, LongCallsWorkInChunksWithoutAllocating)
     }
 }
 
+// Steps above 1 up to and past the largest that keeps 16 positions within 32 samples, over the
+// last samples before an inaccessible page: the groups read nothing past the source's end.
+TEST_P(CubicInterpolate, CloseStepsUpToTheSourceEnd)
+{
+    for (int srcCount : {40, 47, 61}) {
+        const Source s = Ramp(srcCount);
+        for (double step : {1.37, 1.75, 1.8125, 1.9, 2.5})
+            for (double start : {0.3, 7.0})
+                ExpectModel(48, s, start, step);
+    }
+}
+
 // The differential suite: each form equals its model bit for bit, and the AVX2 form lies near the
 // baseline. The arithmetic differs by at most 32 ulp of the largest of the four samples (the
 // intermediate terms reach 6 times that sample; 16 ulp is the largest difference seen over

@@ -93,11 +93,14 @@ DSP_AVX512 inline SinCosFloat16 VectorSinCosFloat(__m512 x)
     __m512 s = _mm512_add_ps(r, _mm512_mul_ps(_mm512_mul_ps(r, z), sinPoly));
     const __m512 cosPoly = _mm512_fmadd_ps(w, Splat16(CosP2F), _mm512_fmadd_ps(z, Splat16(CosP1F), Splat16(CosP0F)));
     __m512 c = _mm512_add_ps(_mm512_fmadd_ps(z, Splat16(-0.5f), Splat16(1.0f)), _mm512_mul_ps(w, cosPoly));
-    // q negative with a finite x: the quadrant overflowed.
-    const __mmask16 overflow =
-        _mm512_mask_cmp_ps_mask(_mm512_cmplt_epi32_mask(q, _mm512_setzero_si512()), a, Splat16(INFINITY), _CMP_LT_OQ);
-    s = _mm512_mask_mov_ps(s, overflow, _mm512_setzero_ps());
-    c = _mm512_mask_mov_ps(c, overflow, Splat16(1.0f));
+    // q negative with a finite x: the quadrant overflowed (tested for the group first, as such
+    // lanes are rare).
+    const __mmask16 negative = _mm512_cmplt_epi32_mask(q, _mm512_setzero_si512());
+    if (negative) {
+        const __mmask16 overflow = _mm512_mask_cmp_ps_mask(negative, a, Splat16(INFINITY), _CMP_LT_OQ);
+        s = _mm512_mask_mov_ps(s, overflow, _mm512_setzero_ps());
+        c = _mm512_mask_mov_ps(c, overflow, Splat16(1.0f));
+    }
     const __mmask16 swap = _mm512_test_epi32_mask(q, Splat16Bits(2));
     const __m512i q29 = _mm512_slli_epi32(q, 29);
     const __m512i signMask = Splat16Bits(0x80000000u);

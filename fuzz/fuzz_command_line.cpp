@@ -1,7 +1,8 @@
 // Both command-line passes on an arbitrary argument list. The input is split at zero bytes into
 // arguments (UTF-8, argument 0 first). Console lines are captured and log lines dropped. Checks:
-// "/help" prints the usage line alone; otherwise the console holds nothing or the plug-in echo
-// with one line per name, in list order; names never hold the list separator; AllPluginsRun follows the rule.
+// "/help" prints the usage line alone, an unknown option beginning with "-" its line and the usage;
+// otherwise the console holds nothing or the plug-in echo with one line per name, in list order;
+// names never hold the list separator; AllPluginsRun follows the rule.
 
 #include <cstdint>
 #include <cstdio>
@@ -54,9 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string printed(reinterpret_cast<const char*>(console.GetData()),
                               static_cast<size_t>(console.GetLength()));
 
+    const std::string usage = GetUsageText().ToUTF8StdString() + "\n";
     if (outcome == CommandLineOutcome::Help) {
-        if (printed != GetUsageText().ToUTF8StdString() + "\n")
+        if (printed != usage)
             Fail("help printed more than the usage", printed);
+        return 0;
+    }
+    if (outcome == CommandLineOutcome::UnknownOption) {
+        // One argument beginning with "-" named (it may hold line ends), then the usage.
+        const std::string head = "Unknown option: -";
+        const std::string tail = "\n" + usage;
+        if (printed.size() < head.size() + tail.size() || printed.rfind(head, 0) != 0 ||
+            printed.compare(printed.size() - tail.size(), std::string::npos, tail) != 0)
+            Fail("an unknown option printed more than its line and the usage", printed);
         return 0;
     }
     for (const YString& name : PluginList)

@@ -11,6 +11,8 @@
 #include "core/YEvent.h"
 #include "core/YException.h"
 #include "core/YFile.h"
+#include "core/YFormatter.h"
+#include "text/ElementVocabulary.h"
 #include "text/YElement.h"
 
 std::atomic<int32_t> GpuEnabled{1};
@@ -275,6 +277,29 @@ void Restore(const Snapshot& snapshot)
     SetSampleRootFolder(snapshot.sampleRoot);
 }
 
+// What "GPU.xml" holds when this program wrote it: another root name with none of these names is
+// another program's file.
+const ElementVocabulary& GpuSettingsVocabulary()
+{
+    static const ElementVocabulary vocabulary = [] {
+        ElementVocabulary v{YString("GPU"), {}, {SampleRootKey}};
+        for (const Setting* setting : AllSettings())
+            v.attributeNames.push_back(setting->key);
+        for (const char* name : {"Doc", "CompatibilityCheck", "SecretFeatures", "TestFeatures", "ToolbarAlways"})
+            v.attributeNames.push_back(YKey(YString::FromLiteral(name)));
+        return v;
+    }();
+    return vocabulary;
+}
+
+// Loads "GPU.xml"; another program's file in its place throws as a damaged one does.
+void LoadOwnGpuSettings(YElement& root, const YString& path)
+{
+    root.LoadFile(path);
+    if (IsForeignTree(root, GpuSettingsVocabulary()))
+        ThrowException(FormatText(YString("\"{0}\" is not a file of this program."), path));
+}
+
 }  // namespace
 
 YString GetSampleRootFolder()
@@ -384,7 +409,7 @@ bool LoadGpuSettingsFile()
     const Snapshot before = TakeSnapshot();
     try {
         YElement root;
-        root.LoadFile(GetGpuSettingsPath());
+        LoadOwnGpuSettings(root, GetGpuSettingsPath());
         YElementIO context;
         context.element = &root;
         SerializeGlobalGuiSettings(context);
@@ -407,7 +432,7 @@ void SaveGpuSettingsFile(std::optional<int32_t> gpuSwitchForFile)
     YElement root(YString("GPU"));
     try {
         if (YFile::Exists(path))
-            root.LoadFile(path);
+            LoadOwnGpuSettings(root, path);
     } catch (const YException&) {
         // A file that cannot be read is kept aside, never written over; one that cannot be
         // renamed stops the save (the rename's exception), as a folder in its place does (the

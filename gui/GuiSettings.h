@@ -99,12 +99,13 @@ int32_t DefaultRealtimeThreads(int32_t logicalProcessors);
 YString GetGpuSettingsPath();
 
 // Reads "GPU.xml": the settings, then the developer switches. A missing, unreadable or damaged
-// file changes nothing (every global keeps its value and the switches stay 0); nothing is
+// file, or another program's in its place (another root name and none of the names written here,
+// text/ElementVocabulary.h), changes nothing (every global keeps its value and the switches stay 0); nothing is
 // reported. Returns whether the file was read.
 bool LoadGpuSettingsFile();
 
 // Writes "GPU.xml": the existing file is loaded first (a missing one gives an empty tree; a damaged
-// or unreadable one is set aside as "GPU.xml.unreadable-<time>" with a log line, UnreadableFiles.h,
+// or unreadable one (or another program's) is set aside as "GPU.xml.unreadable-<time>" with a log line, UnreadableFiles.h,
 // and gives an empty tree; a folder in its place makes the write fail), so unknown attributes and
 // the developer switches survive; then the settings are
 // written into it and it is saved as XML through a temporary file. With a value given, "Enable"

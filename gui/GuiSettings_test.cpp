@@ -94,6 +94,21 @@ TEST_F(GuiSettingsTest, AFileWithOnlyFpsGivesDefaultsForEverythingElse)
     EXPECT_EQ(DocumentationMode.load(), 0);
 }
 
+// A file of this program under another root name is read, and saved back under "GPU" with its
+// values.
+TEST_F(GuiSettingsTest, AFileUnderAnotherRootNameIsStillRead)
+{
+    temp.Write("user/GPU.xml", "<?xml version=\"1.0\"?>\n<Renamed fps=\"60\" Custom=\"x\"/>\n");
+    EXPECT_TRUE(LoadGpuSettingsFile());
+    EXPECT_EQ(EventsPerSecond.load(), 60);
+    SaveGpuSettingsFile();
+    YElement root;
+    ReadGpuFile(root);
+    EXPECT_EQ(root.name.ToUTF8StdString(), "GPU");
+    EXPECT_EQ(AttributeText(root, "FPS"), "60");
+    EXPECT_EQ(AttributeText(root, "Custom"), "x");
+}
+
 TEST_F(GuiSettingsTest, ValuesAndDeveloperSwitchesAreRead)
 {
     WriteGpuFile("Enable=\"2\" HDPI=\"0\" DisableYBX=\"1\" TabletMode=\"1\" SampleMaxMemory=\"abc\" "
@@ -136,7 +151,8 @@ TEST_F(GuiSettingsTest, SampleRootIsNormalisedAndAMissingFolderGivesTheDefault)
 
 TEST_F(GuiSettingsTest, UnreadableFileChangesNothing)
 {
-    for (const std::string& content : {std::string("not xml at all <<<"), std::string()}) {
+    for (const std::string& content : {std::string("not xml at all <<<"), std::string(),
+                                       std::string("<?xml version=\"1.0\"?><Unrelated a=\"1\"><x/></Unrelated>")}) {
         InitGuiGlobals();
         SetSampleRootFolder(GuiText("/kept"));
         DocumentationMode = 5;
@@ -203,6 +219,7 @@ TEST_F(GuiSettingsTest, SaveSetsAnUnreadableFileAside)
     } cases[] = {{"cut in half", "<?xml version=\"1.0\"?>\n<GPU FPS=\"6", false},
                  {"random bytes", std::string("\x91\x02garbage\xff\0", 12), false},
                  {"empty", "", false},
+                 {"another program's file", "<?xml version=\"1.0\"?><Unrelated a=\"1\"><x/></Unrelated>", false},
                  {"no read permission", "<?xml version=\"1.0\"?>\n<GPU FPS=\"61\"/>\n", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,6 +235,9 @@ TEST_F(GuiSettingsTest, SaveSetsAnUnreadableFileAside)
         YElement root;
         ReadGpuFile(root);
         EXPECT_EQ(AttributeText(root, "FPS"), "60");
+        EXPECT_EQ(root.name.ToUTF8StdString(), "GPU");
+        EXPECT_FALSE(root.HasAttribute("a"));
+        EXPECT_FALSE(root.HasChildren());
         std::vector<std::string> aside;
         for (const auto& entry : std::filesystem::directory_iterator(temp.Path() + "/user"))
             if (entry.path().filename().string().rfind("GPU.xml.unreadable-", 0) == 0)

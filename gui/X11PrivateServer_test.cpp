@@ -316,6 +316,7 @@ TEST_F(X11PrivateDisplay, TheWorkAreaIsTheCurrentDesktopsCutToTheMonitor)
     for (const Case& c : cases) {
         SetCardinals("_NET_WORKAREA", c.areas);
         SetCardinals("_NET_CURRENT_DESKTOP", c.desktop);
+        Settle();  // the root's property notifications reach the system
         const YRect area = system->GetWorkAreaAt(std::nullopt);
         EXPECT_EQ(area, c.expected) << c.areas[0] << ", " << c.areas[1] << " desktop " << c.desktop[0];
         EXPECT_EQ(system->GetWorkAreaAt(YPoint{500, 500}), c.expected);
@@ -330,13 +331,13 @@ TEST_F(X11PrivateDisplay, EachMonitorsWorkAreaIsItsPartOfTheDesktopsAndBoundsIts
     XRRScreenResources* resources = XRRGetScreenResources(x, root);
     ASSERT_NE(resources, nullptr);
     ASSERT_GE(resources->noutput, 1);
-    const auto setMonitor = [&](const char* name, bool primary, int left, RROutput output) {
+    const auto setMonitor = [&](const char* name, bool primary, int left, int width, RROutput output) {
         XRRMonitorInfo* monitor = XRRAllocateMonitor(x, output != 0 ? 1 : 0);
         monitor->name = XInternAtom(x, name, False);
         monitor->primary = primary;
         monitor->x = left;
         monitor->y = 0;
-        monitor->width = 960;
+        monitor->width = width;
         monitor->height = 1080;
         monitor->mwidth = 254;
         monitor->mheight = 286;
@@ -345,8 +346,8 @@ TEST_F(X11PrivateDisplay, EachMonitorsWorkAreaIsItsPartOfTheDesktopsAndBoundsIts
         XRRSetMonitor(x, root, monitor);
         XRRFreeMonitors(monitor);
     };
-    setMonitor("LEFT", true, 0, resources->outputs[0]);
-    setMonitor("RIGHT", false, 960, 0);
+    setMonitor("LEFT", true, 0, 960, resources->outputs[0]);
+    setMonitor("RIGHT", false, 960, 960, 0);
     XRRFreeScreenResources(resources);
     // The desktop's work area leaves out a panel along the bottom of both.
     SetCardinals("_NET_WORKAREA", {0, 0, 1920, 1040});
@@ -367,6 +368,18 @@ TEST_F(X11PrivateDisplay, EachMonitorsWorkAreaIsItsPartOfTheDesktopsAndBoundsIts
     system->RestoreWindow(&window);
     Settle();
     EXPECT_EQ(system->GetWindowRect(&window), (YRect{1100, 100, 1499, 399}));
+
+    // The monitors are kept from the server's notifications: asking again asks the server
+    // nothing, and a new split of the screen is seen once its notification is read.
+    const unsigned long before = NextRequest(SystemDisplay());
+    EXPECT_EQ(system->GetWorkArea(&window), (YRect{960, 0, 1919, 1039}));
+    EXPECT_EQ(system->GetWorkAreaAt(YPoint{100, 100}), (YRect{0, 0, 959, 1039}));
+    EXPECT_EQ(NextRequest(SystemDisplay()), before);
+    XRRDeleteMonitor(x, root, XInternAtom(x, "RIGHT", False));
+    setMonitor("RIGHT", false, 1280, 640, 0);
+    Settle();
+    EXPECT_EQ(system->GetWorkArea(&window), (YRect{1280, 0, 1919, 1039}));
+    EXPECT_EQ(system->GetWorkAreaAt(YPoint{1000, 500}), (YRect{0, 0, 959, 1039}));
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -324,9 +325,9 @@ void DownloadBlock::GiveSpare()
 // After the first failure (a mismatch or a write error) no later block is written. Where the
 // process may run on more than one processor a helper thread takes a closed group while the
 // client thread fills the other one; on one processor the client thread takes it at once, since
-// a helper would only add a switch of threads to every hand-off. A block's verdict thus comes up
-// to Md5LaneCount - 1 blocks after its last byte. The client thread reads the results only while
-// no group is in work (the mutex orders both).
+// a helper would only add a switch of threads to every hand-off, and fills the same group again.
+// A block's verdict thus comes up to Md5LaneCount - 1 blocks after its last byte. The client
+// thread reads the results only while no group is in work (the mutex orders both).
 class YHttpClient::BlockVerifier {
 public:
     BlockVerifier(YHttpClient& owner, bool withHelper, int64_t blockBytes)
@@ -460,13 +461,27 @@ private:
         return true;
     }
 
-    // Hands the current group (with at least one complete block) over, to the helper or to
-    // Judge at once, and makes the other group current; a block being filled moves along.
+    // Hands the current group (with at least one complete block) over to the helper and makes
+    // the other group current, or without a helper judges it at once; a block being filled
+    // moves along.
     void CloseCurrent(bool tail)
     {
         Group& closing = groups[current];
         Group& next = groups[current ^ 1];
-        if (hasHelper) {
+        if (!hasHelper) {
+            // The same group's storage is filled again: fewer blocks, warmer in the caches. A
+            // block being filled moves to the first place.
+            const int32_t complete = closing.count;
+            closing.tail = tail;
+            Judge(closing);
+            if (filling) {
+                closing.blocks[0].bytes.Swap(closing.blocks[complete].bytes);
+                closing.blocks[0].index = closing.blocks[complete].index;
+                closing.state = GroupState::Filling;
+            }
+            return;
+        }
+        {
             std::unique_lock<std::mutex> hold(mutex);
             changed.wait(hold, [&] { return next.state == GroupState::Idle; });
         }
@@ -478,10 +493,6 @@ private:
         }
         closing.tail = tail;
         current ^= 1;
-        if (!hasHelper) {
-            Judge(closing);
-            return;
-        }
         {
             std::lock_guard<std::mutex> hold(mutex);
             closing.state = GroupState::Closed;
@@ -867,6 +878,8 @@ YHttpClient::YHttpClient()
     curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, RequestHeaders);
     curl_easy_setopt(Handle, CURLOPT_HEADERFUNCTION, &YHttpClient::OnHeaderLine);
     curl_easy_setopt(Handle, CURLOPT_HEADERDATA, this);
+    static_assert(sizeof errorBuffer >= CURL_ERROR_SIZE);
+    curl_easy_setopt(Handle, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(Handle, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(Handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(Handle, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
@@ -1172,6 +1185,19 @@ bool IsConnectionFailure(CURLcode rc)
 
 }  // namespace
 
+void YHttpClient::KeepTransferError(int32_t curlCode)
+{
+    transferError = YString();
+    if (curlCode == CURLE_OK)
+        return;
+    std::string_view text(errorBuffer, strnlen(errorBuffer, sizeof errorBuffer));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.remove_suffix(1);
+    if (text.empty())
+        text = curl_easy_strerror(static_cast<CURLcode>(curlCode));
+    transferError = YString::FromLatin1(text.data(), static_cast<int32_t>(text.size()));
+}
+
 void YHttpClient::ThrowTransferFailure(int32_t curlCode)
 {
     CloseFileOutput(false);
@@ -1223,7 +1249,9 @@ bool YHttpClient::Perform(int32_t maxRedirects)
             PrepareRetry();
             ResponseHeaders.Clear({.freeStorage = false});
         }
+        errorBuffer[0] = 0;
         const CURLcode rc = curl_easy_perform(Handle);
+        KeepTransferError(rc);
         SyncVerifier();
         // What a callback could not throw through libcurl comes first.
         RethrowKept();

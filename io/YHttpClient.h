@@ -136,8 +136,9 @@ private:
 };
 
 // A growable byte block: the received bytes of a file download not yet verified. The storage of
-// blocks of the verifier's size is kept for the next download (at most a group's worth per
-// process, see TakeSpare/GiveSpare), so a download does not fault in fresh memory each time.
+// blocks of the verifier's size is kept for the next download (at most the two groups' worth a
+// download fills, see TakeSpare/GiveSpare), so a download does not fault in fresh memory each
+// time.
 class DownloadBlock {
 public:
     DownloadBlock() = default;
@@ -157,7 +158,7 @@ public:
     // last; the rest, and kept blocks of another size, are freed) and leaves the block empty
     // without storage.
     void GiveSpare();
-    static constexpr int32_t MaxSpares = 8;
+    static constexpr int32_t MaxSpares = 16;
 
     const uint8_t* Data() const { return bytes.get(); }
     int64_t Size() const { return size; }
@@ -215,6 +216,10 @@ public:
     // failures of the transfer (513), and a stop request through the progress record in the
     // retry as well. Redirect limit: maxRedirects when 2 or more, else libcurl's.
     bool Perform(int32_t maxRedirects);
+    // What libcurl said about the last transfer of Perform that failed (its error buffer, else
+    // its text for the code), such as "Operation too slow. Less than 100 bytes/sec transferred
+    // the last 15 seconds" after a failed retry; empty when the transfer completed.
+    const YString& GetTransferError() const { return transferError; }
 
     // --- the in-memory response -------------------------------------------------------------------
     // Each throws "The HTTP response was not downloaded into memory." (513) without one.
@@ -326,6 +331,8 @@ private:
     YMemoryStream& RequireMemoryResponse();
     void RethrowKept();
     void PrepareRetry();
+    // Sets transferError from the error buffer after a transfer that ended with the libcurl code.
+    void KeepTransferError(int32_t curlCode);
     // Closes the file output and throws the failure of a transfer that ended with the libcurl code.
     [[noreturn]] void ThrowTransferFailure(int32_t curlCode);
     // Writes a verified block at the file's position and counts it; write failures throw.
@@ -344,6 +351,10 @@ private:
     bool writtenFromStart = false;  // the file download was prepared at offset 0
     bool writtenWhole = false;      // ... and Perform wrote it whole: writtenIdentity holds
     platform::FileIdentity writtenIdentity;
+    // libcurl's error buffer (CURLOPT_ERRORBUFFER, CURL_ERROR_SIZE bytes) and what Perform kept
+    // of it.
+    char errorBuffer[256] = {};
+    YString transferError;
 
     // Complete blocks are hashed in groups side by side (on a helper thread where the process may
     // run on several processors), verified and written in file order; made with the first

@@ -353,14 +353,17 @@ TEST_F(HttpServerTest, ConsecutiveClientsShareAConnectionWhereTheServerKeepsIt)
     EXPECT_EQ(server->AcceptedConnections(), 2);
 }
 
+// Each failure keeps libcurl's own account of it, which names what the code alone does not
+// (the port, the host).
 TEST_F(HttpServerTest, ConnectionFailuresAreRetriedOnceThenFalse)
 {
+    const std::string closedPort = std::to_string(HttpsTestServer::ClosedPort());
     YHttpClient closed;
-    closed.PrepareDownloadToMemory(
-        FromSystemPath("https://127.0.0.1:" + std::to_string(HttpsTestServer::ClosedPort()) + "/x"), nullptr);
+    closed.PrepareDownloadToMemory(FromSystemPath("https://127.0.0.1:" + closedPort + "/x"), nullptr);
     EXPECT_FALSE(closed.Perform(5));
     EXPECT_EQ(closed.ResponseCode, 0);
     EXPECT_FALSE(closed.HostUnresolved);
+    EXPECT_NE(Utf8(closed.GetTransferError()).find(closedPort), std::string::npos) << Utf8(closed.GetTransferError());
 
     // The handle is still cleaned up afterwards (LeakSanitizer watches this one).
     YHttpClient unresolved;
@@ -369,6 +372,8 @@ TEST_F(HttpServerTest, ConnectionFailuresAreRetriedOnceThenFalse)
     EXPECT_FALSE(unresolved.Perform(5));
     EXPECT_EQ(unresolved.ResponseCode, 0);
     EXPECT_TRUE(unresolved.HostUnresolved);
+    EXPECT_NE(Utf8(unresolved.GetTransferError()).find(HttpsTestServer::UnresolvableHost()), std::string::npos)
+        << Utf8(unresolved.GetTransferError());
 }
 
 TEST_F(HttpServerTest, ATimedOutTransferIsRetriedFromTheStartInMemory)
@@ -387,18 +392,29 @@ TEST_F(HttpServerTest, ATimedOutTransferIsRetriedFromTheStartInMemory)
     client.CopyResponseTo(copy, INT64_MAX);
     ASSERT_EQ(copy.GetLength(), static_cast<int64_t>(payload.size()));  // no doubled start
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(copy.GetData()), payload.size()), payload);
+    // The retry completed: nothing failed in the end.
+    EXPECT_EQ(Utf8(client.GetTransferError()), "");
 }
 
-TEST_F(HttpServerTest, ATrickleTimesOutTwiceAndGivesFalse)
+// A body that trickles, or a server that says nothing at all: both tries end at the low-speed
+// limit, and libcurl's account of it (with the limit's seconds) is kept.
+TEST_F(HttpServerTest, ATrickleOrAStallTimesOutTwiceAndGivesFalse)
 {
-    server->AddFile("/slow", testsupport::PatternBytes(3000, 3));
-    server->SetFault("/slow", Fault::Trickle(10));
-    YHttpClient client;
-    client.SetLowSpeedTime(1);
-    client.PrepareDownloadToMemory(FromSystemPath(server->Url("/slow")), nullptr);
-    EXPECT_FALSE(client.Perform(5));
-    EXPECT_EQ(client.ResponseCode, 0);
-    EXPECT_EQ(server->RequestsFor("/slow").size(), 2u);
+    for (const Fault& fault : {Fault::Trickle(10), Fault::Stall(10000)}) {
+        const std::string label = fault.StallMilliseconds > 0 ? "stall" : "trickle";
+        server->ClearRequests();
+        server->AddFile("/slow", testsupport::PatternBytes(3000, 3));
+        server->SetFault("/slow", fault);
+        YHttpClient client;
+        client.SetLowSpeedTime(1);
+        client.PrepareDownloadToMemory(FromSystemPath(server->Url("/slow")), nullptr);
+        EXPECT_FALSE(client.Perform(5)) << label;
+        EXPECT_EQ(client.ResponseCode, 0) << label;
+        EXPECT_EQ(server->RequestsFor("/slow").size(), 2u) << label;
+        const std::string text = Utf8(client.GetTransferError());
+        EXPECT_NE(text.find("1 second"), std::string::npos) << label << ": " << text;
+        EXPECT_NE(text, CurlText(CURLE_OPERATION_TIMEDOUT)) << label;
+    }
 }
 
 // A stop request that arrives during the retry of a timed-out download is an abort, as in the

@@ -265,6 +265,11 @@ struct X11Display::State {
     int xiOpcode = -1;  // XInput 2.2 with touch, else -1
     bool hasShm = false;
     bool hasRandr = false;
+    int randrEventBase = 0;
+    // The monitors as last read, kept until a RandR notification, a ConfigureNotify of the root
+    // or a change of the work areas or the current desktop says they changed.
+    std::vector<NativeMonitor> monitors;
+    bool monitorsKnown = false;
     double dpi = DefaultDpi;
     std::string programName;
     std::string hostName;
@@ -337,6 +342,8 @@ struct X11Display::State {
     };
     WmStates ReadWmStates(Window window);
     std::vector<long> ReadCardinals(Window window, Atom property);
+    // The monitors and their work areas, asked of the server.
+    std::vector<NativeMonitor> ReadMonitors();
 };
 
 std::unique_ptr<X11Display> X11Display::Open(const std::string& name)
@@ -364,7 +371,11 @@ std::unique_ptr<X11Display> X11Display::Open(const std::string& name)
     }
     s.hasShm = XShmQueryExtension(display);
     s.hasRandr = XRRQueryExtension(display, &event, &error);
-    XSelectInput(display, s.root, PropertyChangeMask);
+    s.randrEventBase = event;
+    if (s.hasRandr)
+        XRRSelectInput(display, s.root, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    // The root's own ConfigureNotify tells of a new screen size and of monitors set or removed.
+    XSelectInput(display, s.root, PropertyChangeMask | StructureNotifyMask);
     s.dpi = ReadXftDpi(ReadResourceManager(display));
     s.programName = ProgramName();
     char host[256] = {};
@@ -444,10 +455,19 @@ std::vector<long> X11Display::State::ReadCardinals(Window window, Atom property)
 std::vector<NativeMonitor> X11Display::GetMonitors()
 {
     State& s = *state;
+    if (!s.monitorsKnown) {
+        s.monitors = s.ReadMonitors();
+        s.monitorsKnown = true;
+    }
+    return s.monitors;
+}
+
+std::vector<NativeMonitor> X11Display::State::ReadMonitors()
+{
     std::vector<NativeMonitor> monitors;
-    if (s.hasRandr) {
+    if (hasRandr) {
         int count = 0;
-        XRRMonitorInfo* infos = XRRGetMonitors(s.display, s.root, True, &count);
+        XRRMonitorInfo* infos = XRRGetMonitors(display, root, True, &count);
         for (int i = 0; i < count; ++i) {
             NativeMonitor m;
             m.bounds = {infos[i].x, infos[i].y, infos[i].x + infos[i].width, infos[i].y + infos[i].height};
@@ -459,14 +479,14 @@ std::vector<NativeMonitor> X11Display::GetMonitors()
     }
     if (monitors.empty()) {
         NativeMonitor m;
-        m.bounds = {0, 0, DisplayWidth(s.display, s.screen), DisplayHeight(s.display, s.screen)};
+        m.bounds = {0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
         monitors.push_back(m);
     }
     if (std::none_of(monitors.begin(), monitors.end(), [](const NativeMonitor& m) { return m.primary; }))
         monitors.front().primary = true;
     // The current desktop's work area, cut to each monitor.
-    const std::vector<long> areas = s.ReadCardinals(s.root, s.atoms.netWorkArea);
-    const std::vector<long> desktop = s.ReadCardinals(s.root, s.atoms.netCurrentDesktop);
+    const std::vector<long> areas = ReadCardinals(root, atoms.netWorkArea);
+    const std::vector<long> desktop = ReadCardinals(root, atoms.netCurrentDesktop);
     const size_t index = desktop.empty() || desktop[0] < 0 ? 0 : static_cast<size_t>(desktop[0]);
     for (NativeMonitor& m : monitors) {
         m.workArea = m.bounds;
@@ -1751,9 +1771,22 @@ void X11Display::State::Translate(XEvent& event)
             TranslateTouch(event.xcookie);
         return;
     }
+    if (hasRandr && (event.type == randrEventBase + RRScreenChangeNotify || event.type == randrEventBase + RRNotify)) {
+        XRRUpdateConfiguration(&event);
+        monitorsKnown = false;
+        return;
+    }
+    if (event.type == ConfigureNotify && event.xconfigure.window == root) {
+        if (hasRandr)
+            XRRUpdateConfiguration(&event);
+        monitorsKnown = false;
+        return;
+    }
     if (event.type == PropertyNotify && event.xproperty.window == root) {
         if (event.xproperty.atom == XA_RESOURCE_MANAGER)
             CheckDpi();
+        if (event.xproperty.atom == atoms.netWorkArea || event.xproperty.atom == atoms.netCurrentDesktop)
+            monitorsKnown = false;
         if (event.xproperty.atom == atoms.netSupportingWmCheck)
             windowManagerKnown = false;
         return;
@@ -1893,8 +1926,9 @@ bool X11Display::NextInput(NativeMessage& message)
 void X11Display::Wait(int32_t timeoutMs)
 {
     State& s = *state;
-    XFlush(s.display);
-    if (!s.input.empty() || XPending(s.display) > 0 || s.wake.Clear())
+    // XPending sends what is buffered and reads what has arrived, once; a wake already signalled
+    // ends the poll at once.
+    if (!s.input.empty() || XPending(s.display) > 0)
         return;
     if (s.wake.Wait(timeoutMs, ConnectionNumber(s.display)))
         s.wake.Clear();

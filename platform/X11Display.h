@@ -17,7 +17,9 @@
 //   once.
 // - DPI = Xft.dpi of the root's RESOURCE_MANAGER (96 when it gives none); a change of it sends
 //   DpiChanged to every window. Monitors come from XRandR, work areas are the monitor within
-//   the current desktop's _NET_WORKAREA.
+//   the current desktop's _NET_WORKAREA. Both are kept once read and read again only after a
+//   RandR notification, a ConfigureNotify of the root or a change of the root's _NET_WORKAREA
+//   or _NET_CURRENT_DESKTOP: asking for them between such events asks the server nothing.
 // - Buttons 1, 2, 3 are left, middle, right, 4 and 5 the wheel (+120, -120). A press within
 //   500 ms and 2 pixels either way of the same button's previous press, itself no double
 //   click, is a double click. Keys repeat key-downs only (detectable auto-repeat); virtual keys

@@ -114,7 +114,9 @@ fuzz_failed=0
 step "fuzz: each target for ${fuzz_seconds}s, $fuzz_parallel at a time"
 # Runs one target on a copy of its seeds, so CI never changes the committed corpus. A target's
 # own libFuzzer options (memory limits, a longer run) are the words of fuzz/<target>.options,
-# which come after the common ones and so take their place.
+# which come after the common ones and so take their place. A failing target is reported by the
+# job itself, which then ends with fuzz_reported; any other end is reported by fuzz_wait.
+fuzz_reported=100
 fuzz_one() {
   local target=$1 name work options=()
   name=$(basename "$target")
@@ -127,29 +129,48 @@ fuzz_one() {
   # failing input is kept as build/fuzz/<target>-<kind>-<hash>.
   if ! "$target" -seed=1 -timeout=60 -max_total_time="$fuzz_seconds" "${options[@]}" -print_final_stats=1 \
       -artifact_prefix="build/fuzz/$name-" "$work" >"build/fuzz/$name.log" 2>&1; then
-    echo "fuzz target $name failed:"; tail -n 40 "build/fuzz/$name.log"; rm -rf "$work"; return 1
+    echo "fuzz target $name failed:"; tail -n 40 "build/fuzz/$name.log"; rm -rf "$work"; return $fuzz_reported
   fi
   echo "fuzz: $name: $(awk '/stat::number_of_executed_units/ { print $2 }' "build/fuzz/$name.log") executions," \
     "corpus $(find "$work" -type f | wc -l) files"
   rm -rf "$work"
 }
+# Waits for the job of the target; one that ended without its own report (its shell ended by a
+# signal, a copy of its seeds that failed) is named here with its exit status and its log's tail.
+fuzz_wait() {
+  local pid=$1 name=$2 status=0
+  wait "$pid" || status=$?
+  [ "$status" -ne 0 ] || return 0
+  fuzz_failed=1
+  [ "$status" -ne "$fuzz_reported" ] || return 0
+  local signal=
+  [ "$status" -le 128 ] || signal=" (signal $((status - 128)))"
+  echo "fuzz target $name: its job ended with status $status$signal before its summary line"
+  if [ -f "build/fuzz/$name.log" ]; then tail -n 40 "build/fuzz/$name.log"; else echo "(no log written)"; fi
+}
 pids=()
+names=()
 for target in build/fuzz/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
+  name=$(basename "$target")
   # Targets with an open hang (an input that runs without end) stay out of the timed run until
   # it is found; they still build, for a run by hand.
-  if grep -qx "$(basename "$target")" fuzz/open-hangs.txt 2>/dev/null; then
-    echo "fuzz: $(basename "$target"): skipped, listed in fuzz/open-hangs.txt"; continue
+  if grep -qx "$name" fuzz/open-hangs.txt 2>/dev/null; then
+    echo "fuzz: $name: skipped, listed in fuzz/open-hangs.txt"; continue
   fi
+  # A log of an earlier run must not pass for this one's.
+  rm -f "build/fuzz/$name.log"
   fuzz_one "$target" &
   pids+=($!)
+  names+=("$name")
   if [ ${#pids[@]} -ge "$fuzz_parallel" ]; then
-    wait "${pids[0]}" || fuzz_failed=1
+    fuzz_wait "${pids[0]}" "${names[0]}"
     pids=("${pids[@]:1}")
+    names=("${names[@]:1}")
   fi
 done
-for pid in "${pids[@]}"; do
-  wait "$pid" || fuzz_failed=1
+for i in "${!pids[@]}"; do
+  fuzz_wait "${pids[$i]}" "${names[$i]}"
 done
 [ $fuzz_failed -eq 0 ] || exit 1
 

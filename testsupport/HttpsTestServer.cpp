@@ -195,7 +195,8 @@ bool EndsWith(std::string_view text, std::string_view suffix)
 bool HasEffectBesidesDrops(const Fault& f)
 {
     return f.CloseAfterBytes >= 0 || f.CorruptByteAt >= 0 || f.IgnoreRange || f.Status != 0 ||
-           f.TrickleBytesPerSecond > 0 || f.ThrottleBytesPerSecond > 0 || f.RedirectStatus != 0;
+           f.TrickleBytesPerSecond > 0 || f.ThrottleBytesPerSecond > 0 || f.StallMilliseconds > 0 ||
+           f.RedirectStatus != 0;
 }
 
 int LocalPort(int fd, bool peer)
@@ -300,6 +301,13 @@ Fault Fault::Throttle(int64_t bytesPerSecond)
 {
     Fault f;
     f.ThrottleBytesPerSecond = bytesPerSecond > 0 ? bytesPerSecond : 1;
+    return f;
+}
+
+Fault Fault::Stall(int milliseconds)
+{
+    Fault f;
+    f.StallMilliseconds = milliseconds > 0 ? milliseconds : 1;
     return f;
 }
 
@@ -552,6 +560,11 @@ void HttpsTestServer::State::Handle(const httplib::Request& req, httplib::Respon
     std::string path = req.target.substr(0, req.target.find('?'));
 
     Fault fault = TakeFault(path).value_or(Fault());
+    if (fault.StallMilliseconds > 0 && !PauseUnlessStopping(std::chrono::milliseconds(fault.StallMilliseconds))) {
+        CutConnection(req, tls ? HttpsPort : PlainPort);
+        res.status = 503;  // never reaches the client: the connection is cut
+        return;
+    }
     if (fault.RedirectStatus != 0) {
         res.status = fault.RedirectStatus;
         res.set_header("Location", fault.RedirectLocation);
@@ -749,7 +762,7 @@ void HttpsTestServer::State::Install(httplib::Server& server, bool tls, bool kee
     });
     // One request per connection unless asked: an idle kept-alive connection would hold a
     // worker, and so the stop, for the keep-alive time-out.
-    server.set_keep_alive_max_count(keepAlive ? 100 : 1);
+    server.set_keep_alive_max_count(keepAlive ? 1000 : 1);
     server.set_keep_alive_timeout(keepAlive ? 1 : 5);
     // A closing response is flushed by its close; a kept one would wait for the client's
     // delayed acknowledgement of the headers (40 ms) before its body left.

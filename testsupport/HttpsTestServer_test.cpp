@@ -403,25 +403,51 @@ TEST_F(HttpsTestServerTest, ThrottleSendsWholeChunks)
     EXPECT_LT(served, 1000);
 }
 
-TEST(HttpsTestServerStopTest, StopsPromptlyDuringTrickle)
+// The destructor must not wait for a trickle or a stall to end (each would outlast ctest's
+// time-out), and the client gets no whole answer.
+TEST(HttpsTestServerStopTest, StopsPromptlyDuringTrickleOrStall)
 {
-    Fetched slow;
-    std::thread client;
-    {
-        HttpsTestServer server;
-        server.AddFile("/slow.bin", std::string(100000, 'x'));
-        server.SetFault("/slow.bin", Fault::Trickle(1));
-        int port = server.Port();
-        client = std::thread([&slow, port] {
-            auto c = ClientFor(port);
-            c->set_read_timeout(300);
-            slow = Get(*c, "/slow.bin");
-        });
-        ASSERT_TRUE(server.WaitForRequests(1));
-    }  // the destructor must not wait for the trickle to end
-    client.join();
-    EXPECT_NE(slow.Error, httplib::Error::Success);
-    EXPECT_LT(slow.Body.size(), 100000u);
+    for (const Fault& fault : {Fault::Trickle(1), Fault::Stall(3600000)}) {
+        Fetched slow;
+        std::thread client;
+        {
+            HttpsTestServer server;
+            server.AddFile("/slow.bin", std::string(100000, 'x'));
+            server.SetFault("/slow.bin", fault);
+            int port = server.Port();
+            client = std::thread([&slow, port] {
+                auto c = ClientFor(port);
+                c->set_read_timeout(300);
+                slow = Get(*c, "/slow.bin");
+            });
+            ASSERT_TRUE(server.WaitForRequests(1));
+        }
+        client.join();
+        EXPECT_NE(slow.Error, httplib::Error::Success) << fault.StallMilliseconds;
+        EXPECT_LT(slow.Body.size(), 100000u) << fault.StallMilliseconds;
+    }
+}
+
+// A stalled request gets nothing, headers included, until the stall is over; then the answer
+// is the usual one. Requests of other paths are answered meanwhile.
+TEST_F(HttpsTestServerTest, StallHoldsTheWholeAnswer)
+{
+    Fault once = Fault::Stall(1500);
+    once.Times = 1;
+    server_.SetFault("/files/a.bin", once);
+    auto impatient = ClientFor(server_.Port());
+    impatient->set_read_timeout(0, 300000);
+    const Fetched cut = Get(*impatient, "/files/a.bin");
+    EXPECT_EQ(cut.Error, httplib::Error::Read);
+    EXPECT_EQ(cut.Status, 0);
+    EXPECT_EQ(Get(*client_, "/files/missing").Status, 404);
+
+    server_.SetFault("/files/a.bin", once);
+    auto patient = ClientFor(server_.Port());
+    patient->set_read_timeout(30);
+    const Fetched whole = Get(*patient, "/files/a.bin");
+    EXPECT_EQ(whole.Status, 200);
+    EXPECT_TRUE(whole.Body == payload_);
 }
 
 TEST(HttpsTestServerCertificateTest, ClientsTrustOnlyTheRightCertificate)

@@ -111,6 +111,12 @@ public:
     // "SettingsPlugins.xml" existed but could not be read: the plug-ins' states are rebuilt from
     // the uninstall definitions (BuildPluginRecords).
     bool pluginSettingsUnreadable = false;
+    // "SettingsPackage.xml" held no package state (missing, unreadable, another program's, or
+    // without any state element): the packages' states are rebuilt from the uninstall
+    // definitions before the plug-ins' are (BuildManager). packageSettingsUnreadable: the file
+    // existed but could not be read.
+    bool packageStatesLost = false;
+    bool packageSettingsUnreadable = false;
     YElement VersionListTree;    // the version list of the manager's setups
     YString uninstallFolder;     // the per-user "Uninstall" folder
     YString OldUninstallFolder;  // where older versions kept uninstall definitions

@@ -212,9 +212,9 @@ int CompareNamesNoCase(const YString& a, const YString& b)
     return a.CompareNoCase(b);
 }
 
-// A record that exists but cannot be read is kept aside, never written over: the installation
-// then records the package anew. One that cannot be renamed refuses the package (the rename's
-// exception).
+// A record that exists but cannot be read (or is another program's file) is kept aside, never
+// written over: the installation then records the package anew. One that cannot be renamed
+// refuses the package (the rename's exception).
 void SetAsideUnreadableRecord(const YString& recordPath)
 {
     // A folder in the record's place counts: it cannot be read either.
@@ -224,7 +224,8 @@ void SetAsideUnreadableRecord(const YString& recordPath)
         YElement record;
         YFileStream stream(recordPath, YFileStream::OpenRead);
         record.LoadXML(stream);
-        return;
+        if (!IsForeignUninstallDefinition(record))
+            return;
     } catch (const YException&) {
         // Unreadable: set aside below.
     }
@@ -305,6 +306,17 @@ void Install(Quarrios& manager, PackageItem& item, const YString& name)
     }
 }
 
+// The formats and folders of this run, written on the definition; recorded receives the
+// definition as it was read. True when the recorded folders that differ from this run's (or
+// formats it leaves out) are to be cleaned as well, from recorded.
+bool PrepareUninstallPasses(Quarrios& manager, YElement& definition, YElement& recorded)
+{
+    recorded.Assign(definition);
+    UpdateSelectedComponentsAndPaths(manager, definition, true);
+    return IsVstDefinition(recorded) &&
+           MarkFormatsToRemove(manager, recorded, definition, {.removeWhenMissing = true}) > 0;
+}
+
 void Uninstall(Quarrios& manager, const YString& name)
 {
     // The record, and an unchanged copy of it.
@@ -314,15 +326,10 @@ void Uninstall(Quarrios& manager, const YString& name)
         YFileStream stream(recordPath, YFileStream::OpenRead);
         definition.LoadXML(stream);
     }
+    if (IsForeignUninstallDefinition(definition))
+        ThrowException(FormatText(YString("Uninstall definition \"{0}\" is not a file of this program."), recordPath));
     YElement original;
-    original.Assign(definition);
-
-    // The formats and folders of this run.
-    UpdateSelectedComponentsAndPaths(manager, definition, true);
-    // The recorded folders that differ from this run's (or formats it leaves out) are cleaned
-    // as well.
-    const bool recordedToo = IsVstDefinition(original) &&
-                             MarkFormatsToRemove(manager, original, definition, {.removeWhenMissing = true}) > 0;
+    const bool recordedToo = PrepareUninstallPasses(manager, definition, original);
 
     // Both passes are planned before anything is removed.
     ProcessPackageFileItems(manager, definition, nullptr, {.uninstall = true, .planOnly = true});
@@ -398,6 +405,10 @@ bool ReadPreviousUninstallDefinition(Quarrios& manager, const YString& name, YEl
             YFileStream stream(path, YFileStream::OpenRead);
             previous.LoadXML(stream);
         }
+        if (IsForeignUninstallDefinition(previous)) {
+            previous.Clear();
+            return false;
+        }
         YElement marked;
         marked.Assign(previous);
         return MarkFormatsToRemove(manager, marked, definition, {.removeWhenMissing = manager.FormatsFromUser != 0}) >
@@ -407,6 +418,47 @@ bool ReadPreviousUninstallDefinition(Quarrios& manager, const YString& name, YEl
         previous.Clear();
         return false;
     }
+}
+
+bool IsRecordedInstallationOnDisk(Quarrios& manager, const YString& name)
+{
+    YString path;
+    try {
+        path = GetUninstallDefinitionPath(manager, name, false);
+    } catch (const YException&) {
+        return false;  // a package name that names no file of the folder
+    }
+    if (!YFile::FileExists(path))
+        return false;
+    YElement definition;
+    try {
+        YFileStream stream(path, YFileStream::OpenRead);
+        definition.LoadXML(stream);
+    } catch (const YException&) {
+        return true;
+    }
+    if (IsForeignUninstallDefinition(definition))
+        return true;
+    try {
+        // The same two passes an uninstallation makes.
+        YElement recorded;
+        const bool recordedToo = PrepareUninstallPasses(manager, definition, recorded);
+        for (YElement* pass : {&definition, recordedToo ? &recorded : nullptr}) {
+            if (pass == nullptr)
+                continue;
+            const FileOperationPlan plan = ProcessFileItems(manager.fileOperations, *pass, nullptr, &manager, nullptr,
+                                                            {.uninstall = true, .planOnly = true});
+            for (const PlannedFileOperation& operation : plan)
+                if ((operation.kind == PlannedOperationKind::DeleteFile ||
+                     operation.kind == PlannedOperationKind::DeleteBundle) &&
+                    YFile::Exists(operation.destination))
+                    return true;
+        }
+    } catch (const YException& e) {
+        WriteToLog(YString("  Cannot plan the uninstallation of ") + name + YString(": ") + e.message);
+        return true;
+    }
+    return false;
 }
 
 void InstallIntoChangedFolders(Quarrios& manager, YElement& changedDefinition, YResourceLibrary& library)

@@ -71,6 +71,13 @@ void InstallPackage(Quarrios& manager, PackageItem* item, PackageAction action, 
 // folder. Only plug-in definitions have one; never throws.
 bool ReadPreviousUninstallDefinition(Quarrios& manager, const YString& name, YElement& definition, YElement& previous);
 
+// Whether the uninstall definition of the package records an installation that is still there:
+// one of the files or bundles it lists, in this run's formats and folders or in the folders it
+// recorded, is on disc. Definitions stay after an uninstallation, so a definition alone proves
+// nothing. False without a definition; true for one that cannot be read or is another program's
+// (it cannot tell, and what it may list must not be forgotten). Plans only: touches nothing.
+bool IsRecordedInstallationOnDisk(Quarrios& manager, const YString& name);
+
 // The installation's extra passes: the items of every installed plug-in into the formats whose
 // folder changed, and the removal of the package's plug-ins from the folders they leave (true
 // when every file could be removed).

@@ -94,6 +94,8 @@ public:
     YString offlineButtonCaption;  // "Download offline installation data"
     YString factoryPath;           // the drum instrument's factory path
     YStringArray newPluginNames;   // plug-ins that had no state element at start
+    // Names on the command line that no plug-in of the catalogue has.
+    YStringArray unknownPluginNames;
 
     // Work queues, under queueLock.
     YCriticalSectionLock queueLock;
@@ -265,6 +267,11 @@ public:
     // plug-in (or of PluginList with "/uninstall"); quitAtStart when a command-line run finds
     // nothing to do.
     void UninstallAll();
+    // When no package is installed while uninstall definitions list files still on disc
+    // (IsRecordedInstallationOnDisk, PackageInstallation.h): logs why nothing is
+    // uninstalled (a "/silent /uninstall" run also on the console, ending with exit code 1; a
+    // window shows it) and answers true; false when there is no such definition.
+    bool RefuseUninstallOfUnknownDefinitions();
     // Silent "/flcloud" runs: the listed plug-ins leave their manual versions for the latest.
     void PrepareFlCloudInstall();
     // Computes the update versions, tells the user and, when something is to be updated (or after

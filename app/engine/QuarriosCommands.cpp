@@ -13,12 +13,15 @@
 #include "app/catalog/PluginRecord.h"
 #include "app/catalog/QuarriosView.h"
 #include "app/engine/Quarrios.h"
+#include "app/engine/PackageInstallation.h"
+#include "app/engine/UninstallDefinitions.h"
 #include "app/engine/UpdateVersions.h"
 #include "core/PathContainment.h"
 #include "core/Paths.h"
 #include "core/Upward.h"
 #include "core/YException.h"
 #include "core/YFile.h"
+#include "core/YFileStream.h"
 #include "core/YFormatter.h"
 #include "io/ProgressState.h"
 
@@ -88,6 +91,8 @@ void Quarrios::UninstallAll()
         anyInstalled = anyInstalled || item->Installed;
     if (!anyInstalled) {
         WriteToLog(YString(u"Error: No pkg is installed and attempting to uninstall some plugin!"));
+        if (RefuseUninstallOfUnknownDefinitions())
+            return;
         // Records that still claim an installation are out of date: nothing of theirs is there.
         bool reset = false;
         for (const auto& record : pluginRecords) {
@@ -131,6 +136,35 @@ void Quarrios::UninstallAll()
     }
     MarkLastPackageOfRun(RunRequest::Uninstall);
     EnableControlsPending = 1;
+}
+
+bool Quarrios::RefuseUninstallOfUnknownDefinitions()
+{
+    // Definitions whose files are still on disc, yet no package claims them: the plug-ins' states
+    // are not reset, and an uninstallation that removes nothing is no success.
+    bool recorded = false;
+    for (const YString& name : ListUninstallDefinitionNames(*this))
+        recorded = recorded || IsRecordedInstallationOnDisk(*this, name);
+    if (!recorded)
+        return false;
+    const YString folder =
+        uninstallFolder.IsEmpty() ? JoinPath(UserDataFolder, YString(u"Uninstall")) : uninstallFolder;
+    const YString text =
+        FormatText(YString(u"Nothing was uninstalled: no package of the catalogue is recorded as "
+                           u"installed, yet \"{0}\" holds uninstall definitions of files still installed."),
+                   folder);
+    WriteToLog(text);
+    if (UninstallRun.load()) {
+        quitAtStart = 1;
+        if (SilentRun.load()) {
+            SilentExitCode = 1;
+            if (!FLCloudRun.load())
+                GetStdConsoleStream().WriteLine(text);
+        }
+    } else if (!SilentRun.load()) {
+        GetView().ShowErrorBox(text, YString());
+    }
+    return true;
 }
 
 void Quarrios::PrepareFlCloudInstall()

@@ -241,8 +241,10 @@ void TransferPackage(Quarrios& manager, PackageItem* item, const YString& url, c
     manager.TransferRunning.exchange(1);
     const bool received = client.Perform(5);
     manager.TransferRunning.exchange(0);
+    // A transfer that failed twice (a time-out, a lost connection) says what libcurl saw; one that
+    // ended with another status has no text, and the handler says it was interrupted.
     if (!received)
-        ThrowException(YString());
+        ThrowException(client.GetTransferError());
     if (manager.downloadThread.stopCounter.load() > 0)
         ThrowException(YString("Download manager is being closed."));
     bool stillRequested = false;

@@ -12,6 +12,7 @@
 #include "core/Upward.h"
 #include "core/YException.h"
 #include "core/YFile.h"
+#include "text/ElementVocabulary.h"
 #include "text/YElement.h"
 
 namespace {
@@ -100,6 +101,36 @@ YString GetUninstallDefinitionPath(Quarrios& manager, const YString& name, bool 
     if (YFile::FileExists(machinePath))
         return machinePath;
     return JoinPath(userFolder, fileName);
+}
+
+bool IsForeignUninstallDefinition(const YElement& definition)
+{
+    // A package names its root as it likes: only the names below it and the attributes count.
+    static const ElementVocabulary vocabulary = [] {
+        ElementVocabulary v;
+        for (const char* name : {"file", "dir", "copy", "execute", "extension", "map"})
+            v.elementNames.push_back(YString::FromLiteral(name));
+        for (const char* name : {"name", "destination", "op", "time", "enabled", "currentpath", "detectitems", "path",
+                                 "src", "dst", "filesize", "flags", "params", "company", "pluginname"})
+            v.attributeNames.push_back(YKey(YString::FromLiteral(name)));
+        return v;
+    }();
+    return IsForeignTree(definition, vocabulary);
+}
+
+YStringArray ListUninstallDefinitionNames(Quarrios& manager)
+{
+    const YString userFolder =
+        manager.uninstallFolder.IsEmpty() ? JoinPath(UserDataFolder, YString("Uninstall")) : manager.uninstallFolder;
+    YStringArray names;
+    for (const YString& folder : {userFolder, JoinPath(MachineDataFolder, YString("Uninstall"))}) {
+        YStringArray files;
+        YFile::GetFileList({.files = true}, YString(), folder, files);
+        for (const YString& file : files)
+            if (GetFileExtension(file).EqualsNoCase(YString("state")))
+                names.Add(RemoveFileExtension(GetFileNamePart(file)));
+    }
+    return names;
 }
 
 bool IsVstDefinition(const YElement& element)

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 
+#include "core/YArray.h"
 #include "core/YString.h"
 
 class Quarrios;
@@ -33,6 +34,15 @@ class YElement;
 // machine-wide file wins when it exists). forWriting creates the folder. A name that is not a
 // bare file name throws "Invalid package name " + name + ".".
 YString GetUninstallDefinitionPath(Quarrios& manager, const YString& name, bool forWriting);
+
+// The package names of the uninstall definitions (".state" files) in the per-user and the
+// machine-wide "Uninstall" folders, whatever packages they name.
+YStringArray ListUninstallDefinitionNames(Quarrios& manager);
+
+// True when a loaded definition is another program's file (text/ElementVocabulary.h): none of
+// the element or attribute names of a package definition anywhere in it. Such a record is
+// handled as one that cannot be read.
+bool IsForeignUninstallDefinition(const YElement& definition);
 
 // True when the definition's "destination" is "{vstplugins64}" (case ignored).
 bool IsVstDefinition(const YElement& element);

@@ -83,7 +83,14 @@ CommandLineOutcome ReadCommandLineSecondPass(const YStringArray& arguments, YStr
             continue;
         else if (i == 0 && IsProgramPathArgument(argument))
             continue;
-        else
+        else if (argument.StartsWith(YString("-"))) {
+            // Some other program's option, or a mistyped one: never a plug-in's name.
+            const YString line = YString("Unknown option: ") + argument;
+            WriteToLog(line);
+            WriteConsoleLine(console, line);
+            WriteConsoleLine(console, GetUsageText());
+            return CommandLineOutcome::UnknownOption;
+        } else
             argument.SplitToArray(u';', PluginList);
     }
 

@@ -116,16 +116,16 @@ TEST_F(CommandLineTest, OptionsListsAndEcho)
          false,
          {"a", "", "a"},
          "\nPlugins to be installed:\n  - a\n  - \n  - a\n"},
-        // An option with letters behind it is ignored; "-" is no option marker; the program's
-        // path after argument 0 is a list like any other.
-        {{"CorvantaManager", "/silentx", "-silent", "C:/x/Tool.exe"},
+        // An option with letters behind it is ignored; the program's path after argument 0 is
+        // a list like any other, and so is a "-" inside a list.
+        {{"CorvantaManager", "/silentx", "C:/x/Tool.exe", "a;-b"},
          false,
          false,
          false,
          false,
          false,
-         {"-silent", "C:/x/Tool.exe"},
-         "\nPlugins to be installed:\n  - -silent\n  - C:/x/Tool.exe\n"},
+         {"C:/x/Tool.exe", "a", "-b"},
+         "\nPlugins to be installed:\n  - C:/x/Tool.exe\n  - a\n  - -b\n"},
         // Argument 0 that is not the program's path is a list.
         {{"Beta;Gamma", "/launchfromplugin", "/elevated"},
          false,
@@ -175,6 +175,58 @@ TEST_F(CommandLineTest, HelpPrintsUsageAndStopsTheSecondPass)
         EXPECT_FALSE(UninstallRun.load());
         EXPECT_TRUE(PluginList.IsEmpty());
         EXPECT_FALSE(AllPluginsRun.load());
+    }
+}
+
+// An argument beginning with "-" is never a plug-in list: "--help" and "-h" are the usage, any
+// other is refused by name before the usage, and the arguments after it are not looked at.
+TEST_F(CommandLineTest, DashArgumentsAreHelpOrUnknownOptionsNeverNames)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        CommandLineOutcome outcome;
+        std::string console;
+        bool uninstall;  // "/uninstall" came before the refused argument
+    } cases[] = {
+        {{"/bin/CorvantaManager", "--frobnicate=1"},
+         CommandLineOutcome::UnknownOption,
+         "Unknown option: --frobnicate=1\n" + Usage,
+         false},
+        // Not "/silent" in another form: the run stays a windowed one that ends with the usage.
+        {{"/bin/CorvantaManager", "--silent", "Alpha"},
+         CommandLineOutcome::UnknownOption,
+         "Unknown option: --silent\n" + Usage,
+         false},
+        {{"/bin/CorvantaManager", "/uninstall", "-", "/help"},
+         CommandLineOutcome::UnknownOption,
+         "Unknown option: -\n" + Usage,
+         true},
+        {{"/bin/CorvantaManager", "-x", "--help"},
+         CommandLineOutcome::UnknownOption,
+         "Unknown option: -x\n" + Usage,
+         false},
+        {{"/bin/CorvantaManager", "-h", "-x"}, CommandLineOutcome::Help, Usage, false},
+        {{"/bin/CorvantaManager", "--help"}, CommandLineOutcome::Help, Usage, false},
+        // Only the exact forms are help.
+        {{"/bin/CorvantaManager", "--HELP"},
+         CommandLineOutcome::UnknownOption,
+         "Unknown option: --HELP\n" + Usage,
+         false},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.arguments[1];
+        Reset();
+        LogCapture log;
+        CommandLineOutcome outcome{};
+        EXPECT_EQ(RunBoth(c.arguments, outcome), c.console) << label;
+        EXPECT_EQ(outcome, c.outcome) << label;
+        EXPECT_FALSE(SilentRun.load()) << label;
+        EXPECT_EQ(UninstallRun.load(), c.uninstall) << label;
+        EXPECT_TRUE(PluginList.IsEmpty()) << label;
+        EXPECT_FALSE(AllPluginsRun.load()) << label;
+        if (c.outcome == CommandLineOutcome::UnknownOption) {
+            EXPECT_TRUE(log.Contains(c.console.substr(0, c.console.find('\n')))) << label;
+        }
     }
 }
 

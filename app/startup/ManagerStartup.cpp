@@ -12,7 +12,9 @@
 #include "app/catalog/QuarriosView.h"
 #include "app/catalog/SelfUpdate.h"
 #include "app/engine/Md5Lists.h"
+#include "app/engine/PackageInstallation.h"
 #include "app/engine/Quarrios.h"
+#include "app/engine/QuarriosRetries.h"
 #include "app/engine/UninstallDefinitions.h"
 #include "app/startup/OfflineDataLoading.h"
 #include "app/startup/SettingsFiles.h"
@@ -304,7 +306,50 @@ void RebuildPluginStates(Quarrios& manager)
                           JoinPath(UserDataFolder, YString(u"SettingsPlugins.xml"))));
 }
 
+// The newest version of the database whose package file and trusted MD5 list are still at hand,
+// or empty: what an installation recorded by its uninstall definition most likely installed.
+YString NewestVersionAtHand(PackageItem& item)
+{
+    YString newest;
+    if (item.DatabaseElement == nullptr)
+        return newest;
+    // The database lists a package's versions oldest first.
+    for (const YElement* child = item.DatabaseElement->firstChild; child != nullptr; child = child->nextSibling) {
+        const YString version = child->GetAttributeText("version");
+        if (!version.IsEmpty() && FindMd5ListFile(&item, version))
+            newest = version;
+    }
+    return newest;
+}
+
 }  // namespace
+
+void RebuildPackageStates(Quarrios& manager)
+{
+    int32_t installed = 0;
+    {
+        ScopedLock hold(manager.itemsLock);
+        for (const auto& item : manager.packageItems) {
+            if (!IsRecordedInstallationOnDisk(manager, item->GetName()))
+                continue;
+            item->Installed = true;
+            // Without its package at hand the version stays open: the update version is taken,
+            // as for any package whose state names none.
+            const YString version = NewestVersionAtHand(*item);
+            item->Downloaded = !version.IsEmpty();
+            if (!version.IsEmpty()) {
+                item->Version = version;
+                item->InstalledPackageVersion = version;
+            }
+            item->StoreState();
+            ++installed;
+        }
+    }
+    if (installed > 0 || manager.packageSettingsUnreadable)
+        WriteToLog(FormatText(YString(u"Settings file \"{0}\" was rebuilt from the uninstall definitions ({1} "
+                                      u"installed packages)."),
+                              JoinPath(UserDataFolder, YString(u"SettingsPackage.xml")), installed));
+}
 
 void BuildPluginRecords(Quarrios& manager)
 {
@@ -372,6 +417,30 @@ bool IsPluginHidden(const PluginRecord& record)
            category->FindAttribute("hidden") != nullptr;
 }
 
+void ReportUnknownPluginNames(Quarrios& manager, const ManagerStartupOptions& options)
+{
+    // Without a catalogue every name would be unknown; the run says why it has none.
+    if (!HasContent(manager.installerDefinition))
+        return;
+    for (const YString& name : PluginList) {
+        // An empty piece of a list names nothing; a name given twice is reported once.
+        bool skip = name.IsEmpty();
+        for (const auto& record : manager.pluginRecords)
+            skip = skip || record->Name.EqualsNoCase(name);
+        for (const YString& reported : manager.unknownPluginNames)
+            skip = skip || reported.EqualsNoCase(name);
+        if (skip)
+            continue;
+        manager.unknownPluginNames.Add(name);
+        const YString line = YString(u"Unknown plug-in: ") + name;
+        WriteToLog(line);
+        if (!FLCloudRun.load() && options.console != nullptr) {
+            options.console->WriteTextLine(line, true);
+            options.console->Flush();
+        }
+    }
+}
+
 void StartManagerWork(Quarrios& manager, bool packageFileExisted)
 {
     // The command line's work, planned here and done by the download thread.
@@ -412,7 +481,10 @@ void BuildManager(Quarrios& manager, const ManagerStartupOptions& options)
     if (!manager.upToDate)
         return;  // the run launches the downloaded setup instead
     WriteToLog(YString(u"\nQuarrio up to date: ") + YString::FromInteger(manager.upToDate ? 1 : 0, 10));
+    if (manager.packageStatesLost)
+        RebuildPackageStates(manager);
     BuildPluginRecords(manager);
+    ReportUnknownPluginNames(manager, options);
     RunStartupReset(manager);
     manager.GetView().BuildWindow();
     StartManagerWork(manager, packageFileExisted);

@@ -12,8 +12,9 @@
 // installation definition and the installer database (online: downloaded, checked and kept as
 // trusted copies; offline or after a failed download: read from those copies); the mode report;
 // the path macros, the uninstall folder and the package items. A due self-update ends the
-// routine there (manager.upToDate false). Otherwise "\nQuarrio up to date: 1", the plug-in
-// records, the start-up reset, the window's controls (QuarriosView::BuildWindow), the
+// routine there (manager.upToDate false). Otherwise "\nQuarrio up to date: 1", the package states
+// rebuilt when SettingsPackage.xml held none, the plug-in records, the command line's unknown
+// plug-in names, the start-up reset, the window's controls (QuarriosView::BuildWindow), the
 // command-line work, the download thread, the offline-mode controls, the closing lines and the
 // continuation of an interrupted offline-data load.
 //
@@ -64,9 +65,20 @@ bool TestServerConnection();
 // "/uninstall") and, through the self-update check, upToDate.
 void LoadCatalogAtStart(Quarrios& manager, const ManagerStartupOptions& options);
 
+// When SettingsPackage.xml held no package state (packageStatesLost): every package item whose
+// uninstall definition lists files still on disc (IsRecordedInstallationOnDisk) becomes installed, at the newest database version whose package file and
+// trusted MD5 list are at hand (then also downloaded; else its version stays open), and its
+// state is stored; logged as rebuilt when a package was found or the file could not be read.
+// The plug-ins' states follow from the packages' in BuildPluginRecords.
+void RebuildPackageStates(Quarrios& manager);
+
 // The plug-in records of the definition's categories, their state elements, the new plug-ins'
 // names, the silent run's plug-in list, then the links between packages and plug-ins.
 void BuildPluginRecords(Quarrios& manager);
+// Every name of PluginList (once, case ignored) that no plug-in record has, when there is a
+// catalogue: kept in manager.unknownPluginNames, logged and, unless FLCloudRun, printed on the
+// console as "Unknown plug-in: " + name. The run then ends with exit code 1.
+void ReportUnknownPluginNames(Quarrios& manager, const ManagerStartupOptions& options);
 // Whether the record's category carries a "hidden" attribute (whatever its value): its tile is
 // shown like any other, the search and selection bar leave it out.
 bool IsPluginHidden(const PluginRecord& record);

@@ -555,6 +555,55 @@ TEST_F(ManagerStartupTest, RecordsFollowTheRunAndReportNewPluginsAfterTheFirstRu
     }
 }
 
+// Names on the command line that no plug-in record has are said once each, whatever their case;
+// an empty piece of a list names nothing. A run for the store says nothing on the console, and
+// without a catalogue no name is judged.
+TEST_F(ManagerStartupTest, UnknownPluginNamesAreReportedOnceEach)
+{
+    struct Case {
+        const char* name;
+        bool flCloud;
+        bool catalogue;
+        std::vector<std::string> unknown;
+        std::string console;
+    };
+    const Case cases[] = {
+        {"silent run",
+         false,
+         true,
+         {"NoSuchPlugin", "Gamma"},
+         "Unknown plug-in: NoSuchPlugin\nUnknown plug-in: Gamma\n"},
+        {"for the store", true, true, {"NoSuchPlugin", "Gamma"}, ""},
+        {"no catalogue", false, false, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager = std::make_unique<Quarrios>();
+        manager->BindView(&view);
+        console.FreeBuffer();
+        log.Clear();
+        SilentRun = true;
+        FLCloudRun = c.flCloud;
+        PluginList = YStringArray();
+        // Gamma is in the definition but not released, so it has no record.
+        for (const char* name : {"alpha", "NoSuchPlugin", "", "BETA", "nosuchplugin", "Delta", "Gamma"})
+            PluginList.Add(Y(name));
+        if (c.catalogue)
+            FillDefinition(manager->installerDefinition);
+        BuildPluginRecords(*manager);
+
+        ReportUnknownPluginNames(*manager, options);
+
+        std::vector<std::string> unknown;
+        for (const YString& name : manager->unknownPluginNames)
+            unknown.push_back(U(name));
+        EXPECT_EQ(unknown, c.unknown);
+        EXPECT_EQ(ConsoleText(), c.console);
+        for (const std::string& name : c.unknown)
+            EXPECT_GE(LogIndex("Unknown plug-in: " + name), 0) << name;
+    }
+}
+
 // A plug-in's state element is found by its name as the tree compares names: diacritics folded,
 // case kept. A name that differs from a known one only by its accents is that plug-in (a second
 // listing of it, and its earlier state); one that differs by case is a plug-in of its own.
@@ -642,6 +691,67 @@ TEST_F(ManagerStartupTest, AnUnreadablePluginStateFileIsRebuiltFromTheUninstallD
                 keptAside || (entry.path().filename().string().rfind("SettingsPlugins.xml.unreadable-", 0) == 0 &&
                               testsupport::ReadFileBytes(entry.path().string()) == c.bytes);
         EXPECT_EQ(keptAside, c.rebuilt);
+    }
+}
+
+// A SettingsPackage.xml that holds no package state must not forget what is installed: a
+// package whose uninstall definition lists a file still on disc is installed, at the version
+// whose package is at hand (and downloaded) or, without one, at an open version; a definition
+// whose files are gone (it stays after an uninstallation) installs nothing. The file saved holds
+// what was rebuilt and nothing of another program's file.
+TEST_F(ManagerStartupTest, PackageStatesAreRebuiltFromTheFilesTheDefinitionsList)
+{
+    const struct {
+        const char* name;
+        std::string packageFile;  // SettingsPackage.xml; empty: none
+        bool pluginOnDisk, packageAtHand;
+        const char* installed;
+        const char* version;
+        const char* downloaded;
+    } cases[] = {
+        {"missing, package at hand", "", true, true, "1", "1.0", "1"},
+        {"another program's file", "<?xml version=\"1.0\"?><Unrelated a=\"1\"><x/></Unrelated>", true, false, "1", "",
+         "0"},
+        {"no package state", "<?xml version=\"1.0\"?><QuarrioPackagesSettings CheckVST=\"1\"/>", true, true, "1", "1.0",
+         "1"},
+        {"missing, files gone", "", false, true, "0", "", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->StopDownloadThread();
+        manager = std::make_unique<Quarrios>();
+        manager->BindView(&view);
+        manager->isElevated = [] { return false; };  // the per-user folders, whoever runs the test
+        std::filesystem::remove_all(env.userData);
+        std::filesystem::remove_all(env.home + "/.vst");
+        std::filesystem::remove_all(env.machineData + "/MD5");
+        if (!c.packageFile.empty())
+            env.temp.Write("user-data/SettingsPackage.xml", c.packageFile);
+        env.temp.Write("user-data/Uninstall/Alpha.state",
+                       "<?xml version=\"1.0\"?>\n<root name=\"Alpha\" destination=\"{vstplugins64}\">"
+                       "<file name=\"Alpha.dll\" op=\"create\"/></root>\n");
+        if (c.pluginOnDisk)
+            env.temp.Write("home/.vst/Alpha.dll", "binary");
+        if (c.packageAtHand) {
+            env.temp.Write("user-data/CVPKG/Alpha/Alpha_1.0.pkgm", "package");
+            env.temp.Write("machine-data/MD5/Packages/CVPKG/Alpha/Alpha_1.0.pkgm.md5", "list");
+        }
+
+        BuildManager(*manager, options);
+
+        ASSERT_EQ(manager->packageItems.size(), 2u);
+        const PackageItem& alpha = *manager->packageItems[0];
+        EXPECT_EQ(alpha.Installed, std::string(c.installed) == "1");
+        EXPECT_FALSE(manager->packageItems[1]->Installed);  // no uninstall definition
+        manager->SaveStateFiles(3);
+        YElement packages;
+        packages.LoadFile(Y(env.userData + "/SettingsPackage.xml"));
+        const YElement* state = packages.FindSubItemWithAttribute(YString("item"), "name", Y("Alpha"));
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(U(state->GetAttributeText("Installed")), c.installed);
+        EXPECT_EQ(U(state->GetAttributeText("InstalledPackageVersion")), c.version);
+        EXPECT_EQ(U(state->GetAttributeText("Downloaded")), c.downloaded);
+        EXPECT_FALSE(packages.HasAttribute("a"));
     }
 }
 

@@ -34,6 +34,7 @@
 #include "core/PathCodec.h"
 #include "core/ProcessorInfo.h"
 #include "core/SpecialFolders.h"
+#include "core/UnreadableFiles.h"
 #include "core/Upward.h"
 #include "core/YException.h"
 #include "core/YFile.h"
@@ -86,6 +87,14 @@ private:
     std::string folder;
     PlatformLockFile lock;
 };
+
+// A silent run's console names every file set aside, as the log does: the run recovered, so its
+// exit code says nothing of it.
+void ShowSetAsideOnConsole(const YString& what, const YString& path, const YString& aside)
+{
+    GetStdConsoleStream().WriteLine(FormatText(
+        YString(u"{0} \"{1}\" could not be read and was kept as \"{2}\"; it was rebuilt."), what, path, aside));
+}
 
 std::string ToBytes(const YString& text)
 {
@@ -281,6 +290,7 @@ int32_t QuarrioModule::Run()
     ReadCommandLineFirstPass(arguments);
     if (!FLCloudRun.load())
         AttachConsole();
+    BindSetAsideNotice(SilentRun.load() && !FLCloudRun.load() ? &ShowSetAsideOnConsole : nullptr);
     return RunWithManager(secondInstance);
 }
 
@@ -298,8 +308,8 @@ int32_t QuarrioModule::RunWithManager(bool secondInstance)
         }
     };
     try {
-        // The second pass.
-        if (ReadCommandLineSecondPass(arguments, *console, nullptr) == CommandLineOutcome::Help)
+        // The second pass; the usage (after "/help" or an unknown option) ends the run.
+        if (ReadCommandLineSecondPass(arguments, *console, nullptr) != CommandLineOutcome::Continue)
             return Finish(HelpExitCode);
         // A second instance ends here.
         if (secondInstance) {
@@ -332,6 +342,9 @@ int32_t QuarrioModule::RunWithManager(bool secondInstance)
         }
         if (services.buildManager)
             services.buildManager(*manager);
+        // A plug-in named on the command line that the catalogue lacks was not done as asked,
+        // whatever became of the others.
+        const int32_t doneCode = manager->unknownPluginNames.IsEmpty() ? 0 : 1;
 
         // The silent roads.
         if (SilentRun.load()) {
@@ -341,6 +354,8 @@ int32_t QuarrioModule::RunWithManager(bool secondInstance)
                 const int32_t waited = SilentWait(*manager);
                 if (waited == StalledWithoutExit)
                     return 1;
+                if (SilentExitCode.load() <= 0)
+                    SilentExitCode = doneCode;
                 // (The window was never shown: nothing to dismiss.)
                 if (SilentExitCode.load() > 0)
                     WriteToLog(FormatText(YString(u"\nClosing Quarrio, error code: {0}"), SilentExitCode.load()));
@@ -366,13 +381,13 @@ int32_t QuarrioModule::RunWithManager(bool secondInstance)
             // manager does.
             teardown();
             view.reset();
-            const int32_t code = Finish(0);
+            const int32_t code = Finish(doneCode);
             if (RestartRequested.load())
                 Restart();
             return code;
         }
         teardown();
-        return Finish(0);
+        return Finish(doneCode);
     } catch (const YException& e) {
         // The closing lines go to the log before the teardown closes it.
         if (SilentRun.load())

@@ -196,31 +196,58 @@ TEST_F(QuarrioModuleTest, EveryRoadTearsDownBeforeTheLockGoesAndFinishes)
         const char* logLine;  // expected in the log
         bool finishLines;
     };
+    // The worker's run ends with the code, after the unknown plug-in names (if any) were noted.
+    const auto workerEnds = [&clock](int32_t code, const char* unknownName) {
+        return [&clock, code, unknownName](Quarrios& manager) {
+            if (unknownName != nullptr)
+                manager.unknownPluginNames.Add(Y(unknownName));
+            clock.workerEnds = true;
+            clock.workerExitCode = code;
+            clock.Install(manager);
+            manager.StartDownloadThread();
+        };
+    };
     const std::vector<Case> cases = {
         {"silent, thread never started", {"/silent"}, [](Quarrios&) {}, 0, "Creating Quarrio instance", true},
         {"silent, no server", {"/silent"}, [](Quarrios&) { SilentExitCode = 2; }, 2, "Quarrios()", true},
         {"silent, the worker's run failed",
          {"/silent"},
-         [&clock](Quarrios& manager) {
-             clock.workerEnds = true;
-             clock.workerExitCode = 1;
-             clock.Install(manager);
-             manager.StartDownloadThread();
-         },
+         workerEnds(1, nullptr),
          1,
          "Closing Quarrio, error code: 1",
          true},
         {"silent, the worker's run ended well",
          {"/silent"},
-         [&clock](Quarrios& manager) {
-             clock.workerEnds = true;
-             clock.workerExitCode = 0;
-             clock.Install(manager);
-             manager.StartDownloadThread();
-         },
+         workerEnds(0, nullptr),
          0,
          "Download thread started.",
          true},
+        // A plug-in named on the command line that the catalogue lacks: the rest of the work
+        // went well, but not all that was asked; an earlier failure keeps its own code.
+        {"silent, an unknown plug-in named",
+         {"/silent", "NoSuchPlugin"},
+         workerEnds(0, "NoSuchPlugin"),
+         1,
+         "Closing Quarrio, error code: 1",
+         true},
+        {"silent, no server and an unknown plug-in named",
+         {"/silent", "NoSuchPlugin"},
+         [](Quarrios& manager) {
+             manager.unknownPluginNames.Add(Y("NoSuchPlugin"));
+             SilentExitCode = 2;
+         },
+         2,
+         "Quarrios()",
+         true},
+        {"windowed, quit at start with an unknown plug-in named",
+         {"/uninstall", "NoSuchPlugin"},
+         [](Quarrios& manager) {
+             manager.unknownPluginNames.Add(Y("NoSuchPlugin"));
+             manager.quitAtStart = 1;
+         },
+         1,
+         "Creating Quarrio instance",
+         false},
         {"silent, a box nobody can answer",
          {"/silent", "/runtestafterbuild"},
          [](Quarrios&) {},

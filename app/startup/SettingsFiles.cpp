@@ -14,6 +14,7 @@
 #include "core/YFormatter.h"
 #include "core/YLock.h"
 #include "gui/GuiSettings.h"
+#include "text/ElementVocabulary.h"
 #include "text/YElement.h"
 
 const SettingsCheckBox SettingsCheckBoxes[9] = {
@@ -43,6 +44,48 @@ const YKey InstalledVersionKey("InstalledVersion");
 bool IsEmptyTree(const YElement& tree)
 {
     return tree.name.IsEmpty() && tree.firstAttribute == nullptr && tree.firstChild == nullptr && tree.value.IsEmpty();
+}
+
+// What the manager writes into its two state files: a file under another root name that holds
+// none of these names is another program's.
+const ElementVocabulary& PackageSettingsVocabulary()
+{
+    static const ElementVocabulary vocabulary = [] {
+        ElementVocabulary v{YString("QuarrioPackagesSettings"), {YString("item")}, {}};
+        for (const YKey& key : {DownloadPathKey, Vst64PathKey, Vst3PathKey, OfflineFolderKey, GpuEnabledKey, ScaleKey,
+                                TourVersionKey, InstalledVersionKey})
+            v.attributeNames.push_back(key);
+        for (const SettingsCheckBox& box : SettingsCheckBoxes)
+            v.attributeNames.push_back(box.key);
+        for (const char* name :
+             {"SelfUpdateFailedVersion", "Email", "SignedIn", "Pwd", "OfflineDataStartupPath", "name", "Download",
+              "Downloaded", "Install", "Installed", "Uninstall", "Version", "InstalledPackageVersion"})
+            v.attributeNames.push_back(YKey(YString::FromLiteral(name)));
+        return v;
+    }();
+    return vocabulary;
+}
+
+const ElementVocabulary& PluginSettingsVocabulary()
+{
+    static const ElementVocabulary vocabulary = [] {
+        ElementVocabulary v{YString("QuarrioPluginsSettings"), {YString("item")}, {}};
+        for (const char* name : {"name", "Install", "Installed", "Uninstall", "Version", "ManualVersion",
+                                 "VersionChangePending", "PreviousManualVersion", "PreviousVersion", "OfflineData"})
+            v.attributeNames.push_back(YKey(YString::FromLiteral(name)));
+        return v;
+    }();
+    return vocabulary;
+}
+
+// The vocabulary of the state file with that root name; another root name is known by itself.
+ElementVocabulary VocabularyOf(const YString& rootName)
+{
+    if (rootName.EqualsNoCase(PackageSettingsVocabulary().rootName))
+        return PackageSettingsVocabulary();
+    if (rootName.EqualsNoCase(PluginSettingsVocabulary().rootName))
+        return PluginSettingsVocabulary();
+    return ElementVocabulary{rootName, {}, {}};
 }
 
 }  // namespace
@@ -142,7 +185,7 @@ SettingsFileState LoadSettingsFile(const YString& path, YElement& tree, const YS
             const bool empty = file.GetSize() == 0;
             if (!empty) {
                 tree.Load(file);
-                readable = !IsEmptyTree(tree);
+                readable = !IsEmptyTree(tree) && !IsForeignTree(tree, VocabularyOf(rootName));
             }
             file.Close();
         } catch (const YException&) {
@@ -169,8 +212,12 @@ bool LoadStateFiles(Quarrios& manager, const YDateTime& now)
 {
     manager.packageSettingsPath = JoinPath(UserDataFolder, YString("SettingsPackage.xml"));
     const bool packageFileExisted = YFile::Exists(manager.packageSettingsPath);
-    if (LoadSettingsFile(manager.packageSettingsPath, manager.packageSettings, YString("QuarrioPackagesSettings"),
-                         now) == SettingsFileState::Blocked)
+    const SettingsFileState packageState =
+        LoadSettingsFile(manager.packageSettingsPath, manager.packageSettings, YString("QuarrioPackagesSettings"), now);
+    manager.packageSettingsUnreadable =
+        packageState == SettingsFileState::SetAside || packageState == SettingsFileState::Blocked;
+    manager.packageStatesLost = manager.packageSettings.FindSubItem(YString("item")) == nullptr;
+    if (packageState == SettingsFileState::Blocked)
         manager.packageSettingsPath = YString();
     manager.pluginSettingsPath = JoinPath(UserDataFolder, YString("SettingsPlugins.xml"));
     const SettingsFileState pluginState =

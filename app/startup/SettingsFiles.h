@@ -12,9 +12,12 @@
 //     ...
 //     manager.SaveStateFiles(3);
 //
-// A file that exists but cannot be read is not treated as missing: it is set aside as
-// name + ".unreadable-YYYYMMDD-HHMMSS" and the run goes on with defaults. When it cannot be set
-// aside, its path in the manager is emptied, so that no save of this run writes over it.
+// A file that exists but cannot be read, or another program's file in its place (another root
+// name and none of the names the manager writes, text/ElementVocabulary.h), is not treated as
+// missing: it is set aside as name + ".unreadable-YYYYMMDD-HHMMSS" and the run goes on without
+// it. When it cannot be set aside, its path in the manager is emptied, so that no save of this run
+// writes over it. What such a file recorded of the installation is rebuilt from the uninstall
+// definitions (ManagerStartup.h), never saved as a tree of defaults.
 //
 // Threads: the loading runs on the GUI thread before the download thread starts; the saves take
 // settingsLock and may run on either thread.
@@ -82,13 +85,15 @@ enum class SettingsFileState {
 YString UnreadableSettingsName(const YString& path, const YDateTime& now);
 
 // Loads an element file into the tree and names its root. Unreadable means: the file exists but
-// cannot be opened, it is empty, its load throws, or a non-empty file loads as an empty tree.
+// cannot be opened, it is empty, its load throws, a non-empty file loads as an empty tree, or it
+// is foreign to the state file of that root name (another root name and none of its names).
 // Such a file is renamed (UnreadableSettingsName) and logged as "Settings file \"{0}\" could not
 // be read and was kept as \"{1}\".".
 SettingsFileState LoadSettingsFile(const YString& path, YElement& tree, const YString& rootName, const YDateTime& now);
 
 // The loading at start: both files from UserDataFolder (a blocked one leaves its path in the
-// manager empty; an unreadable SettingsPlugins.xml sets pluginSettingsUnreadable), then the download folder ("DownloadPath", DownloadFolder), vstFolder
+// manager empty; an unreadable SettingsPlugins.xml sets pluginSettingsUnreadable, a
+// SettingsPackage.xml without any package state packageStatesLost), then the download folder ("DownloadPath", DownloadFolder), vstFolder
 // ("VST64PluginsPath", default the system's VST folder), vst3Folder ("VST3CustomPath", made
 // absolute when set), startVstFolder and offlineFolder ("OfflineFolderPath", the download folder
 // when missing or empty). Returns whether SettingsPackage.xml existed before anything was written.

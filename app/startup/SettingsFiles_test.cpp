@@ -210,6 +210,7 @@ TEST_F(SettingsFilesTest, UnreadableFilesAreKeptAsideNotWiped)
          "<item name=\"a\" Installed=\"1\"",
          false},
         {"mode 000", "<?xml version=\"1.0\"?><QuarrioPackagesSettings DownloadPath=\"/x\"/>", true},
+        {"another program's file", "<?xml version=\"1.0\"?><Unrelated a=\"1\"><x/></Unrelated>", false},
     };
     const std::string aside = PackageFile() + ".unreadable-20240102-030405";
     for (const Case& c : cases) {
@@ -228,6 +229,7 @@ TEST_F(SettingsFilesTest, UnreadableFilesAreKeptAsideNotWiped)
         EXPECT_EQ(testsupport::ReadFileBytes(aside), c.bytes) << c.name;
         EXPECT_EQ(U(manager->packageSettings.name), "QuarrioPackagesSettings");
         EXPECT_FALSE(manager->packageSettings.HasChildren());
+        EXPECT_EQ(manager->packageSettings.attributeCount, 0) << c.name;
         EXPECT_TRUE(log.Contains("Settings file \"" + PackageFile() + "\" could not be read and was kept as \"" +
                                  aside + "\"."))
             << c.name;

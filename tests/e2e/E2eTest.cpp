@@ -159,6 +159,74 @@ TEST_F(EndToEndTest, HelpPrintsTheUsage)
     EXPECT_TRUE(FilesBelow(home.FormatFolder("VST")).empty());
 }
 
+// Command lines that ask for what the catalogue lacks, or give an option in another program's
+// form. A plug-in name the catalogue lacks is said on the console and in the log, the named
+// plug-ins it has are still installed or removed, and the run ends with 1. An argument beginning
+// with "-" is never a plug-in name: "--help" and "-h" give the usage, any other is refused by name
+// before the usage; both end with 3 and change nothing.
+TEST_F(EndToEndTest, UnknownPluginNamesAndOptionsAreRefused)
+{
+    const std::set<std::string> all(catalog->plugins.begin(), catalog->plugins.end());
+    const std::string unknown = "Unknown plug-in: NoSuchPlugin\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        bool installedBefore;  // a silent run installed the whole catalogue first
+        int exitCode;
+        std::string console;  // the whole output, or with "..." the lines it holds
+        std::set<std::string> installedAfter;
+    };
+    const Case cases[] = {
+        {{"/silent", "NoSuchPlugin"}, false, 1, "...", {}},
+        {{"/silent", "Aurora;NoSuchPlugin"}, false, 1, "...", {"Aurora"}},
+        {{"/silent", "/uninstall", "NoSuchPlugin"}, true, 1, "...", all},
+        {{"/silent", "/uninstall", "aurora;NoSuchPlugin;nosuchplugin"}, true, 1, "...", {"Basalt", "Cobalt"}},
+        {{"--silent"}, false, 3, std::string("Unknown option: --silent\n") + Usage, {}},
+        {{"--frobnicate=1"}, false, 3, std::string("Unknown option: --frobnicate=1\n") + Usage, {}},
+        {{"--help"}, false, 3, Usage, {}},
+        {{"-h"}, false, 3, Usage, {}},
+    };
+    for (const Case& c : cases) {
+        std::string label;
+        for (const std::string& argument : c.arguments)
+            label += argument + " ";
+        SCOPED_TRACE(label);
+        Home caseHome;
+        if (c.installedBefore) {
+            const RunResult install = caseHome.Run({"/silent"}, Server());
+            ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+        }
+        const RunResult run = caseHome.Run(c.arguments, Server());
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+        if (c.console == "...") {
+            // Said once, and the run still ends as a silent run does.
+            const size_t at = run.out.find(unknown);
+            EXPECT_NE(at, std::string::npos) << run.out;
+            EXPECT_EQ(run.out.find(unknown, at + 1), std::string::npos) << run.out;
+            for (const char* never : {"Unknown plug-in: Aurora", "Unknown plug-in: aurora", "Unknown plug-in: nosuch"})
+                EXPECT_EQ(run.out.find(never), std::string::npos) << run.out;
+            EXPECT_TRUE(EndsWith(run.out, FinishedTail)) << run.out;
+            EXPECT_TRUE(LogContains(caseHome, "Unknown plug-in: NoSuchPlugin"));
+        } else {
+            EXPECT_EQ(run.out, c.console);
+        }
+        std::set<std::string> installed;
+        for (const std::string& plugin : catalog->plugins) {
+            int present = 0;
+            int files = 0;
+            for (const DemoFile& file : catalog->files) {
+                if (file.relativePath.rfind(plugin, 0) != 0)
+                    continue;
+                ++files;
+                present += fs::exists(caseHome.FormatFolder(file.format) + "/" + file.relativePath) ? 1 : 0;
+            }
+            EXPECT_TRUE(present == 0 || present == files) << plugin << ": " << present << " of " << files;
+            if (present > 0)
+                installed.insert(plugin);
+        }
+        EXPECT_EQ(installed, c.installedAfter);
+    }
+}
+
 // Without a server the run goes offline, says why on the console and ends with 2.
 TEST_F(EndToEndTest, NoServerEndsOffline)
 {

@@ -7,13 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -31,7 +35,10 @@ namespace fs = std::filesystem;
 
 using namespace e2e;
 
-enum class Damage { CutInHalf, RandomBytes, Folder, Unreadable };
+enum class Damage { CutInHalf, RandomBytes, Folder, Unreadable, Empty, ForeignRoot };
+
+// Another program's XML in the place of one of ours: none of our names in it.
+const char* const ForeignXml = "<?xml version=\"1.0\"?><Unrelated a=\"1\"><x/></Unrelated>";
 
 const char* DamageName(Damage damage)
 {
@@ -40,6 +47,8 @@ const char* DamageName(Damage damage)
     case Damage::RandomBytes: return "random bytes";
     case Damage::Folder: return "a folder in its place";
     case Damage::Unreadable: return "unreadable";
+    case Damage::Empty: return "empty";
+    case Damage::ForeignRoot: return "another program's file";
     }
     return "?";
 }
@@ -70,6 +79,8 @@ Damaged DoDamage(const std::string& path, Damage damage, std::mt19937_64& random
         left.bytes = bytes;
         chmod(path.c_str(), 0);
         return left;
+    case Damage::Empty: break;
+    case Damage::ForeignRoot: left.bytes = ForeignXml; break;
     }
     std::ofstream(path, std::ios::binary | std::ios::trunc) << left.bytes;
     return left;
@@ -264,6 +275,200 @@ TEST_F(DamagedRecordTest, AnUninstallationWithoutItsRecordSaysWhyOnTheConsole)
     EXPECT_TRUE(LogContains(home, "Package operation aborted: "));
     EXPECT_NE(run.out.find("Package operation aborted: "), std::string::npos) << run.out;
     EXPECT_TRUE(fs::is_directory(record + "/inside"));
+}
+
+// --- damaged state files against the three silent runs ------------------------------------------
+// Each damage of each state file, after an installation of the demo catalogue, against a silent
+// installation, a silent uninstallation and a silent installation of one plug-in: what the
+// files said is rebuilt (from the uninstall definitions, or by installing the package of a
+// damaged record again), never lost; every file set aside is named on the console; and the run
+// ends as it would have without the damage (an uninstallation whose own record is damaged keeps
+// it, ends with 1 and says why).
+
+enum class StateFile { Packages, Plugins, Both, Gpu, Record };
+
+struct StateDamage {
+    StateFile file;
+    Damage damage;
+};
+
+void PrintTo(const StateDamage& c, std::ostream* out)
+{
+    *out << static_cast<int>(c.file) << "/" << DamageName(c.damage);
+}
+
+struct SilentRun {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool uninstalls;
+};
+
+const SilentRun SilentRuns[] = {
+    {"/silent", {"/silent"}, false},
+    {"/silent /uninstall", {"/silent", "/uninstall"}, true},
+    {"/silent Aurora", {"/silent", "Aurora"}, false},
+};
+
+class DamagedStateTest : public DamagedFilesBase, public ::testing::WithParamInterface<StateDamage> {
+protected:
+    void SetUp() override
+    {
+        if (geteuid() == 0 && getpwnam("nobody") == nullptr)
+            GTEST_SKIP() << "no account \"nobody\" to run the program as (a mode 000 file is read by root)";
+        const RunResult install = home.Run({"/silent"}, server->HostPort());
+        ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+        // The global GUI settings are written only where one differs from its default.
+        std::ofstream(home.UserData() + "/GPU.xml")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GPU FPS=\"30\"/>\n";
+        pristine = home.root + "/pristine";
+        ASSERT_EQ(Shell("cp -a '" + home.home + "' '" + pristine + "'"), 0);
+    }
+    static int Shell(const std::string& command) { return std::system(command.c_str()); }
+    // The home as the installation left it.
+    void Restore()
+    {
+        ASSERT_EQ(Shell("rm -rf '" + home.home + "' && cp -a '" + pristine + "' '" + home.home + "'"), 0);
+    }
+
+    std::vector<std::string> DamagedPaths(StateFile file) const
+    {
+        const std::string data = home.UserData() + "/";
+        switch (file) {
+        case StateFile::Packages: return {data + "SettingsPackage.xml"};
+        case StateFile::Plugins: return {data + "SettingsPlugins.xml"};
+        case StateFile::Both: return {data + "SettingsPackage.xml", data + "SettingsPlugins.xml"};
+        case StateFile::Gpu: return {data + "GPU.xml"};
+        case StateFile::Record: return {data + "Uninstall/" + catalog->plugins.front() + ".state"};
+        }
+        return {};
+    }
+
+    // Nothing of the catalogue is left in the plug-in folders or the state files.
+    void ExpectUninstalled()
+    {
+        for (const DemoFile& file : catalog->files)
+            EXPECT_FALSE(fs::exists(home.FormatFolder(file.format) + "/" + file.relativePath)) << file.relativePath;
+        const std::unique_ptr<YElement> packages = LoadState(home.UserData() + "/SettingsPackage.xml");
+        const std::unique_ptr<YElement> plugins = LoadState(home.UserData() + "/SettingsPlugins.xml");
+        for (const std::string& name : catalog->plugins) {
+            EXPECT_EQ(Attribute(StateOf(*packages, name), "Installed"), "0") << name;
+            EXPECT_EQ(Attribute(StateOf(*plugins, name), "Installed"), "0") << name;
+        }
+    }
+
+    std::string pristine;
+};
+
+TEST_P(DamagedStateTest, WhatTheFilesSaidIsRebuiltAndEverySetAsideFileIsNamed)
+{
+    const StateDamage& c = GetParam();
+    std::mt19937_64 random(TestSeed());
+    for (const SilentRun& silent : SilentRuns) {
+        SCOPED_TRACE(silent.name);
+        Restore();
+        std::vector<Damaged> damaged;
+        for (const std::string& path : DamagedPaths(c.file))
+            damaged.push_back(DoDamage(path, c.damage, random));
+
+        const RunResult run = home.Run(silent.arguments, server->HostPort());
+        const bool ownRecordDamaged = c.file == StateFile::Record && silent.uninstalls;
+        EXPECT_EQ(run.exitCode, ownRecordDamaged ? 1 : 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("All finished."), std::string::npos) << run.out;
+
+        const std::vector<std::string> paths = DamagedPaths(c.file);
+        for (size_t i = 0; i < paths.size(); ++i) {
+            const fs::path path(paths[i]);
+            const std::vector<fs::path> aside = SetAside(paths[i]);
+            const std::string line = "/" + path.filename().string() + "\" could not be read and was kept as \"";
+            if (ownRecordDamaged) {
+                // An uninstallation cannot use the record and leaves it where it is.
+                EXPECT_TRUE(aside.empty());
+                EXPECT_TRUE(Holds(path, damaged[i])) << "the damaged record was written over";
+                continue;
+            }
+            if (c.file == StateFile::Gpu && aside.empty()) {
+                EXPECT_TRUE(Holds(path, damaged[i])) << "the damaged GPU.xml was written over";
+                continue;
+            }
+            ASSERT_EQ(aside.size(), 1u) << path;
+            EXPECT_TRUE(Holds(aside.front(), damaged[i])) << aside.front();
+            EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+            EXPECT_NE(run.out.find("/" + aside.front().filename().string() + "\"; it was rebuilt."), std::string::npos)
+                << run.out;
+            // What took its place is ours alone: nothing of another program's file in it.
+            std::string message;
+            EXPECT_TRUE(LoadsStrictly(paths[i], &message)) << message;
+            const std::string bytes = testsupport::ReadFileBytes(paths[i]);
+            EXPECT_EQ(bytes.find("Unrelated"), std::string::npos) << bytes;
+            EXPECT_EQ(bytes.find("a=\"1\""), std::string::npos) << bytes;
+            // An installation records the package anew; the installation's check counts records.
+            if (c.file == StateFile::Record)
+                fs::remove(aside.front());
+        }
+
+        if (ownRecordDamaged) {
+            EXPECT_NE(run.out.find("Package operation aborted: "), std::string::npos) << run.out;
+        } else if (silent.uninstalls) {
+            ExpectUninstalled();
+        } else {
+            ExpectInstalledExactly(home, *catalog);
+        }
+    }
+}
+
+std::vector<StateDamage> StateDamages()
+{
+    std::vector<StateDamage> cases;
+    for (const StateFile file :
+         {StateFile::Packages, StateFile::Plugins, StateFile::Both, StateFile::Gpu, StateFile::Record})
+        for (const Damage damage :
+             {Damage::CutInHalf, Damage::Empty, Damage::RandomBytes, Damage::Unreadable, Damage::ForeignRoot})
+            cases.push_back({file, damage});
+    return cases;
+}
+
+std::string StateDamageName(const ::testing::TestParamInfo<StateDamage>& info)
+{
+    const char* const files[] = {"Packages", "Plugins", "Both", "Gpu", "Record"};
+    std::string name = files[static_cast<int>(info.param.file)];
+    for (const char* c = DamageName(info.param.damage); *c != '\0'; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedStateTest, ::testing::ValuesIn(StateDamages()), StateDamageName);
+
+// SettingsPackage.xml gone while the uninstall definitions are there: the uninstallation finds
+// every package from them. Definitions of no package of the catalogue are no reason to report a
+// success that removed nothing.
+TEST_F(DamagedRecordTest, AnUninstallationFindsItsPackagesByTheirDefinitions)
+{
+    const RunResult install = home.Run({"/silent"}, server->HostPort());
+    ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+    fs::remove(home.UserData() + "/SettingsPackage.xml");
+    const RunResult run = home.Run({"/silent", "/uninstall"}, server->HostPort());
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    for (const DemoFile& file : catalog->files)
+        EXPECT_FALSE(fs::exists(home.FormatFolder(file.format) + "/" + file.relativePath)) << file.relativePath;
+    // The definitions stay for the next installation; with nothing of theirs on disc a second
+    // uninstallation is no failure.
+    EXPECT_EQ(FilesBelow(home.UserData() + "/Uninstall").size(), catalog->plugins.size());
+    const RunResult again = home.Run({"/silent", "/uninstall"}, server->HostPort());
+    EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
+
+    // A definition that no package of the catalogue claims, its file still in the VST folder.
+    const std::string stray = home.UserData() + "/Uninstall/Stray.state";
+    std::ofstream(stray) << "<?xml version=\"1.0\"?>\n<Item name=\"Stray\" destination=\"{vstplugins64}\">"
+                            "<file name=\"Stray.dll\" op=\"create\"/></Item>\n";
+    fs::create_directories(home.FormatFolder("VST"));
+    std::ofstream(home.FormatFolder("VST") + "/Stray.dll") << "stray";
+    const RunResult strayRun = home.Run({"/silent", "/uninstall"}, server->HostPort());
+    EXPECT_EQ(strayRun.exitCode, 1) << strayRun.out << strayRun.err;
+    EXPECT_NE(strayRun.out.find("Nothing was uninstalled: no package of the catalogue is recorded as installed"),
+              std::string::npos)
+        << strayRun.out;
+    EXPECT_TRUE(fs::exists(home.FormatFolder("VST") + "/Stray.dll"));
 }
 
 }  // namespace

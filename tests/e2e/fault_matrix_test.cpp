@@ -496,8 +496,42 @@ TEST_F(FaultMatrixTest, TrickleOnEveryAttemptAborts)
 {
     FaultEveryPackage(Fault::Trickle(50));
     const RunResult run = RunV2();
-    ExpectAborted(run, packages.front().name, {"interrupted", "security info", "aborted", "timed out", "Timeout"});
+    // The time-out is named in libcurl's words, never only as an interrupted download.
+    ExpectAborted(run, packages.front().name, {"too slow", "security info", "aborted", "timed out", "Timeout"});
     Report("trickle on every attempt", run);
+}
+
+// --- a server that stalls before answering ---------------------------------------------------------
+
+// The first package's server says nothing for 30 s after each request: the client gives up at the
+// low-speed limit (15 s for packages), tries once more, and after the engine's five attempts the
+// run aborts. Every failure line of the log and the console's abort line carry libcurl's account
+// of the time-out, never an empty text or only the generic "interrupted" line.
+TEST_F(FaultMatrixTest, StallBeforeAnsweringAbortsWithTheTimeOut)
+{
+    const ServedPackage& package = packages.front();
+    server->SetFault(package.path, Fault::Stall(30000));
+    const RunResult run = RunV2();
+    const std::vector<std::string> causes = {"too slow", "timed out"};
+    ExpectAborted(run, package.name, causes);
+    const auto namesCause = [&](const std::string& text) {
+        return std::any_of(causes.begin(), causes.end(),
+                           [&](const std::string& cause) { return text.find(cause) != std::string::npos; });
+    };
+    int failures = 0;
+    for (const std::string& message : Messages()) {
+        EXPECT_NE(message, "  Exception  ");
+        EXPECT_NE(message, "  info : ");
+        if (message.rfind("  Exception ", 0) == 0 && namesCause(message))
+            ++failures;
+    }
+    EXPECT_EQ(failures, GiveUpAfter);
+    const size_t abort = run.out.rfind("Package operation aborted: ");
+    ASSERT_NE(abort, std::string::npos) << run.out;
+    const std::string line = run.out.substr(abort, run.out.find('\n', abort) - abort);
+    EXPECT_TRUE(namesCause(line) && line.find("interrupted") == std::string::npos) << line;
+    EXPECT_EQ(server->RequestsFor(package.path).size(), static_cast<size_t>(2 * GiveUpAfter));
+    Report("stall of 30 s before answering (first package)", run, "abort line: " + line);
 }
 
 // --- redirect to plain HTTP ----------------------------------------------------------------------

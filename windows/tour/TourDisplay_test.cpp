@@ -375,6 +375,27 @@ TEST_F(TourInputDisplay, ADraggedTourWindowStaysUntilTheNextStep)
     }
 }
 
+// A tick with nothing changed asks the X server nothing, so it paints nothing either: whether
+// the target window is shown and where the monitors' work areas lie are known from the server's
+// events. Ending the tour when the target window hides still comes from the tick.
+TEST_F(TourInputDisplay, ATickWithNothingChangedMakesNoRequestOfTheServer)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLive(96));
+    Wait(200);
+    Display* display = x11->GetDisplay().GetXDisplay();
+    const unsigned long before = NextRequest(display);
+    for (int32_t waited = 0; waited < 400; waited += 20)
+        Take(20);  // no Pump: its syncs are requests of their own
+    EXPECT_EQ(NextRequest(display), before) << "requests in ten ticks";
+    EXPECT_TRUE(tour->IsRunning());
+    target->HideWindow();
+    Wait(100);
+    EXPECT_FALSE(tour->IsRunning());
+    EXPECT_EQ(ended->count, 1);
+    EXPECT_FALSE(ended->completed);
+    StopGui();
+}
+
 // The places a person sees on a window that was reopened where it was saved, without and with a
 // window manager (which takes each window into a frame in its own time): the window is where it
 // was left, a step about the whole window is centred on it, and the step menu and a window
