@@ -537,8 +537,12 @@ public:
     YControl* FindActiveDialog();
     // Dispatches the waiting native messages while only this window may be activated.
     void FlushMessagesOfThisWindow();
-    // False when a hosted window is met up the owner chain while the windows are dialogs.
+    // False when a hosted window is met up the owner chain while the windows are dialogs, and
+    // for a window framed as a dialog.
     bool CanMinimize();
+    // A modal window of an owner: framed as the owner's dialog, which is neither minimised nor
+    // maximised (in its own caption and to the window manager).
+    bool IsFramedAsDialog();
     bool HasCollapseButton();
     // The window relayout: the state file once, the layout, the maximize rules, centring once,
     // the repaint and the native rectangle.

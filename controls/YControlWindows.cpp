@@ -391,6 +391,12 @@ int32_t YControl::ShowModal()
     Flags.Set(ControlFlag::Modeless, false);
     ModalResult = 0;
     ModalEndRequested = false;
+    // Framed as the owner's dialog while it runs; its caption loses minimise and maximise.
+    const bool framed = IsFramedAsDialog();
+    if (framed) {
+        system->SetDialogFrame(this, true);
+        Flags.Set(ControlFlag::LayoutValid, false);
+    }
     {
         FlagRestorer closeOnDeactivate(*this, ControlFlag::CloseOnDeactivate);
         Flags.Set(ControlFlag::CloseOnDeactivate, false);
@@ -400,6 +406,10 @@ int32_t YControl::ShowModal()
     Flags.Set(ControlFlag::WindowOpen, false);
     Flags.Set(ControlFlag::IsDialog, false);
     HideWindow();
+    if (framed && HasNativeWindow()) {
+        system->SetDialogFrame(this, false);
+        Flags.Set(ControlFlag::LayoutValid, false);
+    }
     if (Owner != nullptr) {
         // An owner in a modal loop of its own goes on running, unless its end was asked for
         // while this dialog ran: that end is kept.
@@ -629,6 +639,8 @@ void YControl::FlushMessagesOfThisWindow()
 
 bool YControl::CanMinimize()
 {
+    if (Window != nullptr && Window->IsFramedAsDialog())
+        return false;
     for (YControl* w = Window; w != nullptr; w = w->Owner) {
         if (w->Flags.Test(ControlFlag::Hosted))
             return false;
@@ -636,6 +648,12 @@ bool YControl::CanMinimize()
             break;
     }
     return true;
+}
+
+bool YControl::IsFramedAsDialog()
+{
+    return Flags.Test(ControlFlag::IsDialog) && !Flags.Test(ControlFlag::Modeless) && Owner != nullptr &&
+           !Flags.Test(ControlFlag::Hosted);
 }
 
 bool YControl::HasCollapseButton()
@@ -977,7 +995,7 @@ void YControl::OnCaptionMinimize()
 
 void YControl::OnCaptionMaximize()
 {
-    if (!HasNativeWindow() || !IsResizable(false))
+    if (!HasNativeWindow() || !IsResizable(false) || IsFramedAsDialog())
         return;
     if (IsMaximized())
         RestoreWindow();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -99,13 +100,13 @@ protected:
             system->GetDisplay().Wait(ms);
     }
     Display* X() { return system->GetDisplay().GetXDisplay(); }
-    // The pixels the server shows in the window other than the window's last paint; -1 when
-    // the paint is not of the size.
+    // The pixels the server shows in the window other than a fresh paint of it; -1 when the
+    // paint is not of the size. What the server shows is read first: the screenshot paints.
     int32_t PixelsOtherThanPainted(YControl& window, YPoint size)
     {
+        const std::vector<uint32_t> shown = platform::ReadWindowPixels(X(), Native(window), size.x, size.y);
         YBitmap painted;
         system->TakeScreenshot(&window, painted);
-        const std::vector<uint32_t> shown = platform::ReadWindowPixels(X(), Native(window), size.x, size.y);
         if (painted.width != size.x || painted.height != size.y || shown.size() != size_t(size.x) * size_t(size.y))
             return -1;
         int32_t differing = 0;
@@ -199,6 +200,77 @@ TEST_F(WindowInputDisplay, BehindAModalDialogTheOwnerTakesNoClickAndEscapeEndsTh
     EXPECT_EQ(dialog->ShowModal(), 2);
     GetGlobalEventDispatcher().Drain();
     EXPECT_EQ(counter.clicks, before);
+}
+
+// The 32-bit items of the window's property (atoms, cardinals, a window); none when it is unset.
+std::vector<unsigned long> PropertyItems(Display* x, Window window, const char* name)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, 64, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr && format == 32)
+        items.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+    if (data != nullptr)
+        XFree(data);
+    return items;
+}
+
+bool HasAtom(Display* x, const std::vector<unsigned long>& atoms, const char* name)
+{
+    return std::find(atoms.begin(), atoms.end(), XInternAtom(x, name, False)) != atoms.end();
+}
+
+TEST_F(WindowInputDisplay, AModalWindowOfAnOwnerIsFramedAsItsDialog)
+{
+    const bool managed = system->GetDisplay().HasWindowManager();
+    auto owner = NewWindow("owner", YPoint{100, 100}, YPoint{400, 300});
+    Show(*owner);
+    auto dialog = NewWindow("dialog", YPoint{160, 160}, YPoint{240, 160}, owner.get());
+    std::vector<unsigned long> type, motif, allowed, transientFor;
+    bool couldMinimize = true;
+    RunAfter(100, [&] {
+        couldMinimize = dialog->CanMinimize();
+        WaitShown(*dialog);
+        // A window manager names what the user may do with the window once it has taken it on.
+        if (managed)
+            testsupport::WaitUntil(
+                [&] { return !PropertyItems(X(), Native(*dialog), "_NET_WM_ALLOWED_ACTIONS").empty(); },
+                [&](int32_t ms) { Take(ms); });
+        type = PropertyItems(X(), Native(*dialog), "_NET_WM_WINDOW_TYPE");
+        motif = PropertyItems(X(), Native(*dialog), "_MOTIF_WM_HINTS");
+        allowed = PropertyItems(X(), Native(*dialog), "_NET_WM_ALLOWED_ACTIONS");
+        transientFor = PropertyItems(X(), Native(*dialog), "WM_TRANSIENT_FOR");
+        dialog->EndModal(1);
+    });
+    EXPECT_EQ(dialog->ShowModal(), 1);
+    EXPECT_EQ(transientFor, std::vector<unsigned long>{Native(*owner)});
+    EXPECT_TRUE(HasAtom(X(), type, "_NET_WM_WINDOW_TYPE_DIALOG"));
+    // Functions and decorations given: move and close, no decorations (the window draws its own
+    // caption and frame, and resizes itself through it).
+    ASSERT_EQ(motif.size(), 5u);
+    EXPECT_EQ(motif[0], 3u);
+    EXPECT_EQ(motif[1], 4u | 32u);
+    EXPECT_EQ(motif[2], 0u);
+    if (managed) {
+        EXPECT_TRUE(HasAtom(X(), allowed, "_NET_WM_ACTION_CLOSE"));
+        EXPECT_TRUE(HasAtom(X(), allowed, "_NET_WM_ACTION_MOVE"));
+        // The window manager of the test passes (openbox) keeps minimise for every dialog, whatever
+        // its hints say; maximise it takes away.
+        for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+            EXPECT_FALSE(HasAtom(X(), allowed, action)) << action;
+    }
+    // Nor does its own caption minimise it while it runs.
+    EXPECT_FALSE(couldMinimize);
+    // Shown again without its modal loop, it is a window like the others.
+    Show(*dialog);
+    EXPECT_TRUE(PropertyItems(X(), Native(*dialog), "_NET_WM_WINDOW_TYPE").empty());
+    EXPECT_EQ(PropertyItems(X(), Native(*dialog), "_MOTIF_WM_HINTS"), (std::vector<unsigned long>{2, 0, 0, 0, 0}));
+    // The owner, modal without an owner of its own, keeps the frame of a main window.
+    EXPECT_TRUE(PropertyItems(X(), Native(*owner), "_NET_WM_WINDOW_TYPE").empty());
 }
 
 namespace {
@@ -482,6 +554,64 @@ TEST_F(WindowInputDisplay, PlacementClosingAndTheFirstPaintHoldWithAndWithoutAWi
              Show(*window);
              Pump(std::chrono::milliseconds(100));
              EXPECT_EQ(PixelsOtherThanPainted(*window, YPoint{240, 160}), 0);
+         }},
+        {"a window over another's last column and row leaves nothing of itself there when it closes",
+         [&] {
+             // The window's last column and bottom row, and the corner, each under another
+             // window that then closes: what the window shows is its paint, to the pixel. The
+             // other window is owned by none (closing an owned one activates its owner, which
+             // paints itself whole): the expose alone repaints what it uncovers.
+             const YPoint size{240, 160};
+             const YPoint at{300, 200};
+             auto window = NewWindow("covered", at, size);
+             Show(*window);
+             const struct {
+                 const char* edge;
+                 YPoint place, extent;
+             } covers[] = {
+                 {"right", {at.x + size.x - 40, at.y + 40}, {80, 60}},
+                 {"bottom", {at.x + 40, at.y + size.y - 30}, {90, 60}},
+                 {"corner", {at.x + size.x - 50, at.y + size.y - 40}, {100, 80}},
+             };
+             for (const auto& cover : covers) {
+                 SCOPED_TRACE(cover.edge);
+                 auto popup = NewWindow("popup", cover.place, cover.extent);
+                 Show(*popup);
+                 popup->CloseWindow();
+                 Pump(std::chrono::milliseconds(200));
+                 EXPECT_EQ(PixelsOtherThanPainted(*window, size), 0);
+             }
+         }},
+        {"a window keeps the size its minimum allows, also when the minimum drops",
+         [&] {
+             // The server's size of the window, as the window manager left it.
+             const auto shownSize = [&](YControl& window) {
+                 XWindowAttributes attributes{};
+                 XGetWindowAttributes(X(), Native(window), &attributes);
+                 return YPoint{attributes.width, attributes.height};
+             };
+             const auto resize = [&](YControl& window, YPoint minimal, YPoint size) {
+                 window.MinimalSize = minimal;
+                 window.Size = size;
+                 window.SyncNativeWindow();
+                 Pump(std::chrono::milliseconds(200));
+             };
+             auto window = NewWindow("limits", YPoint{200, 150}, YPoint{100, 80});  // at its minimum
+             Show(*window);
+             const struct {
+                 const char* step;
+                 YPoint minimal, size;
+             } steps[] = {
+                 {"shown at its minimum", {100, 80}, {100, 80}},
+                 {"a larger minimum", {160, 120}, {160, 120}},
+                 {"back to the smaller minimum, a little above it", {100, 80}, {110, 90}},
+             };
+             for (const auto& step : steps) {
+                 SCOPED_TRACE(step.step);
+                 resize(*window, step.minimal, step.size);
+                 EXPECT_EQ(window->Size, step.size);
+                 EXPECT_EQ(shownSize(*window), step.size);
+             }
          }},
         {"a minimised window comes back in place",
          [&] {

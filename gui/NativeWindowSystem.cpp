@@ -53,11 +53,15 @@ NativeRect ToNative(const YRect& rect)
     return NativeRect{rect.x0, rect.y0, rect.x1 + 1, rect.y1 + 1};
 }
 
-// A native size limit is one more than the control's; an unlimited size (2147483647) stays
-// unlimited.
-int32_t NativeLimit(int32_t size)
+// The limits a resize of the native window keeps to: the control's own minimum and maximum
+// sizes (its minimum along a direction it does not resize in), so that the window the control
+// lays out at its minimum is the window the window manager allows.
+void SetSizeLimitsOf(platform::NativeDisplay& display, platform::NativeWindow window, GuiControl& control)
 {
-    return size < INT32_MAX ? size + 1 : INT32_MAX;
+    const YPoint minimum = control.GetMinimumSize();
+    const YPoint maximum = control.GetMaximumSize();
+    display.SetSizeLimits(window, minimum.x, minimum.y, control.IsHorizontallyResizable() ? maximum.x : minimum.x,
+                          control.IsVerticallyResizable() ? maximum.y : minimum.y);
 }
 
 YRect ToInclusive(const NativeRect& rect)
@@ -282,11 +286,7 @@ void YNativeWindowSystem::CreateNativeWindow(GuiControl* control, const YString&
     record->nativeWindow = window;
     controls[window] = control;
     control->SetHasNativeWindow(true);
-    YPoint minimum = control->GetMinimumSize();
-    YPoint maximum = control->GetMaximumSize();
-    display->SetSizeLimits(window, NativeLimit(minimum.x), NativeLimit(minimum.y),
-                           NativeLimit(control->IsHorizontallyResizable() ? maximum.x : minimum.x),
-                           NativeLimit(control->IsVerticallyResizable() ? maximum.y : minimum.y));
+    SetSizeLimitsOf(*display, window, *control);
     if (hosted && dpiAwareness == 2)
         record->hostedTimer = StartTimer(window, 0, HostedScaleTimerMs, nullptr);
     if (gpu)
@@ -484,6 +484,13 @@ void YNativeWindowSystem::RemoveFollowers(NativeWindow window)
     });
 }
 
+void YNativeWindowSystem::SetDialogFrame(GuiControl* window, bool dialog)
+{
+    NativeWindowRecord* record = FindRecord(window);
+    if (record != nullptr && record->nativeWindow != 0 && !record->hosted)
+        display->SetDialogFrame(record->nativeWindow, dialog);
+}
+
 void YNativeWindowSystem::SetAnchor(GuiControl* window, GuiControl* anchor)
 {
     NativeWindowRecord* record = FindRecord(window);
@@ -573,15 +580,12 @@ void YNativeWindowSystem::SetWindowRect(GuiControl* window, const YRect& rect)
         MessageLoopCounter guard(*this, false);
         int32_t width = rect.x1 - rect.x0 + 1;
         int32_t height = rect.y1 - rect.y0 + 1;
+        // The new limits first: a window manager holds the new rectangle to the limits it has.
+        SetSizeLimitsOf(*display, record->nativeWindow, *window);
         if (record->hosted)
             display->SetWindowSize(record->nativeWindow, width, height);
         else
             display->SetWindowRect(record->nativeWindow, ToNative(rect));
-        YPoint minimum = window->GetMinimumSize();
-        YPoint maximum = window->GetMaximumSize();
-        display->SetSizeLimits(record->nativeWindow, NativeLimit(minimum.x), NativeLimit(minimum.y),
-                               NativeLimit(window->IsHorizontallyResizable() ? maximum.x : minimum.x),
-                               NativeLimit(window->IsVerticallyResizable() ? maximum.y : minimum.y));
     }
     RefreshWindowScale(window);
 }

@@ -131,6 +131,7 @@ public:
     void EmbedInControl(GuiControl* window, GuiControl* parent, bool apply) override;
     void EmbedInHostWindow(GuiControl* window, uint64_t host) override;
     void SetAnchor(GuiControl* window, GuiControl* anchor) override;
+    void SetDialogFrame(GuiControl* window, bool dialog) override;
     uint64_t GetNativeHandle(GuiControl* control) override;
     bool IsWindowVisible(GuiControl* window) override;
     void UpdateWindowTitle(GuiControl* window) override;

@@ -71,8 +71,9 @@ TEST_F(NativeWindowSystemTest, CreateAndCloseKeepTheRecordInTheControlsCell)
     const auto* native = Display().FindWindow(record->nativeWindow);
     ASSERT_NE(native, nullptr);
     EXPECT_EQ(native->className, system->GetPlainClassName().ToUTF8StdString());
-    EXPECT_EQ(native->minWidth, 17);  // the sizing rule: minimum + 1
-    EXPECT_EQ(native->maxWidth, 4001);
+    // The control's own limits: a window at its minimum is one the window manager allows.
+    EXPECT_EQ(native->minWidth, 16);
+    EXPECT_EQ(native->maxWidth, 4000);
     platform::NativeWindow handle = record->nativeWindow;
     system->CloseNativeWindow(window.get());
     EXPECT_EQ(YNativeWindowSystem::FindRecord(window.get()), nullptr);

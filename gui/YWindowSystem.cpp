@@ -34,6 +34,7 @@ void YWindowSystem::ForgetWindow(GuiControl*) {}
 void YWindowSystem::EmbedInControl(GuiControl*, GuiControl*, bool) {}
 void YWindowSystem::EmbedInHostWindow(GuiControl*, uint64_t) {}
 void YWindowSystem::SetAnchor(GuiControl*, GuiControl*) {}
+void YWindowSystem::SetDialogFrame(GuiControl*, bool) {}
 
 uint64_t YWindowSystem::GetNativeHandle(GuiControl*)
 {

@@ -87,6 +87,9 @@ public:
     virtual void EmbedInHostWindow(GuiControl* window, uint64_t host);
     // 16: sets the window's owner and lets it follow the anchor.
     virtual void SetAnchor(GuiControl* window, GuiControl* anchor);
+    // Frames the window as a dialog of its owner, which the user neither minimises nor
+    // maximises, or as a normal window again; asked while the window is hidden.
+    virtual void SetDialogFrame(GuiControl* window, bool dialog);
     // 17
     virtual uint64_t GetNativeHandle(GuiControl* control);
     // 18

@@ -291,6 +291,12 @@ void HeadlessDisplay::SetOwner(NativeWindow window, NativeWindow owner)
         record->owner = owner;
 }
 
+void HeadlessDisplay::SetDialogFrame(NativeWindow window, bool dialog)
+{
+    if (Window* record = Find(window))
+        record->dialog = dialog;
+}
+
 void HeadlessDisplay::SetForeground(NativeWindow window)
 {
     if (Find(window) == nullptr)

@@ -42,6 +42,7 @@ public:
         bool trackingLeave = false;
         NativeWindow parent = 0;
         NativeWindow owner = 0;
+        bool dialog = false;  // framed as a dialog of its owner
         int32_t minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
         int32_t cursorType = 0;
         NativeCursor cursor = 0;           // image cursor, 0 when a standard type is set
@@ -83,6 +84,7 @@ public:
     bool SetParent(NativeWindow window, NativeWindow parent) override;
     NativeWindow GetRootWindow(NativeWindow window) override;
     void SetOwner(NativeWindow window, NativeWindow owner) override;
+    void SetDialogFrame(NativeWindow window, bool dialog) override;
     bool HasWindowManager() override { return windowManager; }
     void SetForeground(NativeWindow window) override;
     void SetFocus(NativeWindow window) override;

@@ -221,6 +221,11 @@ public:
     virtual NativeWindow GetRootWindow(NativeWindow window) = 0;
     // The window the window manager keeps above its owner (X11: WM_TRANSIENT_FOR; 0: none).
     virtual void SetOwner(NativeWindow window, NativeWindow owner) = 0;
+    // Frames the window as a dialog of its owner, which the user can move, resize and close but
+    // neither minimise nor maximise (X11: _NET_WM_WINDOW_TYPE_DIALOG and the functions of
+    // _MOTIF_WM_HINTS), or as a normal window again. A window manager reads it when it takes the
+    // window on: it is set while the window is hidden.
+    virtual void SetDialogFrame(NativeWindow window, bool dialog) = 0;
     // Whether a window manager runs (X11: _NET_SUPPORTING_WM_CHECK on the root names a window
     // that names itself). One that runs owns the activation and the maximised state of the
     // top-level windows: SetForeground and SetMaximized only ask it, and its answer arrives as

@@ -46,8 +46,9 @@ constexpr int32_t DoubleClickDistance = 2;
 struct Atoms {
     Atom wmProtocols, wmDeleteWindow, wmState, netWmPid, netWmState, netWmStateSkipTaskbar, netWmStateMaximizedVert,
         netWmStateMaximizedHorz, netWmStateHidden, netWmName, utf8String, netActiveWindow, netSupportingWmCheck,
-        netWorkArea, netCurrentDesktop, motifHints, xdndAware, xdndEnter, xdndPosition, xdndStatus, xdndLeave, xdndDrop,
-        xdndFinished, xdndSelection, xdndTypeList, xdndActionCopy, uriList, dropProperty;
+        netWorkArea, netCurrentDesktop, motifHints, netWmWindowType, netWmWindowTypeDialog, xdndAware, xdndEnter,
+        xdndPosition, xdndStatus, xdndLeave, xdndDrop, xdndFinished, xdndSelection, xdndTypeList, xdndActionCopy,
+        uriList, dropProperty;
 };
 
 const char* const atomNames[] = {"WM_PROTOCOLS",
@@ -66,6 +67,8 @@ const char* const atomNames[] = {"WM_PROTOCOLS",
                                  "_NET_WORKAREA",
                                  "_NET_CURRENT_DESKTOP",
                                  "_MOTIF_WM_HINTS",
+                                 "_NET_WM_WINDOW_TYPE",
+                                 "_NET_WM_WINDOW_TYPE_DIALOG",
                                  "XdndAware",
                                  "XdndEnter",
                                  "XdndPosition",
@@ -603,10 +606,7 @@ NativeWindow X11Display::CreateWindow(const NativeWindowParams& params)
         XChangeProperty(s.display, window, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(s.hostName.data()), static_cast<int>(s.hostName.size()));
     XSetWMProtocols(s.display, window, &s.atoms.wmDeleteWindow, 1);
-    // Undecorated: Motif hints with the decorations flag and no decorations.
-    const long motif[5] = {2, 0, 0, 0, 0};
-    XChangeProperty(s.display, window, s.atoms.motifHints, s.atoms.motifHints, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(motif), 5);
+    SetDialogFrame(window, false);
     if (!params.inTaskBar)
         XChangeProperty(s.display, window, s.atoms.netWmState, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&s.atoms.netWmStateSkipTaskbar), 1);
@@ -887,6 +887,30 @@ void X11Display::SetOwner(NativeWindow window, NativeWindow owner)
         XSetTransientForHint(s.display, window, owner);
     else
         XDeleteProperty(s.display, window, XA_WM_TRANSIENT_FOR);
+}
+
+void X11Display::SetDialogFrame(NativeWindow window, bool dialog)
+{
+    State& s = *state;
+    if (s.Find(window) == nullptr)
+        return;
+    // Undecorated either way (the window draws its own caption and frame): Motif hints with the
+    // decorations flag and no decorations. A dialog's hints name its functions too: moving and
+    // closing. Minimise and maximise are left out, and so is resizing, which the window does
+    // through its own frame (a window manager honours a client's own resize whatever the hints);
+    // without it a window manager that keeps maximise for dialogs has no way to maximise.
+    constexpr long FunctionsFlag = 1, DecorationsFlag = 2;
+    constexpr long MoveFunction = 4, CloseFunction = 32;
+    const long motif[5] = {dialog ? FunctionsFlag | DecorationsFlag : DecorationsFlag,
+                           dialog ? MoveFunction | CloseFunction : 0, 0, 0, 0};
+    XChangeProperty(s.display, window, s.atoms.motifHints, s.atoms.motifHints, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(motif), 5);
+    // Other windows keep the type the window manager gives them by default.
+    if (dialog)
+        XChangeProperty(s.display, window, s.atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&s.atoms.netWmWindowTypeDialog), 1);
+    else
+        XDeleteProperty(s.display, window, s.atoms.netWmWindowType);
 }
 
 bool X11Display::State::HasWindowManager()

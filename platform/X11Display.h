@@ -86,6 +86,7 @@ public:
     bool SetParent(NativeWindow window, NativeWindow parent) override;
     NativeWindow GetRootWindow(NativeWindow window) override;
     void SetOwner(NativeWindow window, NativeWindow owner) override;
+    void SetDialogFrame(NativeWindow window, bool dialog) override;
     bool HasWindowManager() override;
     void SetForeground(NativeWindow window) override;
     void SetFocus(NativeWindow window) override;

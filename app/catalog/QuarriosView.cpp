@@ -26,6 +26,11 @@ void QuarriosView::ShowInformationBox(const YString& content, const YString&)
     LogDialogNotShown(content);
 }
 
+bool QuarriosView::IsBoxOpen()
+{
+    return false;
+}
+
 void QuarriosView::ShowInformationOkBox(const YString& content, const YString&)
 {
     LogDialogNotShown(content);

@@ -43,6 +43,9 @@ public:
     virtual int32_t ShowModal();
 
     // --- boxes (modal; an empty title shows the box's own default title) ------------------------
+    // Whether one of the boxes below (or the folder question) is open: the reports and questions
+    // of the work wait until it is answered, so that one box never covers another.
+    virtual bool IsBoxOpen();
     virtual void ShowErrorBox(const YString& content, const YString& title);
     virtual void ShowInformationBox(const YString& content, const YString& title);
     virtual void ShowInformationOkBox(const YString& content, const YString& title);

@@ -154,11 +154,14 @@ public:
 
     // ============================================================================================
     // --- timer, status and dialogs (QuarriosTimer.cpp, QuarriosDialogs.cpp) ---
-    // The window's 100 ms tick (GUI thread): answers a waiting question, runs the reports the
-    // worker flagged (finish, offline data created, failure), applies the one-shot requests
-    // (action controls, progress bar, repaint, tab selection, end of an offline-data run), shows
-    // what the worker left in progressDisplay, then brings the status row up to date.
+    // The window's 100 ms tick (GUI thread): unless a box of the view is open, answers a waiting
+    // question and runs the reports the worker flagged (finish, offline data created, failure);
+    // applies the one-shot requests (action controls, progress bar, repaint, tab selection, end
+    // of an offline-data run), shows what the worker left in progressDisplay, then brings the
+    // status row up to date.
     void OnTimer();
+    // The tick's questions and reports, each clearing its own flag.
+    void ServeQuestionsAndReports();
     // Whether the tick may idle until something wakes it (NotifyEventWorkWaiting): no package,
     // add-on or offline-data work runs or is asked for, no installation or transfer runs and no
     // question waits, so nothing the tick shows changes unless a writer wakes it. Every writer

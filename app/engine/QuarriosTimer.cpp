@@ -10,6 +10,44 @@
 
 void Quarrios::OnTimer()
 {
+    // One box at a time: while one is open (a question of the user's, such as whether to close),
+    // the worker's questions and the reports wait for its answer.
+    if (!GetView().IsBoxOpen())
+        ServeQuestionsAndReports();
+
+    // The one-shot requests.
+    QuarriosView& view = GetView();
+    if (actionControlsPending.exchange(0))
+        EnableActionControls(ActionControls::Enabled, offlineDataMode.load() != 0);
+    const int32_t barRequest = progressBarEnableRequest.exchange(-1);
+    if (barRequest >= 0)
+        view.EnableProgressBar(barRequest == 1);
+    if (repaintPending.exchange(0))
+        view.Refresh();
+    if (SelectTabRequest.exchange(0))
+        view.SelectTab(1);
+    if (offlineDataFinishedPending.exchange(0)) {
+        view.SetOfflineButtonCaption(offlineButtonCaption);
+        EnableActionControls(ActionControls::Enabled, true);
+    }
+
+    // What the installers reported to the window's progress record since the last tick.
+    if (auto* record = dynamic_cast<MainProgressRecord*>(progressDisplay.get())) {
+        const MainProgressRecord::Changes changes = record->TakeChanges();
+        if (changes.captionChanged)
+            view.SetStatusLabel(changes.caption);
+        if (changes.barChanged) {
+            view.SetProgressBarRange(changes.minimum, changes.maximum);
+            view.SetProgressBarValue(changes.value);
+        }
+    }
+
+    // The status row.
+    UpdateProgressDisplay();
+}
+
+void Quarrios::ServeQuestionsAndReports()
+{
     // A question of the worker: copied under the lock, shown without it, answered under it.
     if (questionRequest.exchange(0)) {
         std::array<YString, 5> texts;
@@ -51,36 +89,6 @@ void Quarrios::OnTimer()
         ReportOfflineDataCreated(*this);
     if (failureReportPending.load())
         ShowInstallationFailed();
-
-    // The one-shot requests.
-    QuarriosView& view = GetView();
-    if (actionControlsPending.exchange(0))
-        EnableActionControls(ActionControls::Enabled, offlineDataMode.load() != 0);
-    const int32_t barRequest = progressBarEnableRequest.exchange(-1);
-    if (barRequest >= 0)
-        view.EnableProgressBar(barRequest == 1);
-    if (repaintPending.exchange(0))
-        view.Refresh();
-    if (SelectTabRequest.exchange(0))
-        view.SelectTab(1);
-    if (offlineDataFinishedPending.exchange(0)) {
-        view.SetOfflineButtonCaption(offlineButtonCaption);
-        EnableActionControls(ActionControls::Enabled, true);
-    }
-
-    // What the installers reported to the window's progress record since the last tick.
-    if (auto* record = dynamic_cast<MainProgressRecord*>(progressDisplay.get())) {
-        const MainProgressRecord::Changes changes = record->TakeChanges();
-        if (changes.captionChanged)
-            view.SetStatusLabel(changes.caption);
-        if (changes.barChanged) {
-            view.SetProgressBarRange(changes.minimum, changes.maximum);
-            view.SetProgressBarValue(changes.value);
-        }
-    }
-
-    // The status row.
-    UpdateProgressDisplay();
 }
 
 bool Quarrios::TickMayIdle() const

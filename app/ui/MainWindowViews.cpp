@@ -41,6 +41,8 @@ YString QuarriosMainWindow::ShowHelpWindow(const YString& content, const YString
 
 YString QuarriosMainWindow::ShowDirectoryWindow(const YString& name, const YString& title, const YString& initialFolder)
 {
+    // A question too: the work's reports wait while it is open.
+    OpenBox open(openBoxes);
     return ChooseFolder(*this, name, title, initialFolder);
 }
 

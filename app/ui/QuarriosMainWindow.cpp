@@ -134,6 +134,13 @@ void QuarriosMainWindow::OnTimer()
     if (progressBar != nullptr)
         progressBar->RepaintIfOwed();
     TourTick();
+    // A close that waited for the run's report: the report has been shown and answered.
+    if (closeOnceSettled && !IsBoxOpen() && manager.finishReportPending.load() == 0 &&
+        manager.failureReportPending.load() == 0) {
+        closeOnceSettled = false;
+        Dismiss();
+        return;
+    }
     // At rest the tick sleeps until a writer wakes it instead of polling values that stay the
     // same ten times a second.
     if (TickMayIdle())
@@ -176,11 +183,13 @@ bool QuarriosMainWindow::CanClose()
 {
     if (manager.packageWorkBusy.load() != 0 || manager.addonWorkBusy.load() != 0) {
         // The work is not cancelled: the teardown stops the download thread and waits for it.
-        return ShowQuestionBox(
-            YString(u"An (un)installation is in progress. Exiting now may result in an inconsistent data state. "
-                    u"Please wait a few seconds until the current process is finished, and then you can close the "
-                    u"application. Are you sure you want to exit now?"),
-            false, YString());
+        if (!ShowQuestionBox(
+                YString(u"An (un)installation is in progress. Exiting now may result in an inconsistent data state. "
+                        u"Please wait a few seconds until the current process is finished, and then you can close "
+                        u"the application. Are you sure you want to exit now?"),
+                false, YString()))
+            return false;
+        return !CloseOnceSettled();
     }
     if (manager.pluginJobMode.load() == 0 && manager.offlineDataMode.load() == 0)
         return true;
@@ -192,8 +201,25 @@ bool QuarriosMainWindow::CanClose()
                       u"whole process? ");
     if (!ShowQuestionBox(question, false, YString()))
         return false;
+    if (CloseOnceSettled())
+        return false;
     ScopedLock hold(manager.itemsLock);
     CancelEveryRequest(manager);
+    return true;
+}
+
+bool QuarriosMainWindow::CloseOnceSettled()
+{
+    // The work may have ended while the question was open: then nothing is left to cancel, as
+    // for an idle window, but the report that waited for the answer settles the run first; the
+    // tick closes the window after it.
+    const uint8_t job = manager.pluginJobMode.load();
+    // An update whose report queues the installation that follows it has not ended.
+    const bool reportWaits =
+        manager.failureReportPending.load() != 0 || (manager.finishReportPending.load() != 0 && job != 4);
+    if (manager.offlineDataMode.load() != 0 || !reportWaits)
+        return false;
+    closeOnceSettled = true;
     return true;
 }
 
@@ -334,23 +360,32 @@ void QuarriosMainWindow::ClickTile(PluginRecord* record)
 
 // --- QuarriosView: boxes ---------------------------------------------------------------------------
 
+bool QuarriosMainWindow::IsBoxOpen()
+{
+    return openBoxes > 0;
+}
+
 void QuarriosMainWindow::ShowErrorBox(const YString& content, const YString& title)
 {
+    OpenBox open(openBoxes);
     ::ShowErrorBox(*this, Message(content), title);
 }
 
 void QuarriosMainWindow::ShowInformationBox(const YString& content, const YString& title)
 {
+    OpenBox open(openBoxes);
     ::ShowInformationBox(*this, Message(content), title);
 }
 
 void QuarriosMainWindow::ShowInformationOkBox(const YString& content, const YString& title)
 {
+    OpenBox open(openBoxes);
     ::ShowInformationOkBox(*this, Message(content), title);
 }
 
 bool QuarriosMainWindow::ShowQuestionBox(const YString& content, bool defaultAnswer, const YString& title)
 {
+    OpenBox open(openBoxes);
     return ::ShowQuestionBox(*this, Message(content), defaultAnswer ? BoxDefault::Yes : BoxDefault::No, title,
                              CloseWhenInactive::No);
 }
@@ -359,21 +394,25 @@ int32_t QuarriosMainWindow::ShowChoiceBox(const YString& content, const YString&
                                           const YString& button3, int32_t recommendedButton, const YString& title,
                                           int32_t)
 {
+    OpenBox open(openBoxes);
     return ShowChoiceBoxOver(*this, Message(content), button1, button2, button3, recommendedButton, title);
 }
 
 void QuarriosMainWindow::ShowStyledErrorBox(const YString& markup, const YString& title)
 {
+    OpenBox open(openBoxes);
     ::ShowErrorBox(*this, StyledMessage(markup), title);
 }
 
 void QuarriosMainWindow::ShowStyledInformationBox(const YString& markup, const YString& title)
 {
+    OpenBox open(openBoxes);
     ::ShowInformationBox(*this, StyledMessage(markup), title);
 }
 
 void QuarriosMainWindow::ShowStyledInformationOkBox(const YString& markup, const YString& title)
 {
+    OpenBox open(openBoxes);
     ::ShowInformationOkBox(*this, StyledMessage(markup), title);
 }
 
@@ -381,6 +420,7 @@ int32_t QuarriosMainWindow::ShowStyledChoiceBox(const YString& markup, const YSt
                                                 const YString& button3, int32_t recommendedButton, const YString& title,
                                                 int32_t)
 {
+    OpenBox open(openBoxes);
     return ShowChoiceBoxOver(*this, StyledMessage(markup), button1, button2, button3, recommendedButton, title);
 }
 

@@ -105,6 +105,7 @@ public:
     void BuildWindow() override;
     // The window's modal loop (YControl::ShowModal); the modal result.
     int32_t ShowModal() override;
+    bool IsBoxOpen() override;
     void ShowErrorBox(const YString& content, const YString& title) override;
     void ShowInformationBox(const YString& content, const YString& title) override;
     void ShowInformationOkBox(const YString& content, const YString& title) override;
@@ -323,6 +324,21 @@ public:
     // The first-time tour: pending from BuildWindow (not silent, not "/launchfromplugin", not in
     // documentation mode) and due 1.5 s after it; beginTour starts the tour (BeginTour unless a
     // test puts another in its place).
+    // After a close question about running work answered Yes: when the work has ended
+    // meanwhile (its report waits for the answer), the window closes once the report has run,
+    // and true; otherwise false.
+    bool CloseOnceSettled();
+    bool closeOnceSettled = false;
+    // The boxes open now, one inside another's modal loop counting twice; an OpenBox counts one
+    // for as long as it lives.
+    int32_t openBoxes = 0;
+    struct OpenBox {
+        explicit OpenBox(int32_t& count) : count(count) { ++count; }
+        ~OpenBox() { --count; }
+        OpenBox(const OpenBox&) = delete;
+        OpenBox& operator=(const OpenBox&) = delete;
+        int32_t& count;
+    };
     bool tourPending = false;
     int64_t tourDueTime = 0;
     std::function<void()> beginTour;

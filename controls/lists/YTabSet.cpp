@@ -217,7 +217,9 @@ void YTabSet::SetSelection(const YValueBinding<int32_t>& binding, bool notify)
         Actualise();
     }
     if (window != nullptr) {
-        if (window->TestFlag(ControlFlag::ResizableFromContent))
+        // Only a window whose size follows its content (set to its minimum) takes the new page's
+        // measure; any other keeps the size it was given.
+        if (window->TestFlag(ControlFlag::WidthIsMinimal) || window->TestFlag(ControlFlag::HeightIsMinimal))
             window->AdaptSizeToContent(false);
         else if ((tabFlags & RelayoutOnSelect) != 0)
             window->RecalcLayout();

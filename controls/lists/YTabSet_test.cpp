@@ -366,6 +366,23 @@ TEST_F(TabSetTest, APageInItsOwnWindowIsRaisedInsteadOfSelected)
     EXPECT_FALSE(tabs->ShowTabInWindow(1));
 }
 
+TEST_F(TabSetTest, ASelectionLeavesTheWindowsSizeUnlessTheWindowFollowsItsContent)
+{
+    MakeTabs(2, true, true);
+    window->Refresh();
+    const YPoint minimal = window->MinimalSize;
+    const YPoint given{minimal.x + 120, minimal.y + 90};
+    window->SetSize(given.x, given.y);
+    tabs->SetSelection(YValueBinding<int32_t>(1), true);
+    EXPECT_EQ(window->Size, given);
+    tabs->SetSelection(YValueBinding<int32_t>(0), true);
+    EXPECT_EQ(window->Size, given);
+    // A window whose height is its minimum takes the measure of the page it now shows.
+    window->SetFlag(ControlFlag::HeightIsMinimal, true);
+    tabs->SetSelection(YValueBinding<int32_t>(1), true);
+    EXPECT_EQ(window->Size.y, window->MinimalSize.y);
+}
+
 TEST_F(TabSetTest, ClosingTheWindowTakesADetachedPageBack)
 {
     MakeTabs(2, true, true);

@@ -281,7 +281,8 @@ void UpdateStandardButtons(CaptionDecoration& d, YControl& w)
     UpdateCaptionButton(d, w, d.minimize,
                         StandardButton("Minimize", StdIcon::Minimize,
                                        (bits & MinimizeBit) != 0 && window && w.CanMinimize(), &OnMinimizePressed));
-    const bool maximizable = window && (bits & MaximizeBit) != 0 && !w.IsCollapsed() && w.IsResizable(true);
+    const bool maximizable =
+        window && (bits & MaximizeBit) != 0 && !w.IsCollapsed() && w.IsResizable(true) && !w.IsFramedAsDialog();
     UpdateCaptionButton(d, w, d.maximize,
                         StandardButton("Maximize", StdIcon::FullScreen, maximizable, &OnMaximizePressed));
     if (d.maximize != nullptr) {
@@ -509,7 +510,8 @@ void OnCaptionDoubleClick(CaptionPanel& panel)
     if (!window->IsWindow())
         return;
     const bool ctrl = (GetKeyModifiers(*window) & keystate::Ctrl) != 0;
-    if ((window->CaptionButtons & MaximizeBit) != 0 && !window->IsCollapsed() && window->IsResizable(true) && !ctrl) {
+    if ((window->CaptionButtons & MaximizeBit) != 0 && !window->IsCollapsed() && window->IsResizable(true) &&
+        !window->IsFramedAsDialog() && !ctrl) {
         if (window->IsMaximized())
             window->RestoreWindow();
         else

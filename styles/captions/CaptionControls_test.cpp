@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,8 +116,14 @@ TEST_F(CaptionControlsTest, TheRowShowsTheButtonsTheWindowAllows)
 {
     struct Case {
         const char* name;
-        void (*setUp)(YControl& window);
+        std::function<void(YControl& window)> setUp;
         std::vector<std::string> row;
+    };
+    YControl owner(nullptr, YString("owner"));
+    const auto modal = [&](YControl& w, YControl* by, bool modeless) {
+        w.Owner = by;
+        w.SetFlag(ControlFlag::IsDialog, true);
+        w.SetFlag(ControlFlag::Modeless, modeless);
     };
     const Case cases[] = {
         {"default", [](YControl&) {}, {"text", "Help", "Minimize", "Maximize", "Close"}},
@@ -134,12 +141,22 @@ TEST_F(CaptionControlsTest, TheRowShowsTheButtonsTheWindowAllows)
          {"text", "Help", "Minimize", "Close"}},
         {"hosted", [](YControl& w) { w.SetFlag(ControlFlag::Hosted, true); }, {"text", "Help", "Maximize", "Close"}},
         {"close only", [](YControl& w) { w.CaptionButtons = 1; }, {"text", "Close"}},
+        // A modal window of an owner is the owner's dialog; the main window, modal without an
+        // owner, and a modeless window of an owner keep both buttons.
+        {"modal with an owner", [&](YControl& w) { modal(w, &owner, false); }, {"text", "Help", "Close"}},
+        {"modal without an owner",
+         [&](YControl& w) { modal(w, nullptr, false); },
+         {"text", "Help", "Minimize", "Maximize", "Close"}},
+        {"modeless with an owner",
+         [&](YControl& w) { modal(w, &owner, true); },
+         {"text", "Help", "Minimize", "Maximize", "Close"}},
     };
     for (const Case& c : cases) {
         NewWindow();
         c.setUp(*owned);
         EXPECT_EQ(Row(), c.row) << c.name;
         EXPECT_EQ(Decoration().buttonCount, int32_t(c.row.size()) - 1) << c.name;
+        owned->Owner = nullptr;  // the owner goes first
     }
 }
 

@@ -1363,6 +1363,73 @@ TEST_F(MainWindowDisplay, InstallUninstallTileMenuAndKeyboard)
     EXPECT_EQ(WaitForExit(), 0);
 }
 
+// Close while an installation runs: the question stays the only box while the installation
+// ends behind it; answered No, the finish report that waited comes; Close on the idle window then
+// ends the program at once. In a second run the question, answered Yes after the work has ended,
+// cancels nothing: the report settles the run and the program ends with the plug-in installed.
+TEST_F(MainWindowDisplay, AReportWaitsForTheCloseQuestion)
+{
+    prefix = "h";
+    ASSERT_NO_FATAL_FAILURE(ServeCatalog({}, {"--rate", "1048576"}));
+    ASSERT_NO_FATAL_FAILURE(StartX());
+    const auto pluginInstalled = [&](const char* plugin) {
+        return e2e::Attribute(e2e::StateOf(*e2e::LoadState(home.UserData() + "/SettingsPlugins.xml"), plugin),
+                              "Installed") == "1";
+    };
+    const auto packageInstalled = [&](const char* plugin) {
+        return e2e::Attribute(e2e::StateOf(*e2e::LoadState(SettingsPackage()), plugin), "Installed") == "1";
+    };
+    const struct {
+        const char* plugin;
+        bool exit;  // the question's answer
+    } rounds[] = {{"Basalt", false}, {"Aurora", true}};
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.plugin);
+        ASSERT_NO_FATAL_FAILURE(StartProgram({"/launchfromplugin"}));
+        const ExportedControl root = Export();
+        const std::vector<const ExportedControl*> actions = ActionButtons(root);
+        ASSERT_EQ(actions.size(), 3u);
+        ASSERT_EQ(Tiles(root, round.plugin).size(), 1u);
+        Click(*Tiles(root, round.plugin)[0]);
+        const YBitmap selected = Settled();
+        Click(*actions[0]);
+        ASSERT_TRUE(ChangedFrom(selected)) << "the installation did not start";
+        ParkPointer();
+        const YBitmap beforeQuestion = Settled();
+        Click(CloseButton(root));
+        unsigned long question = 0;
+        ASSERT_TRUE(WaitFor([&] {
+            return (question = FindWindow("^Question$")) != 0 && PaintedOver(question, beforeQuestion);
+        })) << "no close question";
+        ParkPointer();
+        // The installation ends behind the question; no box comes over it.
+        ASSERT_TRUE(WaitFor([&] { return packageInstalled(round.plugin); }, 60s)) << "the installation did not end";
+        std::this_thread::sleep_for(1s);
+        EXPECT_EQ(FindWindow("^Information$"), 0u) << "the finish report came over the close question";
+        EXPECT_EQ(WindowsNamed("."), 2) << "a box came over the close question";
+        Shot(std::string("close-question-after-the-work-") + (round.exit ? "yes" : "no"));
+        // Yes on the left, No on the right.
+        const ScreenRect q = WindowRect(question);
+        Xdotool({"mousemove", std::to_string(q.x + (round.exit ? q.width / 4 : q.width * 3 / 4)),
+                 std::to_string(q.y + q.height - QuestionButtonFromBottom), "click", "1"});
+        // The report that waited.
+        unsigned long report = 0;
+        ASSERT_TRUE(WaitFor([&] { return (report = FindWindow("^Information$")) != 0 && Painted(report); }))
+            << "no finish report after the question";
+        EXPECT_EQ(FindWindow("^Question$"), 0u);
+        Shot(std::string("finish-report-after-") + (round.exit ? "yes" : "no"));
+        Keys({"Return"});
+        if (!round.exit) {
+            ASSERT_TRUE(WaitFor([&] { return OtherWindow() == 0; })) << "the report stayed";
+            AfterAWindowCloses();
+            // Idle now: Close asks nothing.
+            Click(CloseButton(root));
+        }
+        EXPECT_EQ(WaitForExit(), 0);
+        EXPECT_TRUE(pluginInstalled(round.plugin));
+    }
+}
+
 // The keyboard alone, every step found by its focus ring: Tab to Sign In in the caption, Enter,
 // the e-mail and password typed, Enter; Shift+Tab to Scale up, Enter (the window grows); Tab to
 // the tile grid, Space, Tab to Install / Change, Enter, the finish box by Enter; one installed
