@@ -713,15 +713,18 @@ void BM_CaretBlinkCatalog(benchmark::State& state)
     if (f == nullptr)
         return;
     constexpr int32_t WatchMs = 2000;
-    SettledRun run(f->catalog->fixture, *f->catalog->watch);
-    if (!run.settled || !FocusSearch(run, f->places)) {
-        benchbits::SkipRun(state, "the window did not settle or the search field took no click");
-        return;
-    }
-    // The pointer stays over the field: off the window it would take the keyboard's focus along
-    // (a screen without a window manager gives it to the window under the pointer).
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (auto _ : state) {
+        SettledRun run(f->catalog->fixture, *f->catalog->watch);
+        // A click that came before the window had the keyboard's focus shows no caret: once more.
+        // The pointer stays over the field: off the window it would take the keyboard's focus
+        // along (a screen without a window manager gives it to the window under the pointer).
+        bool blinking = false;
+        for (int attempt = 0; attempt < 3 && run.settled && !blinking; ++attempt)
+            blinking = FocusSearch(run, f->places) && run.watch.WatchDrawing(600).reports > 0;
+        if (!blinking) {
+            state.SkipWithError("the window did not settle or the search field shows no caret");
+            break;
+        }
         run.watch.Reset();
         const double before = ThreadProcessorSeconds(run.pid);
         const testsupport::ScreenWatch::Drawing drawing = run.watch.WatchDrawing(WatchMs);
@@ -730,7 +733,7 @@ void BM_CaretBlinkCatalog(benchmark::State& state)
             state.SkipWithError("the caret did not blink");
             break;
         }
-        // A blink every 200 ms; the reports may join two blinks into one.
+        // A blink every 200 ms.
         state.SetIterationTime(spent / (WatchMs / 200.0));
     }
 }
