@@ -661,6 +661,9 @@ bool YControl::ActivatesOnAnyMouse()
 
 void YControl::InvalidateWindow()
 {
+    if (Flags.Test(ControlFlag::WindowLive) && !Flags.Test(ControlFlag::RelayoutRunning) &&
+        DeferredLayout::Note(*this, true))
+        return;
     // A style that changes while the window is laid out starts the relayout again; a few rounds
     // are enough for any style change the layout itself can cause.
     for (int32_t round = 0; round < 4; ++round) {

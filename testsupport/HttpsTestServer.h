@@ -121,7 +121,8 @@ struct Fault {
     // after this many bytes of its response body (in place of CloseAfterBytes). Requests after
     // the list are served without a drop; once the list is used up, a fault that has nothing
     // else set (CloseAfterBytes, CorruptByteAt, IgnoreRange, Status, TrickleBytesPerSecond,
-    // ThrottleBytesPerSecond, StallMilliseconds, RedirectStatus) is removed. Times, when not -1, also bounds the list.
+    // ThrottleBytesPerSecond, StallMilliseconds, RedirectStatus) is removed. Times, when not -1,
+    // also bounds the list.
     std::vector<int64_t> DropAfterBodyBytes;
 
     static Fault CloseAfter(int64_t bytes);

@@ -23,6 +23,7 @@
 
 #include "app/catalog/CatalogTestSupport.h"
 #include "app/catalog/DownloadFile.h"
+#include "app/ui/TilePictureLabel.h"
 #include "core/YFile.h"
 #include "core/YFileStream.h"
 #include "graphics/images/ImageTestHelpers.h"
@@ -270,6 +271,55 @@ TEST_F(TilePicturesTest, AFailureAmongSideBySideFetchesStopsTheRest)
     const size_t before = asked.size();
     EXPECT_FALSE(pictures.Load(Y("Extra40")).picture.HasPixels());
     EXPECT_EQ(asked.size(), before);
+}
+
+// A kept picture measures as the loaded one while released and reads its file again when it is
+// wanted; a file that is gone, or no longer the picture's size or a picture, shows a clear
+// picture of the size in its place.
+TEST_F(TilePicturesTest, AKeptPictureIsReadAgainWhenWantedAndKeepsItsSize)
+{
+    home.Write("data/user/PluginPictures/Aurora.png", PngOf(6, 4));
+    TilePictures pictures(Settings());
+    const TilePicture loaded = pictures.Load(Y("Aurora"));
+    ASSERT_TRUE(loaded.picture.HasPixels());
+    KeptTilePicture kept(loaded.picture, pictures.LocalPath(Y("Aurora")));
+    const auto expectClear = [&](const char* why) {
+        EXPECT_FALSE(kept.IsDecoded()) << why;
+        const YBitmap* shown = kept.Shown();
+        ASSERT_NE(shown, nullptr) << why;
+        EXPECT_EQ((std::vector<int32_t>{shown->width, shown->height, shown->density}), (std::vector<int32_t>{6, 4, 2}))
+            << why;
+        ASSERT_TRUE(shown->HasPixels()) << why;
+        for (int32_t i = 0; i < 6 * 4; ++i)
+            EXPECT_EQ(shown->pixels[i], 0u) << why;
+    };
+    ASSERT_NO_FATAL_FAILURE(expectClear("released from the start"));
+    kept.Decode();
+    ASSERT_TRUE(kept.IsDecoded());
+    const YBitmap* shown = kept.Shown();
+    EXPECT_EQ(shown->density, 2);
+    EXPECT_EQ(std::vector<uint32_t>(shown->pixels, shown->pixels + 24),
+              std::vector<uint32_t>(loaded.picture.pixels, loaded.picture.pixels + 24));
+    kept.Release();
+    ASSERT_NO_FATAL_FAILURE(expectClear("released"));
+
+    const std::string path = PicturesFolder() + "/Aurora.png";
+    struct Case {
+        const char* name;
+        std::string bytes;  // empty: the file is deleted
+    };
+    const Case cases[] = {{"gone", ""}, {"another size", PngOf(4, 6)}, {"no picture", "not a picture"}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(path);
+        if (!c.bytes.empty())
+            home.Write("data/user/PluginPictures/Aurora.png", c.bytes);
+        kept.Decode();
+        ASSERT_NO_FATAL_FAILURE(expectClear(c.name));
+        kept.Release();
+    }
+
+    const KeptTilePicture none(YBitmap(), pictures.LocalPath(Y("Missing")));
+    EXPECT_FALSE(none.HasPicture());
 }
 
 // A file that does not decode is deleted (so the next start fetches it again); an empty answer
