@@ -192,6 +192,29 @@ TEST_F(PopupListTest, KeysRoutedToTheWindowReachTheRows)
     EXPECT_EQ(choices.values, (std::vector<int64_t>{102}));
 }
 
+// Escape closes a popup that a focused control of its owner opened: the owner window has the
+// activation again and the focus is where it was, so that its ring shows there.
+TEST_F(PopupListTest, EscapeGivesTheKeysBackToTheControlThatOpenedThePopup)
+{
+    auto* opener = new YControl(window.get(), YString("opener"));
+    opener->SetFlag(ControlFlag::SizeFromLayout, false);
+    opener->Size = YPoint{80, 24};
+    window->ShowWindow();
+    Pump();
+    opener->SetFocus();
+    Pump();
+    ASSERT_EQ(window->FocusedControl, opener);
+    PopupList* popup = MakePopup(3);
+    Show(*popup);
+    ASSERT_FALSE(window->TestFlag(ControlFlag::Active)) << "the popup has the keys";
+    EXPECT_EQ(KeyTo(*popup, vk::Escape), 1);
+    Pump();
+    EXPECT_FALSE(popup->IsVisible());
+    EXPECT_TRUE(window->TestFlag(ControlFlag::Active));
+    EXPECT_EQ(window->FocusedControl, opener);
+    EXPECT_TRUE(choices.values.empty());
+}
+
 TEST_F(PopupListTest, ChoosingInASubmenuReportsOnTheRoot)
 {
     PopupList* popup = MakePopup(1);

@@ -541,6 +541,7 @@ protected:
         return found;
     }
     void RightAndSpaceOnTheTileGrid(const ExportedControl& current);
+    void KeyboardAlone(bool windowManager);
     // The pixels of the control's edge (the 3 pixels inside its rectangle, where a focus ring
     // lies) that differ by 1.5:1 or more between the two pictures; the control of the window.
     int64_t EdgeChanges(unsigned long id, const ExportedControl& control, const YBitmap& before, const YBitmap& now)
@@ -1439,12 +1440,24 @@ TEST_F(MainWindowDisplay, AReportWaitsForTheCloseQuestion)
 TEST_F(MainWindowDisplay, KeyboardAloneSignsInScalesReinstallsAndCloses)
 {
     prefix = "k";
+    KeyboardAlone(false);
+}
+
+// The same walk on a server that openbox manages, which hands the keys on as desktops do.
+TEST_F(MainWindowDisplay, KeyboardAloneSignsInScalesReinstallsAndClosesUnderAWindowManager)
+{
+    prefix = "w";
+    KeyboardAlone(true);
+}
+
+void MainWindowDisplay::KeyboardAlone(bool windowManager)
+{
     ASSERT_NO_FATAL_FAILURE(ServeCatalog());
     DemoCatalog cobalt = WriteDemoCatalog(home.root + "/expected");
     cobalt.plugins = {"Cobalt"};
     std::erase_if(cobalt.files, [](const DemoFile& file) { return file.relativePath.rfind("Cobalt.", 0) != 0; });
     ASSERT_FALSE(cobalt.files.empty());
-    ASSERT_NO_FATAL_FAILURE(StartX());
+    ASSERT_NO_FATAL_FAILURE(StartX(96, {}, {.windowManager = windowManager}));
     ASSERT_NO_FATAL_FAILURE(StartProgram({"/launchfromplugin"}));
     ExportedControl root = Export();
 
