@@ -190,10 +190,14 @@ TEST_F(ToolWindowsKeyboardDisplay, EachToolWindowOpensWalksChangesAndClosesByThe
             {"advanced",
              [&]() -> YControl& { return *Find(*editor, "Advanced").ClientControl; },
              [&] { return editor->advancedWindow; },
-             {"",         "Normalize", "Invert", "Crossfading", "Interpolate10", "Load", "Phase",  "Skew",
-              "FullSkew", "Halve",     "F",      "1",           "1phase",        "2",    "2phase", "3",
-              "3phase",   "4",         "4phase", "5",           "5phase",        "6",    "6phase", "7",
-              "7phase"},
+             // The caption buttons that take clicks are stops too: each group's Help, the
+             // envelope's Wrap and Enable, and the preset bar's buttons in the window's caption.
+             {"",         "Normalize", "Invert",   "Crossfading", "Interpolate10", "Help",   "Load",   "Help",
+              "Phase",    "Skew",      "FullSkew", "Halve",       "Help",          "F",      "1",      "1phase",
+              "2",        "2phase",    "3",        "3phase",      "4",             "4phase", "5",      "5phase",
+              "6",        "6phase",    "7",        "7phase",      "Help",          "Wrap",   "Enable", "Help",
+              "Enable",   "Help",      "Enable",   "Help",        "Help",          "Previous", "Next", "Random",
+              "Create",   "Copy",      "Paste",    "Random",      "Help"},
              true,
              [&](YControl& shown) {
                  const float sample = Generator().Wave[1000];
@@ -216,7 +220,7 @@ TEST_F(ToolWindowsKeyboardDisplay, EachToolWindowOpensWalksChangesAndClosesByThe
             {"custom shape",
              [&]() -> YControl& { return Find(Find(*editor, "Custom"), "edit"); },
              [&] { return editor->customShapeWindow; },
-             {"EnvelopeEditorGraph", "Ok", "Cancel"},
+             {"EnvelopeEditorGraph", "Ok", "Cancel", "Previous", "Next", "Random", "Create", "Copy", "Paste", "Help"},
              true,
              [&](YControl& shown) {
                  // Ok closes the window keeping the shape (the window edits it in place).
@@ -237,10 +241,14 @@ TEST_F(ToolWindowsKeyboardDisplay, EachToolWindowOpensWalksChangesAndClosesByThe
              {"graph", "", "", "Type0", "Type1", "Type2"},
              false,  // on over its 37 step types
              [&](YControl& shown) {
-                 // Shift+Tab from the first stop closes the ring at the last one, whose Enter
-                 // draws new step shapes.
+                 // Shift+Tab from the first stop closes the ring at the last one, the caption's
+                 // Help; going on back it reaches "RandomShapes", whose Enter draws new step
+                 // shapes.
                  ASSERT_TRUE(TabTo(Find(shown, "graph")));
                  Xdotool({"key", "shift+Tab"});
+                 EXPECT_EQ(Id(shown.FocusedControl), "Help");
+                 for (int32_t press = 0; press < 12 && Id(shown.FocusedControl) != "RandomShapes"; ++press)
+                     Xdotool({"key", "shift+Tab"});
                  EXPECT_EQ(Id(shown.FocusedControl), "RandomShapes");
                  const std::vector<int32_t> types(Generator().Types, Generator().Types + StepCapacity);
                  Xdotool({"key", "Return"});
@@ -250,8 +258,9 @@ TEST_F(ToolWindowsKeyboardDisplay, EachToolWindowOpensWalksChangesAndClosesByThe
             {"harmonics generator",
              [&]() -> YControl& { return *editor->harmonics->generatorButton; },
              [&] { return editor->harmonicsWindow; },
-             {"", "Harmonicity", "Slope", "Fullness", "FundamentalMinimum", "NewSeed", "Sharpen", "Noise", "Clean",
-              "Compress", "Harmonize", "File"},
+             {"", "Harmonicity", "Slope", "Fullness", "FundamentalMinimum", "NewSeed", "Help", "Sharpen", "Noise",
+              "Clean", "Compress", "Harmonize", "Help", "File", "Help", "Previous", "Next", "Random", "Create", "Copy",
+              "Paste", "Random", "Help"},
              true,
              [&](YControl& shown) {
                  const auto levels = [&] {

@@ -41,11 +41,14 @@ void MarkCurrent(YTextPainterPtr& content)
 }
 
 // A button of the pickers: the content as its face, no background, the step in its value cell
-// 0; a click closes the popup with that step.
+// 0; a click closes the popup with that step. The current step's button takes the focus, so that
+// the keys start from the value the control holds.
 YButton* AddStepButton(YPopupWindow& popup, YLayout& layout, int32_t index, const YTextPainterPtr& content,
-                       int32_t step)
+                       int32_t step, int32_t current)
 {
     auto* button = new YButton(&popup, YString::FromInteger(index), content);
+    if (step == current)
+        button->SetFocus();
     button->ControlType = ControlKind::NoBackground;
     button->TaggedData.Insert(0, HashSetValue{1, reinterpret_cast<void*>(intptr_t(step)), 0});
     button->ClickEvent.Connect(&popup, &YPopupWindow::CloseWithItemValue);
@@ -153,7 +156,7 @@ void YValueControl::ShowValueList()
             YTextPainterPtr content = value->GetStepTextPainter(i);
             if (!ShowsSomething(content))
                 continue;
-            AddStepButton(*popup, *row, i, content, i);
+            AddStepButton(*popup, *row, i, content, i, current);
             ++k;
         }
         popup->valueEvent.Connect(this, &YValueControl::OnValueChosenFromWindow);
@@ -251,7 +254,7 @@ void YValueControl::ShowValueList()
                     content.SetText(text.Mid(cut));
             }
         }
-        AddStepButton(*popup, LastLayout(*popup), j, content, step)->MinClientSize.y = 20;
+        AddStepButton(*popup, LastLayout(*popup), j, content, step, current)->MinClientSize.y = 20;
     }
     popup->valueEvent.Connect(this, &YValueControl::OnValueChosenFromWindow);
     popup->ShowModelessAtMouse();

@@ -674,13 +674,19 @@ TEST_F(ValueControlsInputDisplay, TabWalksTheWindowAndTheKeysEditTheFocusedContr
         ASSERT_NO_FATAL_FAILURE(StartLiveWindow(dpi));
         button->SetFocus();
         Pump();
-        const std::vector<YControl*> order{button, knob, range, panorama, vertical, switcher, selector, button};
+        // The caption's Help closes the ring, after the content.
+        YControl* help = window->FindById(YString::FromLatin1("Help"));
+        ASSERT_NE(help, nullptr);
+        const std::vector<YControl*> order{button, knob, range, panorama, vertical, switcher, selector, help, button};
         for (size_t i = 1; i < order.size(); ++i) {
             ASSERT_NO_FATAL_FAILURE(Key("Tab"));
             EXPECT_EQ(window->FocusedControl, order[i]) << "Tab " << i;
         }
         ASSERT_NO_FATAL_FAILURE(Key("shift+Tab"));
+        EXPECT_EQ(window->FocusedControl, help);
+        ASSERT_NO_FATAL_FAILURE(Key("shift+Tab"));
         EXPECT_EQ(window->FocusedControl, selector) << "Shift+Tab goes back past the disabled one";
+        ASSERT_NO_FATAL_FAILURE(Key("Tab"));
         ASSERT_NO_FATAL_FAILURE(Key("Tab"));
         ASSERT_EQ(window->FocusedControl, button);
 
@@ -804,6 +810,11 @@ TEST_F(ValueControlsInputDisplay, TheValueListWindowsTakeTheArrowsReturnAndEscap
             auto* popup = dynamic_cast<YPopupWindow*>(Popup());
             ASSERT_NE(popup, nullptr);
             ASSERT_TRUE(AppearsOnScreen(NativeId(*popup)));
+            auto* opened = dynamic_cast<YButton*>(popup->FocusedControl);
+            ASSERT_NE(opened, nullptr) << "a value's button has the focus at once";
+            EXPECT_TRUE(before.ends_with(valuetest::Str(opened->ContentHandle().GetText())))
+                << "the list opens with the focus on the current value " << before << ", not on "
+                << valuetest::Str(opened->ContentHandle().GetText());
             ASSERT_NO_FATAL_FAILURE(KeyIn(*popup, "Escape"));
             EXPECT_TRUE(Closes(*popup)) << "Escape closes the list";
             EXPECT_EQ(text(), before);
