@@ -197,7 +197,10 @@ void LoadDatabase(Quarrios& manager)
     }
 }
 
-void ReportMode(Quarrios& manager, const ManagerStartupOptions& options)
+// Offline mode: a silent run's console gets the fixed line and then, when the connection test
+// failed with a reason (a time-out, a refused connection, a bad certificate), that reason, so that
+// the last line says why the servers could not be reached.
+void ReportMode(Quarrios& manager, const ManagerStartupOptions& options, const YString& reason)
 {
     if (!offlineMode.load()) {
         WriteToLog(YString(u"Quarrio is in ONLINE mode."));
@@ -206,8 +209,13 @@ void ReportMode(Quarrios& manager, const ManagerStartupOptions& options)
     WriteToLog(YString(u"Quarrio is in OFFLINE mode."));
     if (SilentRun.load()) {
         WriteToLog(NoServerConsoleLine);
+        const YString why = reason.IsEmpty() ? YString() : YString(u"The connection test failed: ") + reason;
+        if (!why.IsEmpty())
+            WriteToLog(why);
         if (!FLCloudRun.load() && options.console != nullptr) {
             options.console->WriteTextLine(NoServerConsoleLine, true);
+            if (!why.IsEmpty())
+                options.console->WriteTextLine(why, true);
             options.console->Flush();
         }
         if (!UninstallRun.load())
@@ -231,16 +239,20 @@ bool LoadManagerSettings(Quarrios& manager, const YDateTime& now)
     return existed;
 }
 
-bool TestServerConnection()
+bool TestServerConnection(YString* reason)
 {
+    YString error;
+    bool reached = false;
     try {
         YMemoryStream received;
-        YString error;
         DownloadFile(error, ConnectionTestPath, received, true, nullptr);
-        return error.IsEmpty() && received.GetLength() > 0;
-    } catch (const YException&) {
-        return false;
+        reached = error.IsEmpty() && received.GetLength() > 0;
+    } catch (const YException& e) {
+        error = e.message;
     }
+    if (reason != nullptr)
+        *reason = reached ? YString() : error;
+    return reached;
 }
 
 void LoadCatalogAtStart(Quarrios& manager, const ManagerStartupOptions& options)
@@ -249,7 +261,8 @@ void LoadCatalogAtStart(Quarrios& manager, const ManagerStartupOptions& options)
     if (!SilentRun.load())
         TestDiscWriteAccess(manager);
 
-    offlineMode = !TestServerConnection();
+    YString unreachable;
+    offlineMode = !TestServerConnection(&unreachable);
 
     if (!SilentRun.load()) {
         if (options.checkSelfUpdate)
@@ -260,7 +273,7 @@ void LoadCatalogAtStart(Quarrios& manager, const ManagerStartupOptions& options)
 
     LoadDefinition(manager);
     LoadDatabase(manager);
-    ReportMode(manager, options);
+    ReportMode(manager, options, unreachable);
 
     manager.CreatePathMacros();
     manager.uninstallFolder = JoinPath(UserDataFolder, YString(u"Uninstall"));

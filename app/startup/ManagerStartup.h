@@ -57,8 +57,9 @@ void BuildManager(Quarrios& manager, const ManagerStartupOptions& options = Mana
 // existed before anything was written.
 bool LoadManagerSettings(Quarrios& manager, const YDateTime& now);
 
-// True when the reachability test file arrived with at least one byte.
-bool TestServerConnection();
+// True when the reachability test file arrived with at least one byte; otherwise reason, when
+// given, gets the download's error text (empty when the file arrived empty).
+bool TestServerConnection(YString* reason = nullptr);
 
 // The catalogue: from the MD5 lists of the previous version to the package items, setting
 // offlineMode, offlineDataLoaded, SilentExitCode (2 for a silent run without servers, unless

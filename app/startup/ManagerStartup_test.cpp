@@ -483,7 +483,19 @@ TEST_F(ManagerStartupTest, SilentStartWithoutServersReportsOfflineAndEndsWithCod
         EXPECT_TRUE(offlineMode.load());
         EXPECT_EQ(SilentExitCode.load(), c.exitCode);
         EXPECT_EQ(RecordNames(*manager), c.records);
-        EXPECT_EQ(ConsoleText(), U(NoServerConsoleLine) + "\n");
+        // A server that is not there is named as the reason on the last line; one that answers
+        // with an empty file has no transfer error to name.
+        const std::string fixed = U(NoServerConsoleLine) + "\n";
+        const std::string reason = "The connection test failed: ";
+        if (c.emptyTestFile) {
+            EXPECT_EQ(ConsoleText(), fixed);
+        } else {
+            const std::string text = ConsoleText();
+            EXPECT_TRUE(text.starts_with(fixed + reason) && text.size() > fixed.size() + reason.size() + 1 &&
+                        text.ends_with("\n") && text.find('\n', fixed.size()) == text.size() - 1)
+                << text;
+            EXPECT_TRUE(Logged(reason));
+        }
         const int64_t offline = LogIndex("Quarrio is in OFFLINE mode.", logStart);
         EXPECT_GE(offline, 0);
         EXPECT_GE(LogIndex(U(NoServerConsoleLine), offline), 0);

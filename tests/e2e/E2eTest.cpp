@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -234,6 +235,11 @@ TEST_F(EndToEndTest, NoServerEndsOffline)
         home.Run({"/silent"}, "127.0.0.1:" + std::to_string(testsupport::HttpsTestServer::ClosedPort()));
     EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
     EXPECT_NE(run.out.find(std::string(NoServerLine) + "\n"), std::string::npos) << run.out;
+    // The next line gives the transfer's own reason, libcurl's account of the refused connection.
+    const size_t why = run.out.find(std::string(NoServerLine) + "\nThe connection test failed: ");
+    ASSERT_NE(why, std::string::npos) << run.out;
+    const std::string reason = run.out.substr(why, run.out.find('\n', why + std::strlen(NoServerLine) + 1) - why);
+    EXPECT_NE(reason.find("Couldn't connect to server)"), std::string::npos) << reason;
     const std::vector<std::string> messages = LogMessages(testsupport::ReadFileBytes(home.LogPath()));
     EXPECT_NE(std::find(messages.begin(), messages.end(), "Quarrio is in OFFLINE mode."), messages.end());
     EXPECT_TRUE(FilesBelow(home.FormatFolder("VST")).empty());
