@@ -1,7 +1,12 @@
 #include "controls/ControlReparent.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "controls/YControl.h"
 #include "controls/YLayout.h"
+#include "controls/standard/ScrollerContainer.h"
+#include "controls/standard/YPanel.h"
 #include "core/YException.h"
 #include "gui/WindowSystem.h"
 
@@ -28,6 +33,60 @@ void ResetHoverAndFocus(YControl* window)
     window->FocusChild = nullptr;
 }
 
+// Lays the window out at the size, its areas too: the window about to be shown counts as
+// visible for it.
+void LayOutAt(YControl& window, YPoint size)
+{
+    const bool visible = window.Flags.Test(ControlFlag::Visible);
+    window.Flags.Set(ControlFlag::Visible, true);
+    window.Size = size;
+    window.Flags.Set(ControlFlag::LayoutValid, false);
+    window.InvalidateWindow();
+    window.UpdateVisualState();
+    window.Flags.Set(ControlFlag::Visible, visible);
+}
+
+// The size that shows the window's content whole: its minimum, and for a scroller the room its
+// scrolled content asks for besides what the window spends around that room (measured at a
+// size that gives the content its room).
+YPoint WholeContentSize(YControl& window)
+{
+    YPoint size = window.MinimalSize;
+    ScrollerContainer* scroller = window.AsScrollerContainer();
+    if (scroller == nullptr || !scroller->IsScrolling())
+        return size;
+    const bool x = (scroller->Allowed & ScrollerContainer::AllowHorizontal) != 0;
+    const bool y = (scroller->Allowed & ScrollerContainer::AllowVertical) != 0;
+    const YPoint inner = scroller->Inner->MinimalSize;
+    const auto sum = [](int64_t a, int64_t b) { return int32_t(std::clamp<int64_t>(a + b, 0, INT32_MAX)); };
+    const YPoint trial{std::max(window.Size.x, size.x), std::max(window.Size.y, size.y)};
+    LayOutAt(window, YPoint{x ? sum(trial.x, inner.x) : trial.x, y ? sum(trial.y, inner.y) : trial.y});
+    // What the window spends around the room its scrolled content gets.
+    const YRect room = scroller->ClientArea;
+    const auto around = [](int32_t whole, int32_t first, int32_t last) {
+        return int64_t(whole) - std::max<int64_t>(int64_t(last) - first + 1, 0);
+    };
+    if (x)
+        size.x = std::max(size.x, sum(around(window.Size.x, room.x0, room.x1), inner.x));
+    if (y)
+        size.y = std::max(size.y, sum(around(window.Size.y, room.y0, room.y1), inner.y));
+    return size;
+}
+
+// A control detached for the first time opens at the size that shows it whole, within the work
+// area, over its owner.
+void FitToContent(YControl& window)
+{
+    window.InvalidateWindow();  // laid out once as a window, with its caption
+    YPoint size = WholeContentSize(window);
+    YWindowSystem* system = ActiveWindowSystem();
+    const YRect area = system != nullptr ? system->GetWorkArea(&window) : NoRect;
+    if (!area.IsEmpty())
+        size = YPoint{std::min(size.x, area.x1 - area.x0 + 1), std::min(size.y, area.y1 - area.y0 + 1)};
+    LayOutAt(window, size);
+    window.MoveToCenter();
+}
+
 }  // namespace
 
 void ControlReparent::Detach(YControl* detached, YControl* anchor, const YString& caption)
@@ -48,6 +107,8 @@ void ControlReparent::Detach(YControl* detached, YControl* anchor, const YString
 
     detached->SetParent(nullptr);
     detached->Flags.Set(ControlFlag::Visible, true);
+    // A window's frame and caption, with its close button, whatever the control drew in its place.
+    detached->ControlType = ControlKind::Window;
     YControl* owner = anchor != nullptr && !anchor->Flags.Test(ControlFlag::IsRoot) ? anchor->Window : nullptr;
     detached->InitWindow(owner, caption.IsEmpty() ? detached->Caption : caption, {.size = YPoint{1, 1}});
     ResetHoverAndFocus(formerWindow);
@@ -56,6 +117,8 @@ void ControlReparent::Detach(YControl* detached, YControl* anchor, const YString
         detached->Position = YPoint{windowRect.x0, windowRect.y0};
         detached->SetSizeWithMinimum(windowRect.x1 - windowRect.x0 + 1, windowRect.y1 - windowRect.y0 + 1);
         detached->SyncNativeWindow();
+    } else {
+        FitToContent(*detached);
     }
     detached->Refresh();
     detached->Reparented = true;

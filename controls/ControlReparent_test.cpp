@@ -6,6 +6,8 @@
 
 #include "controls/WindowTestSupport.h"
 #include "controls/YLayout.h"
+#include "controls/standard/ScrollerContainer.h"
+#include "controls/standard/YPanel.h"
 #include "core/YException.h"
 
 namespace {
@@ -105,6 +107,47 @@ TEST_F(ReparentTest, DetachMakesAWindowAndUndoPutsThePageBackInItsPlace)
     EXPECT_EQ(NativeRect(*page).x0, last.x0);
     reparent.Undo();
     EXPECT_EQ(Listed(), pages);
+}
+
+TEST_F(ReparentTest, AFirstDetachmentOpensAWindowThatShowsAScrolledPageWholeOverItsOwner)
+{
+    // Content of the heights below in a page that scrolls it: the window is as tall as the
+    // content asks, up to the work area's height, with the caption and close button of a window.
+    const YRect area = system->GetWorkArea(main.get());
+    ASSERT_FALSE(area.IsEmpty());
+    const int32_t areaHeight = area.y1 - area.y0 + 1;
+    main->MoveNativeWindowTo(YPoint{760, 390});  // in the middle of the screen
+    for (const int32_t contentHeight : {420, areaHeight + 200}) {
+        SCOPED_TRACE(contentHeight);
+        auto* scroller = new ScrollerContainer(main.get(), YString("Settings"), ScrollerContainer::AllowVertical,
+                                               ControlKind::NoBackground);
+        layout->AddControl(scroller);
+        scroller->Inner->MinClientSize = YPoint{260, contentHeight};
+        main->Refresh();
+        ControlReparent reparent;
+        reparent.Detach(scroller, main.get(), YString("Settings"));
+        EXPECT_EQ(scroller->ControlType, ControlKind::Window);
+        EXPECT_NE(scroller->CaptionType, 0);
+        EXPECT_NE(scroller->CaptionButtons & 1, 0);  // the close button
+        const YRect shown = NativeRect(*scroller);
+        const YRect room = scroller->ClientArea;
+        if (contentHeight < areaHeight) {
+            EXPECT_GE(room.y1 - room.y0 + 1, scroller->Inner->MinimalSize.y) << "the content is cut";
+        } else {
+            EXPECT_EQ(shown.y1 - shown.y0 + 1, areaHeight);
+        }
+        EXPECT_GE(shown.x1 - shown.x0 + 1, scroller->MinimalSize.x);
+        EXPECT_TRUE(shown.x0 >= area.x0 && shown.y0 >= area.y0 && shown.x1 <= area.x1 && shown.y1 <= area.y1);
+        // Over the main window: their middles meet where the work area lets them.
+        const YRect owner = NativeRect(*main);
+        if (contentHeight < areaHeight) {
+            EXPECT_NEAR((shown.y0 + shown.y1) / 2, (owner.y0 + owner.y1) / 2, 1);
+        }
+        EXPECT_NEAR((shown.x0 + shown.x1) / 2, (owner.x0 + owner.x1) / 2, 1);
+        reparent.Undo();
+        EXPECT_EQ(scroller->ControlType, ControlKind::NoBackground);
+        EXPECT_EQ(scroller->Parent, main.get());
+    }
 }
 
 TEST_F(ReparentTest, AClientControlComesBackAsTheClientControl)

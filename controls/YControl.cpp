@@ -221,6 +221,10 @@ void YControl::SetParent(YControl* parent)
         Parent = parent;
         window = parent->Window;
         parent->Children.Add(this);
+        // The next paint pass of the new window finds what the subtree has marked.
+        if (Dirty || DirtyBelow || PaintBelow)
+            for (YControl* ancestor = parent; ancestor != nullptr; ancestor = ancestor->Parent)
+                ancestor->DirtyBelow = true;
     } else {
         Parent = nullptr;
     }
@@ -597,11 +601,119 @@ void YControl::InvalidateTree()
 {
     if (!IsLive())
         return;
+    if (DeferredLayout::Note(*this, false))
+        return;
     UpdateVisualState();
     for (int32_t i = 0; i < Children.GetCount(); ++i)
         if (Children[i]->Flags.Test(ControlFlag::Visible))
             Children[i]->InvalidateTree();
     Flags.Set(ControlFlag::NeedsPaint, true);
+}
+
+namespace {
+
+// The noted controls in the order they were noted, and the depth of the live scopes. GUI thread
+// only.
+std::vector<YControl*> notedControls;
+int32_t deferredDepth = 0;
+// The passes RunDeferredLayouts is running; a control destroyed meanwhile leaves it.
+std::vector<YControl*>* runningPlan = nullptr;
+
+// An ancestor whose pass reaches the control: every control from the control up to it (not
+// included) is visible, and it is noted for a pass, or it is a window that relayouts.
+bool CoveredByAncestor(YControl& control, const std::vector<YControl*>& passes)
+{
+    YControl* step = &control;
+    while (step->Parent != nullptr) {
+        if (!step->Flags.Test(ControlFlag::Visible))
+            return false;
+        step = step->Parent;
+        if (std::find(passes.begin(), passes.end(), step) != passes.end())
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+DeferredLayout::DeferredLayout()
+{
+    ++deferredDepth;
+}
+
+DeferredLayout::~DeferredLayout()
+{
+    if (--deferredDepth == 0)
+        YControl::RunDeferredLayouts();
+}
+
+bool DeferredLayout::IsActive()
+{
+    return deferredDepth > 0;
+}
+
+bool DeferredLayout::Note(YControl& control, bool relayout)
+{
+    if (deferredDepth == 0)
+        return false;
+    bool& noted = relayout ? control.relayoutNoted : control.treePassNoted;
+    if (!noted && !control.treePassNoted && !control.relayoutNoted)
+        notedControls.push_back(&control);
+    noted = true;
+    return true;
+}
+
+void DeferredLayout::Forget(YControl& control)
+{
+    if (runningPlan != nullptr)
+        std::replace(runningPlan->begin(), runningPlan->end(), &control, static_cast<YControl*>(nullptr));
+    if (!control.treePassNoted && !control.relayoutNoted)
+        return;
+    notedControls.erase(std::remove(notedControls.begin(), notedControls.end(), &control), notedControls.end());
+    control.treePassNoted = false;
+    control.relayoutNoted = false;
+}
+
+void YControl::RunDeferredLayouts()
+{
+    // The passes run now even inside a scope (a paint needs them); what they change is done at
+    // once.
+    const int32_t depth = deferredDepth;
+    deferredDepth = 0;
+    struct Restore {
+        int32_t depth;
+        ~Restore() { deferredDepth = depth; }
+    } restore{depth};
+    while (!notedControls.empty()) {
+        std::vector<YControl*> noted;
+        noted.swap(notedControls);
+        // The windows that relayout come first; then the trees that no pass over an ancestor
+        // reaches.
+        std::vector<YControl*> planned;
+        for (YControl* control : noted)
+            if (control->relayoutNoted)
+                planned.push_back(control);
+        const size_t windows = planned.size();
+        for (YControl* control : noted)
+            if (!control->relayoutNoted && !CoveredByAncestor(*control, noted))
+                planned.push_back(control);
+        for (YControl* control : noted) {
+            control->relayoutNoted = false;
+            control->treePassNoted = false;
+        }
+        runningPlan = &planned;
+        struct Finish {
+            ~Finish() { runningPlan = nullptr; }
+        } finish;
+        for (size_t i = 0; i < planned.size(); ++i) {
+            if (planned[i] == nullptr)
+                continue;  // destroyed by an earlier pass
+            if (i < windows)
+                planned[i]->InvalidateWindow();
+            else
+                planned[i]->InvalidateTree();
+        }
+    }
 }
 
 void YControl::InvalidateLayout()

@@ -277,7 +277,12 @@ public:
     // Inverts the collapsed value in use.
     void ToggleCollapsed();
     void Refresh() override;
+    // The visual-state pass over the control and its visible descendants. While a DeferredLayout
+    // lives the pass is only noted, and runs once for the control when the outermost one ends.
     void InvalidateTree();
+    // Runs the noted tree passes and window relayouts: each once, none that a pass over an
+    // ancestor covers. The paint dispatch calls it before it paints.
+    static void RunDeferredLayouts();
     void InvalidateLayout() override;
     bool IsLive() const { return Window != nullptr && Window->Flags.Test(ControlFlag::WindowLive); }
 
@@ -290,6 +295,10 @@ public:
     void RecalcLayoutWithinPass();
     // Active, client, layout areas and window origin; the layouts arrange the children.
     void ComputeAreas();
+    // The window origin and the visible rectangle of the control and its visible descendants
+    // again from their positions, offsets and sizes, without measuring or arranging anything:
+    // what a change of the scroll offset needs.
+    void UpdatePlacement();
     // Hands the client area through the layouts inside the frame; the client control's area is
     // what is left.
     YRect ArrangeLayouts(const YRect& client);
@@ -376,7 +385,8 @@ public:
     GuiWindowOverlay* GetOverlay() override;
     YRect GetDirtyRect() override { return DirtyRect; }
     void SetDirtyRect(const YRect& rect) override { DirtyRect = rect; }
-    void SetDirty(bool dirty) override { Dirty = dirty; }
+    // Marking a control dirty marks its ancestors as having a dirty descendant.
+    void SetDirty(bool dirty) override;
     YRect GetPaintRect() override { return PaintRect; }
     bool IsPaintPending() override { return PaintPending; }
 
@@ -758,6 +768,11 @@ public:
     bool NativeInvalid = false;
     YRect DirtyRect = NoRect;
     bool Dirty = false;
+    // A descendant was marked dirty since the last pass visited this control; the last pass
+    // gave this control or a descendant something to paint. A pass leaves out the subtrees
+    // where both are clear and no part of the dirty rectangle falls.
+    bool DirtyBelow = false;
+    bool PaintBelow = false;
     YString Caption;
     YTextPainterPtr CaptionPainter;
     int32_t CaptionType = 0;
@@ -817,6 +832,8 @@ private:
     YPoint FitPlasticClient(YControl& client, const YPoint& content);
     // The size the style shows while the control is collapsed.
     YPoint StyleCollapsedSize();
+    // VisibleArea from the control's placement in its parent and the parent's areas.
+    void ComputeVisibleArea();
     // What an activation does before its window is brought forward: the owner and the hover
     // states are told, and the window that must keep the activation (the exclusive window or
     // an open dialog) is brought forward instead of this one. The window system of a window
@@ -832,6 +849,34 @@ private:
     // Set while ComputeAreas arranges the children: their size changes then need no new pass
     // over this control's tree.
     bool arranging = false;
+    // A tree pass (or, on a window, a relayout) noted while a DeferredLayout lives.
+    bool treePassNoted = false;
+    bool relayoutNoted = false;
+    friend class DeferredLayout;
+};
+
+// Holds off the tree passes of every window while it lives (GUI thread): a change of many
+// controls (hiding, showing or re-texting them) notes the passes, and the outermost scope runs
+// each noted one once when it ends. Scopes nest.
+//
+//     {
+//         DeferredLayout once;
+//         for (YControl* tile : tiles)
+//             tile->SetVisible(Matches(tile));
+//     }  // the grid is laid out here, once
+class DeferredLayout {
+public:
+    DeferredLayout();
+    ~DeferredLayout();
+    DeferredLayout(const DeferredLayout&) = delete;
+    DeferredLayout& operator=(const DeferredLayout&) = delete;
+
+    // Whether a scope lives now.
+    static bool IsActive();
+    // A control noted for a pass (or a window for a relayout); false when no scope lives.
+    static bool Note(YControl& control, bool relayout);
+    // A control that goes away leaves the notes.
+    static void Forget(YControl& control);
 };
 
 // Binds the GUI module's root control (InitGUI) to YControl::CreateRootControl.

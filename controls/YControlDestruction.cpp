@@ -32,6 +32,7 @@ YControl::~YControl()
 {
     if (Flags.Test(ControlFlag::IsRoot))
         return;
+    DeferredLayout::Forget(*this);
     YControl* window = Window;
     bool wasLive = window->Flags.Test(ControlFlag::WindowLive);
     window->Flags.Set(ControlFlag::WindowLive, false);

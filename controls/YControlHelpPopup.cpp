@@ -79,7 +79,10 @@ void ShowHelpPopup(YControl* control, bool showWhenNone)
         // A failure of the documentation shows in the error box instead of reaching the
         // message dispatch.
         try {
-            YFile::ExecuteWWW(GenerateDocumentation(control));
+            const YString page = GenerateDocumentation(control);
+            if (!YFile::OpenDocument(page))
+                ShowErrorBox(control, YString("No web browser opened the page. It was written to:\n") + page,
+                             YString("Display in web browser"));
         } catch (const YException& error) {
             ShowErrorBox(control, error.message, YString());
         }

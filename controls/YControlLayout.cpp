@@ -270,7 +270,11 @@ void YControl::UpdateVisualState()
         style->CreateCaptionControls(this);
     Flags.Set(ControlFlag::Prepared, true);
     ComputeAreas();
+    ComputeVisibleArea();
+}
 
+void YControl::ComputeVisibleArea()
+{
     YPoint size = GetEffectiveSize();
     YRect own{0, 0, Add(size.x, -1), Add(size.y, -1)};
     if (Parent == nullptr) {
@@ -288,6 +292,20 @@ void YControl::UpdateVisualState()
     }
     VisibleArea = YRect{Add(placed.x0, -int64_t(offset.x)), Add(placed.y0, -int64_t(offset.y)),
                         Add(placed.x1, -int64_t(offset.x)), Add(placed.y1, -int64_t(offset.y))};
+}
+
+void YControl::UpdatePlacement()
+{
+    if (!Flags.Test(ControlFlag::Visible))
+        return;
+    WindowOrigin = YPoint{0, 0};
+    if (Parent != nullptr) {
+        const YPoint offset = GetOffsetInParent();
+        WindowOrigin = YPoint{Add(Parent->WindowOrigin.x, offset.x), Add(Parent->WindowOrigin.y, offset.y)};
+    }
+    ComputeVisibleArea();
+    for (int32_t i = 0; i < Children.GetCount(); ++i)
+        Children[i]->UpdatePlacement();
 }
 
 void YControl::ComputeAreas()

@@ -196,6 +196,8 @@ void YControl::UpdateWindow()
 void YControl::PerformPaintDispatch()
 {
     try {
+        // A paint shows the layout the changes made so far asked for.
+        RunDeferredLayouts();
         WindowPaintPass pass(GetPainter(), this);
         if (!IsPainted())
             DistributeDirtyRect(std::nullopt);
@@ -211,6 +213,17 @@ void YControl::PerformPaintDispatch()
     }
 }
 
+void YControl::SetDirty(bool dirty)
+{
+    Dirty = dirty;
+    if (!dirty)
+        return;
+    // Every ancestor up to the window: a hidden subtree keeps the marks of its descendants
+    // while a pass goes past it, so a mark further up may be stale.
+    for (YControl* ancestor = Parent; ancestor != nullptr; ancestor = ancestor->Parent)
+        ancestor->DirtyBelow = true;
+}
+
 void YControl::DistributeDirtyRect(const std::optional<YRect>& rect)
 {
     if (Window == nullptr || Window->IsPainted())
@@ -222,11 +235,18 @@ void YControl::DistributeDirtyRect(const std::optional<YRect>& rect)
         PaintPending = true;
         Merge(PaintRect, *rect);
     }
+    PaintBelow = PaintPending;
     for (int32_t i = 0; i < Children.GetCount(); ++i) {
         YControl& child = *Children[i];
+        // Nothing reaches a subtree that no part of the rectangle meets, that has nothing marked
+        // and was given nothing by the last pass: the pass leaves it as it is.
+        const bool marked = child.Dirty || child.DirtyBelow || child.PaintBelow;
+        if (!marked && PaintRect.IsEmpty())
+            continue;
         if (!child.HasPaintableSize() || !child.IsShownInTree(true)) {
             child.Dirty = false;
             child.PaintPending = false;
+            child.PaintBelow = false;
             child.DirtyRect = NoRect;
             continue;
         }
@@ -234,12 +254,17 @@ void YControl::DistributeDirtyRect(const std::optional<YRect>& rect)
         YPoint size = child.GetEffectiveSize();
         YRect area{offset.x, offset.y, offset.x + size.x - 1, offset.y + size.y - 1};
         YRect shared = Intersection(area, PaintRect);
-        if (shared.IsEmpty())
+        if (shared.IsEmpty()) {
+            if (!marked)
+                continue;
             child.DistributeDirtyRect(std::nullopt);
-        else
+        } else {
             child.DistributeDirtyRect(Moved(shared, -offset.x, -offset.y));
+        }
+        PaintBelow = PaintBelow || child.PaintBelow;
     }
     Dirty = false;
+    DirtyBelow = false;
     DirtyRect = NoRect;
 }
 
@@ -247,12 +272,13 @@ void YControl::PaintTree()
 {
     if (!HasPaintableSize() || !IsShownInTree(true))
         return;
+    const bool whole = Window->IsPainted();
     if (YStyles* style = GetScaledStyle())
         style->UpdateInversion(this);
     SavedInvertedContent = InvertedContent;
     YWindowPainter* painter = GetPainter();
     if (painter != nullptr) {
-        if (Window->IsPainted()) {
+        if (whole) {
             if (!VisibleArea.IsEmpty())
                 painter->PaintControl(this, VisibleArea);
         } else if (PaintPending) {
@@ -262,8 +288,10 @@ void YControl::PaintTree()
         }
     }
     InvertedContent = SavedInvertedContent;
+    // The pass's distribution left out the subtrees with nothing to paint.
     for (int32_t i = 0; i < Children.GetCount(); ++i)
-        Children[i]->PaintTree();
+        if (whole || Children[i]->PaintBelow)
+            Children[i]->PaintTree();
 }
 
 void YControl::UseOpenGLPainter(YDrawerOpenGL& drawer)

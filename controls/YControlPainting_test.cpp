@@ -257,6 +257,71 @@ TEST_F(PaintingTest, AHiddenChildLosesItsPendingRectangleAtTheNextPass)
     EXPECT_FALSE(inner->PaintPending);
 }
 
+TEST_F(PaintingTest, ASmallRepaintVisitsTheSameControlsHoweverManyTheWindowHolds)
+{
+    // The controls a pass visits: the style's inversion runs once for each.
+    class CountingStyle : public TestStyle {
+    public:
+        void UpdateInversion(YControl*) override { ++visits; }
+        int32_t visits = 0;
+    } counting;
+    window->WindowStyle = &counting;  // the same geometry, another style
+    struct Case {
+        const char* what;
+        int32_t crowd;  // controls under "other", a sibling of the repainted control's branch
+    };
+    YControl* crowded = nullptr;
+    for (const Case& c : {Case{"a few controls", 3}, Case{"hundreds of controls", 600}}) {
+        SCOPED_TRACE(c.what);
+        for (int32_t i = 0; i < c.crowd; ++i) {
+            auto* member = new YControl(other, YString("member"));
+            Place(*member, i % 50, i / 50, 8, 8);
+            crowded = member;
+        }
+        Prepare(*window);
+        counting.visits = 0;
+        painter->painted.clear();
+        YRect caret{2, 2, 3, 8};  // a caret-sized rectangle of the inner control
+        inner->InvalidateRect(caret);
+        window->PerformPaintDispatch();
+        EXPECT_EQ(PaintedIds(), (std::vector<std::string>{"inner"}));
+        EXPECT_EQ(counting.visits, 3);  // the window, "child" and "inner"
+        // The next small repaint elsewhere leaves the branch painted before alone.
+        counting.visits = 0;
+        painter->painted.clear();
+        YRect corner{0, 0, 1, 1};
+        crowded->InvalidateRect(corner);
+        window->PerformPaintDispatch();
+        EXPECT_EQ(PaintedIds(), (std::vector<std::string>{"member"}));
+        EXPECT_EQ(counting.visits, 3);  // the window, "other" and the member
+    }
+    window->WindowStyle = &style;
+}
+
+TEST_F(PaintingTest, AMarkDeepInAPassedSubtreeIsStillPainted)
+{
+    // A pass that gives nothing to "child" leaves it out; a later mark under it reaches the next
+    // pass, in a moved subtree as well.
+    YRect rect{0, 0, 5, 5};
+    other->InvalidateRect(rect);
+    window->PerformPaintDispatch();
+    EXPECT_EQ(PaintedIds(), (std::vector<std::string>{"other"}));
+    painter->painted.clear();
+    YRect small{1, 1, 2, 2};
+    inner->InvalidateRect(small);
+    window->PerformPaintDispatch();
+    EXPECT_EQ(PaintedIds(), (std::vector<std::string>{"inner"}));
+    EXPECT_EQ(painter->painted[0].rect, small);
+
+    painter->painted.clear();
+    inner->InvalidateRect(small);
+    inner->SetParent(other);  // marked, then moved before the pass
+    Place(*inner, 5, 5, 10, 10);
+    Prepare(*window);
+    window->PerformPaintDispatch();
+    EXPECT_EQ(PaintedIds(), (std::vector<std::string>{"inner"}));
+}
+
 TEST_F(PaintingTest, ExceptionsNeverLeaveThePaintPass)
 {
     auto* failing = new ThrowingControl(window, "failing");

@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/WindowTestSupport.h"
 #include "controls/YControlAttachment.h"
+#include "testsupport/TestData.h"
 #include "testsupport/TextConversions.h"
 #include "text/YElement.h"
 
@@ -148,6 +150,41 @@ TEST_F(WindowTest, TheStateFileIsWrittenWhenHiddenAndReadAtTheFirstRelayout)
     EXPECT_EQ(again->Position, (YPoint{260, 170}));
     EXPECT_EQ(again->Size, (YPoint{320, 240}));
     EXPECT_TRUE(again->TestFlag(ControlFlag::StateFileLoaded));
+}
+
+// A state file the window cannot take (cut short, random bytes, another program's XML) leaves
+// the window where its layout put it and is kept aside with its bytes, so the state saved at the
+// close writes no file over it; a file of ours under another root name is still read.
+TEST_F(WindowTest, ADamagedStateFileIsKeptAsideAndChangesNothing)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool read;
+    } cases[] = {
+        {"cut in half", "<?xml version=\"1.0\"?>\n<ControlState WindowPos=\"40", false},
+        {"random bytes", std::string("\x91\x02garbage\xff\0", 12), false},
+        {"another program's file", "<?xml version=\"1.0\"?><Unrelated a=\"1\"><x/></Unrelated>", false},
+        {"renamed root", "<?xml version=\"1.0\"?><Renamed WindowPos=\"40,50\"/>", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(temp / "user");
+        auto window = NewWindow("Kept", {320, 240}, nullptr, YPoint{200, 150});
+        const std::string path = Utf8(window->GetStateFilePath());
+        temp.Write("user/Window_Kept.winstate", c.bytes);
+        window->LoadStateFile();
+        EXPECT_EQ(window->Position, c.read ? (YPoint{40, 50}) : (YPoint{200, 150}));
+        std::vector<std::string> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(temp / "user"))
+            if (entry.path().filename().string().rfind("Window_Kept.winstate.unreadable-", 0) == 0)
+                aside.push_back(entry.path().string());
+        EXPECT_EQ(aside.size(), c.read ? 0u : 1u);
+        if (!aside.empty()) {
+            EXPECT_EQ(testsupport::ReadFileBytes(aside.front()), c.bytes);
+        }
+        EXPECT_EQ(std::filesystem::exists(path), c.read);
+    }
 }
 
 TEST_F(WindowTest, IdsNameTheStateFileSafely)

@@ -81,8 +81,17 @@ void ClearCaptureUpward(YControl& control)
             system->SetCapture(window, false);
 }
 
+bool InCaption(const YControl& control)
+{
+    for (const YControl* c = control.Parent; c != nullptr; c = c->Parent)
+        if (c->CaptionStrip)
+            return true;
+    return false;
+}
+
 // A window shown without a focused control: a no-activate window focuses itself, else the window
-// when it can take the focus, else the first control after it in the rebuilt ring that can.
+// when it can take the focus, else the first control after it in the rebuilt ring that can, one
+// of its content before one of its caption's buttons.
 void FocusOnShow(YControl& window)
 {
     if (window.TestFlag(ControlFlag::NoActivate)) {
@@ -95,13 +104,15 @@ void FocusOnShow(YControl& window)
         return;
     }
     window.BuildTabRing();
-    YControl* next = window.TabNext;
-    for (int32_t steps = window.CountDescendants(); next != nullptr && next != &window && steps >= 0; --steps) {
-        if (next->CanTakeFocus()) {
-            next->SetFocus();
-            return;
+    for (const bool caption : {false, true}) {
+        YControl* next = window.TabNext;
+        for (int32_t steps = window.CountDescendants(); next != nullptr && next != &window && steps >= 0; --steps) {
+            if (next->CanTakeFocus() && (caption || !InCaption(*next))) {
+                next->SetFocus();
+                return;
+            }
+            next = next->TabNext;
         }
-        next = next->TabNext;
     }
     window.SetFocus();
 }
@@ -650,6 +661,9 @@ bool YControl::ActivatesOnAnyMouse()
 
 void YControl::InvalidateWindow()
 {
+    if (Flags.Test(ControlFlag::WindowLive) && !Flags.Test(ControlFlag::RelayoutRunning) &&
+        DeferredLayout::Note(*this, true))
+        return;
     // A style that changes while the window is laid out starts the relayout again; a few rounds
     // are enough for any style change the layout itself can cause.
     for (int32_t round = 0; round < 4; ++round) {

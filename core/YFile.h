@@ -225,6 +225,12 @@ public:
     // alone, so the desktop's opener receives it as its one argument. A path that is not an
     // existing folder (a file, the empty path) starts nothing; never fails towards the caller.
     static void ShowFolder(const YString& path);
+    // Hands an existing document (its whole path) to the desktop's opener and waits up to
+    // OpenDocumentWait for its answer. False when the opener is missing, cannot start, or ends
+    // with an error by then; true when it ended well or still runs (it may stay with the
+    // program it started). Never throws.
+    static bool OpenDocument(const YString& path);
+    static constexpr int OpenDocumentWait = 3000;  // milliseconds
     // Makes a folder the process's current folder (every thread's); a failure is ignored.
     static void SetCurrentFolder(const YString& folder);
 };

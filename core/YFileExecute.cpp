@@ -168,6 +168,18 @@ void YFile::ExecuteWWW(const YString& address)
     }
 }
 
+bool YFile::OpenDocument(const YString& path)
+{
+    std::string target;
+    int error = 0;
+    if (path.IsEmpty() || !PathToSystemBytes(NormalizePath(path), target, error))
+        return false;
+    int exitCode = 0;
+    if (platform::RunOpenerFor(target, OpenDocumentWait, exitCode) != 0)
+        return false;
+    return exitCode == 0 || exitCode == platform::ChildStillRunning;
+}
+
 void YFile::ExecuteMail(const YString& address, const YString& subject)
 {
     try {

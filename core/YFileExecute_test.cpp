@@ -146,6 +146,19 @@ TEST_F(YFileExecuteTest, OnlyAddressesAndDocumentsReachTheOpener)
     EXPECT_TRUE(StartsWith(m, "Could not execute file \"https://x.y\". ")) << m;
 }
 
+// A document goes to the opener by its whole path; the answer says whether a program took it.
+TEST_F(YFileExecuteTest, OpenDocumentTellsWhetherTheOpenerTookTheDocument)
+{
+    Put("page.htm", "<html></html>");
+    EXPECT_TRUE(YFile::OpenDocument(P("page.htm")));
+    EXPECT_EQ(Record(), "1|" + Sys("page.htm") + "\n");
+    platform::SetOpenerPath(Script("refusing", "exit 3\n"));
+    EXPECT_FALSE(YFile::OpenDocument(P("page.htm"))) << "an opener that finds no program";
+    platform::SetOpenerPath(Sys("no-opener"));
+    EXPECT_FALSE(YFile::OpenDocument(P("page.htm"))) << "no opener";
+    EXPECT_FALSE(YFile::OpenDocument(YString()));
+}
+
 TEST_F(YFileExecuteTest, WorkingFolderIsTheChildsOnly)
 {
     fs::create_directory(Sys("work"));

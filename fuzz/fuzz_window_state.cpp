@@ -9,7 +9,8 @@
 // on ten values; on the headless window system.
 //
 // Checks:
-// - the file either applies or is dropped; nothing else escapes;
+// - the file either applies or is dropped; nothing else escapes; a dropped file is kept aside
+//   beside it ("<file>.unreadable-<time>") with exactly the bytes it had;
 // - the window's size is positive and never larger than its monitor's work area, and its
 //   rectangle lies inside that work area;
 // - the linked child still follows the panel's collapsed value;
@@ -36,7 +37,9 @@
 #include <cstdint>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +88,28 @@ void Check(bool condition)
 }
 
 void QuietLog(const YString&) {}
+
+// A state file the window did not take is kept aside with its bytes; the copies are removed so
+// that every input starts from the same folder.
+void CheckDroppedFileKept(const std::string& path, const uint8_t* data, size_t size)
+{
+    namespace fs = std::filesystem;
+    if (fs::exists(path))
+        return;
+    const fs::path file(path);
+    const std::string prefix = file.filename().string() + ".unreadable-";
+    const std::string expected(reinterpret_cast<const char*>(data), size);
+    bool kept = false;
+    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+        if (entry.path().filename().string().rfind(prefix, 0) != 0)
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        kept = kept || bytes == expected;
+        fs::remove(entry.path());
+    }
+    Check(kept);
+}
 
 // The per-user data folder of the run; removed when the process ends.
 const testsupport::TempFolder& DataFolder()
@@ -323,6 +348,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     f.bar->SetRange(0, 100, 0, 10, ChangeNotification::Off);
     f.window->LoadStateFile();
+    CheckDroppedFileKept(path, data, size);
     Check(f.linked->Collapsed.value == &f.panel->Collapsed.own);
     CheckScrollBar(*f.bar);
     CheckStateRoundTrip(*f.list);

@@ -25,12 +25,15 @@ constexpr int32_t Up = 38;
 constexpr int32_t Right = 39;
 constexpr int32_t Down = 40;
 constexpr int32_t Delete = 46;
+// The context-menu key.
+constexpr int32_t Apps = 0x5D;
 constexpr int32_t A = 0x41;
 constexpr int32_t C = 0x43;
 constexpr int32_t H = 0x48;
 constexpr int32_t V = 0x56;
 constexpr int32_t F1 = 0x70;
 constexpr int32_t F4 = 0x73;
+constexpr int32_t F10 = 0x79;
 
 }  // namespace vk
 

@@ -325,9 +325,9 @@ void DownloadBlock::GiveSpare()
 // After the first failure (a mismatch or a write error) no later block is written. Where the
 // process may run on more than one processor a helper thread takes a closed group while the
 // client thread fills the other one; on one processor the client thread takes it at once, since
-// a helper would only add a switch of threads to every hand-off. A block's verdict thus comes up
-// to Md5LaneCount - 1 blocks after its last byte. The client thread reads the results only while
-// no group is in work (the mutex orders both).
+// a helper would only add a switch of threads to every hand-off, and fills the same group again.
+// A block's verdict thus comes up to Md5LaneCount - 1 blocks after its last byte. The client
+// thread reads the results only while no group is in work (the mutex orders both).
 class YHttpClient::BlockVerifier {
 public:
     BlockVerifier(YHttpClient& owner, bool withHelper, int64_t blockBytes)
@@ -461,13 +461,27 @@ private:
         return true;
     }
 
-    // Hands the current group (with at least one complete block) over, to the helper or to
-    // Judge at once, and makes the other group current; a block being filled moves along.
+    // Hands the current group (with at least one complete block) over to the helper and makes
+    // the other group current, or without a helper judges it at once; a block being filled
+    // moves along.
     void CloseCurrent(bool tail)
     {
         Group& closing = groups[current];
         Group& next = groups[current ^ 1];
-        if (hasHelper) {
+        if (!hasHelper) {
+            // The same group's storage is filled again: fewer blocks, warmer in the caches. A
+            // block being filled moves to the first place.
+            const int32_t complete = closing.count;
+            closing.tail = tail;
+            Judge(closing);
+            if (filling) {
+                closing.blocks[0].bytes.Swap(closing.blocks[complete].bytes);
+                closing.blocks[0].index = closing.blocks[complete].index;
+                closing.state = GroupState::Filling;
+            }
+            return;
+        }
+        {
             std::unique_lock<std::mutex> hold(mutex);
             changed.wait(hold, [&] { return next.state == GroupState::Idle; });
         }
@@ -479,10 +493,6 @@ private:
         }
         closing.tail = tail;
         current ^= 1;
-        if (!hasHelper) {
-            Judge(closing);
-            return;
-        }
         {
             std::lock_guard<std::mutex> hold(mutex);
             closing.state = GroupState::Closed;

@@ -136,8 +136,9 @@ private:
 };
 
 // A growable byte block: the received bytes of a file download not yet verified. The storage of
-// blocks of the verifier's size is kept for the next download (at most a group's worth per
-// process, see TakeSpare/GiveSpare), so a download does not fault in fresh memory each time.
+// blocks of the verifier's size is kept for the next download (at most the two groups' worth a
+// download fills, see TakeSpare/GiveSpare), so a download does not fault in fresh memory each
+// time.
 class DownloadBlock {
 public:
     DownloadBlock() = default;
@@ -157,7 +158,7 @@ public:
     // last; the rest, and kept blocks of another size, are freed) and leaves the block empty
     // without storage.
     void GiveSpare();
-    static constexpr int32_t MaxSpares = 8;
+    static constexpr int32_t MaxSpares = 16;
 
     const uint8_t* Data() const { return bytes.get(); }
     int64_t Size() const { return size; }

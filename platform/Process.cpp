@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -81,11 +82,34 @@ void ReapInBackground(pid_t pid)
     }
 }
 
-int FinishStarted(pid_t pid, bool wait, int& exitCode)
+// Whether the starter waits for the child, and how long at most (0: until it ends).
+struct WaitRule {
+    bool wait = false;
+    int limitMilliseconds = 0;
+};
+
+int FinishStarted(pid_t pid, WaitRule wait, int& exitCode)
 {
     exitCode = 0;
-    if (wait)
+    if (wait.wait && wait.limitMilliseconds <= 0)
         return WaitForChild(pid, exitCode);
+    if (wait.wait) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait.limitMilliseconds);
+        for (;;) {
+            int status = 0;
+            const pid_t r = waitpid(pid, &status, WNOHANG);
+            if (r == pid) {
+                exitCode = ExitCodeFromStatus(status);
+                return 0;
+            }
+            if (r < 0 && errno != EINTR)
+                return errno;
+            if (std::chrono::steady_clock::now() >= until)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        exitCode = ChildStillRunning;
+    }
     ReapInBackground(pid);
     return 0;
 }
@@ -113,7 +137,7 @@ int PrepareSpawnAttributes(posix_spawnattr_t& attr)
 }
 
 int SpawnResolved(const std::string& path, const std::string& argv0, const std::vector<std::string>& arguments,
-                  const std::string& workingFolder, char* const* envp, bool wait, int& exitCode)
+                  const std::string& workingFolder, char* const* envp, WaitRule wait, int& exitCode)
 {
     exitCode = 0;
     posix_spawn_file_actions_t actions;
@@ -223,7 +247,7 @@ bool ReadFull(int fd, void* data, size_t size)
 // fork and exec. Everything the child needs is prepared before the fork; the child only
 // makes system calls. Its failure to start comes back through a close-on-exec pipe.
 int RunAsUser(const DesktopUser& user, const std::string& program, const std::vector<std::string>& arguments,
-              const std::string& workingFolder, bool wait, int& exitCode)
+              const std::string& workingFolder, WaitRule wait, int& exitCode)
 {
     exitCode = 0;
     std::vector<std::string> own;
@@ -339,7 +363,8 @@ int StartProcess(const ProcessStart& start, int& exitCode)
         if (path.empty())
             return error;
     }
-    return SpawnResolved(path, start.program, start.arguments, start.workingFolder, environ, start.wait, exitCode);
+    return SpawnResolved(path, start.program, start.arguments, start.workingFolder, environ,
+                         WaitRule{start.wait, start.waitLimitMilliseconds}, exitCode);
 }
 
 PathKind ClassifyPath(const std::string& path, int& error)
@@ -371,7 +396,9 @@ std::string GetOpenerPath()
     return gOpenerPath;
 }
 
-int RunOpener(const std::string& target, const std::string& workingFolder, bool wait, int& exitCode)
+namespace {
+
+int RunOpenerWith(const std::string& target, const std::string& workingFolder, WaitRule wait, int& exitCode)
 {
     exitCode = 0;
     std::string opener = GetOpenerPath();
@@ -385,8 +412,21 @@ int RunOpener(const std::string& target, const std::string& workingFolder, bool 
     start.program = opener;
     start.arguments = arguments;
     start.workingFolder = workingFolder;
-    start.wait = wait;
+    start.wait = wait.wait;
+    start.waitLimitMilliseconds = wait.limitMilliseconds;
     return StartProcess(start, exitCode);
+}
+
+}  // namespace
+
+int RunOpener(const std::string& target, const std::string& workingFolder, bool wait, int& exitCode)
+{
+    return RunOpenerWith(target, workingFolder, WaitRule{wait, 0}, exitCode);
+}
+
+int RunOpenerFor(const std::string& target, int limitMilliseconds, int& exitCode)
+{
+    return RunOpenerWith(target, std::string(), WaitRule{true, limitMilliseconds}, exitCode);
 }
 
 std::vector<std::string> BuildDesktopUserEnvironment(const std::vector<std::string>& own, uint32_t uid,

@@ -10,6 +10,9 @@
 
 namespace platform {
 
+// The exit code reported for a child that a limited wait left running.
+constexpr int ChildStillRunning = -1;
+
 struct ProcessStart {
     // A path with a '/' is used as given (a relative one counts from the working folder, as
     // the child sees it); a bare name is looked up in the program search path only.
@@ -20,6 +23,9 @@ struct ProcessStart {
     std::string workingFolder;
     // Wait for the child's end and report its exit code.
     bool wait = false;
+    // With wait, above 0: wait at most this long; a child still running then goes on (reaped in
+    // the background) and the exit code is ChildStillRunning.
+    int waitLimitMilliseconds = 0;
 };
 
 // The running process's id (getpid).
@@ -55,6 +61,9 @@ std::string GetOpenerPath();
 // desktop user (SUDO_UID or PKEXEC_UID), the opener runs as that user with the user's
 // DISPLAY, WAYLAND_DISPLAY, XAUTHORITY and DBUS_SESSION_BUS_ADDRESS. Result as StartProcess.
 int RunOpener(const std::string& target, const std::string& workingFolder, bool wait, int& exitCode);
+// The same, waiting at most the time for the opener's answer: its exit code, or
+// ChildStillRunning when it still runs (an opener may stay with the program it started).
+int RunOpenerFor(const std::string& target, int limitMilliseconds, int& exitCode);
 
 // The environment the opener gets when it runs for the desktop user: the session variables
 // taken from `own` (entries "NAME=value") when present, otherwise derived from the user's

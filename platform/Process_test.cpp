@@ -230,6 +230,38 @@ TEST_F(ProcessTest, OpenerGetsTheTargetAsOneArgument)
     EXPECT_EQ(previous, "/usr/bin/xdg-open");
 }
 
+// A limited wait for the opener: its exit code when it ends in time, ChildStillRunning when it
+// stays (it goes on and ends by itself), ENOENT when there is no opener.
+TEST_F(ProcessTest, ALimitedWaitForTheOpenerTellsItsAnswerOrThatItStillRuns)
+{
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::string body;
+        int rc;
+        int exitCode;
+    } cases[] = {
+        {"fails at once", "exit 3\n", 0, 3},
+        {"opens", "exit 0\n", 0, 0},
+        // Stays until the test reads the FIFO: still running when the wait ends.
+        {"stays", "echo left > \"" + fifo + "\"\n", 0, platform::ChildStillRunning},
+    };
+    const std::string previous = platform::GetOpenerPath();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::SetOpenerPath(WriteScript(std::string("opener-") + c.name[0], c.body));
+        int exitCode = -7;
+        EXPECT_EQ(platform::RunOpenerFor(dir + "/page.htm", 300, exitCode), c.rc);
+        EXPECT_EQ(exitCode, c.exitCode);
+    }
+    EXPECT_EQ(ReadWholeFile(fifo), "left\n") << "the opener left running goes on";
+    platform::SetOpenerPath(dir + "/no-such-opener");
+    int exitCode = -7;
+    EXPECT_EQ(platform::RunOpenerFor(dir + "/page.htm", 300, exitCode), ENOENT);
+    platform::SetOpenerPath(previous);
+}
+
 TEST_F(ProcessTest, OpenerRunsAsTheDesktopUserWhenRoot)
 {
     if (geteuid() != 0)

@@ -1902,8 +1902,9 @@ bool X11Display::NextInput(NativeMessage& message)
 void X11Display::Wait(int32_t timeoutMs)
 {
     State& s = *state;
-    XFlush(s.display);
-    if (!s.input.empty() || XPending(s.display) > 0 || s.wake.Clear())
+    // XPending sends what is buffered and reads what has arrived, once; a wake already signalled
+    // ends the poll at once.
+    if (!s.input.empty() || XPending(s.display) > 0)
         return;
     if (s.wake.Wait(timeoutMs, ConnectionNumber(s.display)))
         s.wake.Clear();

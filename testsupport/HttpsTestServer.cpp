@@ -762,7 +762,7 @@ void HttpsTestServer::State::Install(httplib::Server& server, bool tls, bool kee
     });
     // One request per connection unless asked: an idle kept-alive connection would hold a
     // worker, and so the stop, for the keep-alive time-out.
-    server.set_keep_alive_max_count(keepAlive ? 100 : 1);
+    server.set_keep_alive_max_count(keepAlive ? 1000 : 1);
     server.set_keep_alive_timeout(keepAlive ? 1 : 5);
     // A closing response is flushed by its close; a kept one would wait for the client's
     // delayed acknowledgement of the headers (40 ms) before its body left.

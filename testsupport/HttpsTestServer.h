@@ -42,9 +42,9 @@
 // path with a ".." segment gives 404. POST (PUT, PATCH, DELETE too; bodies up to 64 MiB) records
 // the body and answers 200 with the reply set by SetReply, "OK" by default.
 // Every response closes its connection (no keep-alive), so clients never hold an idle
-// connection that would delay the stop; pass KeepAlive to allow reuse (its sockets send without
-// waiting to fill a segment, so a response on a kept connection is not held back by the
-// client's delayed acknowledgement).
+// connection that would delay the stop; pass KeepAlive to allow reuse (up to 1000 requests on
+// a connection, closed after 1 s idle; its sockets send without waiting to fill a segment, so a
+// response on a kept connection is not held back by the client's delayed acknowledgement).
 //
 // Faults (SetFault) apply to requests whose path (without the query) equals the given path,
 // on both listeners: the first SkipRequests matching requests are served normally, then the
@@ -121,7 +121,8 @@ struct Fault {
     // after this many bytes of its response body (in place of CloseAfterBytes). Requests after
     // the list are served without a drop; once the list is used up, a fault that has nothing
     // else set (CloseAfterBytes, CorruptByteAt, IgnoreRange, Status, TrickleBytesPerSecond,
-    // ThrottleBytesPerSecond, StallMilliseconds, RedirectStatus) is removed. Times, when not -1, also bounds the list.
+    // ThrottleBytesPerSecond, StallMilliseconds, RedirectStatus) is removed. Times, when not -1,
+    // also bounds the list.
     std::vector<int64_t> DropAfterBodyBytes;
 
     static Fault CloseAfter(int64_t bytes);

@@ -67,9 +67,13 @@ YString DownloadFile(YString& error, const YString& path, YMemoryStream& target,
         error = e.message;
         return error;
     }
-    if (!received)
-        return Fail(error, YString("Cannot download the file. No response from the server, please check your "
-                                   "internet connection."));
+    if (!received) {
+        YString text("Cannot download the file. No response from the server, please check your internet connection.");
+        // Why there was none, when the transfer failed (a time-out, a refused connection).
+        if (!client->GetTransferError().IsEmpty())
+            text.Append(YString(" (") + client->GetTransferError() + YString(")"));
+        return Fail(error, text);
+    }
     try {
         client->CopyResponseTo(target, INT64_MAX);
     } catch (const YException& e) {

@@ -26,8 +26,9 @@ class YStream;
 // empty when the body was received (target then holds it, rewound); "Cannot contact the server.
 // " + message when the request cannot be prepared; the client's message for a failed transfer
 // or an HTTP error status; "Cannot download the file. No response from the server, please check
-// your internet connection." for another unsuccessful answer. Logs "\nDownloading file " + path
-// and then "  success" or the error. Never throws.
+// your internet connection." for another unsuccessful answer, followed by " (" + libcurl's
+// account + ")" when the transfer failed twice (a time-out, no connection). Logs "\nDownloading
+// file " + path and then "  success" or the error. Never throws.
 YString DownloadFile(YString& error, const YString& path, YMemoryStream& target, bool fromDownloadServer,
                      ProgressControls* progress, int64_t rangeStart = -1, int64_t rangeEnd = -1);
 

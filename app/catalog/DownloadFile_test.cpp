@@ -143,9 +143,14 @@ TEST_F(DownloadFileTest, AnUnsuccessfulAnswerWithoutAnErrorHasTheNoResponseText)
     EXPECT_EQ(Download("/cached.xml", false), expected);
     EXPECT_TRUE(log.Contains("  " + expected));
 
-    // No server at all.
-    DownloadServerUrl = Y("https://127.0.0.1:" + std::to_string(HttpsTestServer::ClosedPort()));
-    EXPECT_EQ(Download("/cached.xml", true), expected);
+    // No server at all: libcurl's account of the refused connection (it names the port) follows.
+    const std::string port = std::to_string(HttpsTestServer::ClosedPort());
+    DownloadServerUrl = Y("https://127.0.0.1:" + port);
+    const std::string refused = Download("/cached.xml", true);
+    EXPECT_EQ(refused.rfind(expected + " (", 0), 0u) << refused;
+    EXPECT_NE(refused.find(port), std::string::npos) << refused;
+    EXPECT_EQ(refused.back(), ')') << refused;
+    EXPECT_TRUE(log.Contains("  " + refused));
 }
 
 TEST_F(DownloadFileTest, ARequestThatCannotBePreparedCannotContactTheServer)

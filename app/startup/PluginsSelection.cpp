@@ -8,6 +8,8 @@
 #include "controls/standard/DialogButtons.h"
 #include "controls/standard/YButton.h"
 #include "core/YException.h"
+#include "gui/ControlMessage.h"
+#include "gui/VirtualKeys.h"
 #include "gui/WindowSystem.h"
 
 namespace {
@@ -83,7 +85,19 @@ PluginsSelectionWindow::PluginsSelectionWindow(YControl& owner, const YString& n
     AddSideButton(*this, "Select all", "<name>Select all</name> button selects all items in the list.")
         ->ClickEvent.Connect(this, &PluginsSelectionWindow::OnSelectAll);
     AddSideControl(*this, NewSpacer(*this));
-    AddOkButton(*this, YTextPainterPtr());
+    YButton* cancel = AddOkCancelButtons(*this, OkCancelKey::Ok, nullptr, YTextPainterPtr(), YTextPainterPtr());
+    cancel->ModalValue = Cancelled;
+}
+
+int32_t PluginsSelectionWindow::PreFilter(YControl* target, ControlMessage& message)
+{
+    // Before the focused control: the list would take Esc for itself.
+    if (message.key == vk::Escape && (message.type == MessageKeyDown || message.type == MessageKeyUp)) {
+        if (message.type == MessageKeyDown)
+            EndModal(Cancelled);
+        return 1;
+    }
+    return YControl::PreFilter(target, message);
 }
 
 PluginsSelectionWindow::~PluginsSelectionWindow() = default;
@@ -127,11 +141,15 @@ void SelectOfflinePlugins(YControl& owner, const std::vector<std::unique_ptr<Plu
     try {
         auto window = std::make_unique<PluginsSelectionWindow>(owner, YString("PluginsSelection"),
                                                                YString("Select which plugins to download"));
+        const YStringArray previous = plugins;
         plugins = YStringArray();
         for (const std::unique_ptr<PluginRecord>& record : records)
             window->AddPlugin(record->Name);
-        // The result is not looked at: every way of closing takes the ticks as they are.
-        window->ShowModal();
+        // Every way of closing but Cancel and Esc takes the ticks as they are.
+        if (window->ShowModal() == PluginsSelectionWindow::Cancelled) {
+            plugins = previous;
+            return;
+        }
         for (const YString& name : window->GetChecked())
             plugins.Add(name);
     } catch (const YException& error) {

@@ -4,8 +4,9 @@
 //
 //     SelectOfflinePlugins(*mainWindow, catalog.pluginRecords, state.OfflinePlugins);
 //
-// The window always opens with nothing ticked (the previous list is not shown, it is replaced).
-// Closing it in any way (Ok, the title bar, the window manager) takes the ticks as they are.
+// The window always opens with nothing ticked (the previous list is not shown). Closing it with
+// Ok, the title bar or the window manager replaces the list by the ticks as they are; Cancel and
+// Esc leave the list as it was.
 // "Select none" and "Select all" set every row's check without posting the list's check event.
 //
 // Errors: a YException from building or running the window goes to the control core's error
@@ -47,9 +48,14 @@ private:
 class PluginsSelectionWindow : public YControl {
 public:
     // A top-level window under the owner's GUI root, owned by the owner's window, with the list
-    // "List" as its client control, "Select none" and "Select all" and an "Ok" row.
+    // "List" as its client control, "Select none" and "Select all" and an "Ok" / "Cancel" row.
     PluginsSelectionWindow(YControl& owner, const YString& name, const YString& title);
     ~PluginsSelectionWindow() override;
+
+    // The modal result of Cancel and Esc; the title bar's close gives 2, as for any window.
+    static constexpr int32_t Cancelled = 3;
+    // Esc ends the window as Cancel does, wherever the focus is.
+    int32_t PreFilter(YControl* target, ControlMessage& message) override;
 
     void AddPlugin(const YString& name);
     YListBox& GetList() { return *list; }
@@ -66,6 +72,7 @@ private:
     PtrArray<YListBoxItem>* items = nullptr;  // owned by the list's item source
 };
 
-// Runs the window over the owner and replaces plugins by the names the user ticked.
+// Runs the window over the owner and replaces plugins by the names the user ticked, unless the
+// user cancelled.
 void SelectOfflinePlugins(YControl& owner, const std::vector<std::unique_ptr<PluginRecord>>& records,
                           YStringArray& plugins);

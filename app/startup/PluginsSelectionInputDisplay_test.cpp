@@ -1,6 +1,6 @@
 // The offline plug-in selection driven on a private server: "Select all" clicked through xdotool,
-// then the window closed by the window manager's WM_DELETE_WINDOW, gives every plug-in; by the
-// keyboard alone, Tab to "Select all", Enter, then Esc gives them too.
+// then the window closed by the window manager's WM_DELETE_WINDOW, gives every plug-in, as the
+// keyboard alone does with Ok; Esc cancels.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "app/catalog/PluginRecord.h"
 #include "app/startup/PluginsSelection.h"
+#include "controls/standard/YButton.h"
 #include "gui/WindowSystem.h"
 #include "text/YElement.h"
 #include "windows/progress/ProgressDisplayTest.h"
@@ -70,6 +71,14 @@ protected:
         return plugins;
     }
     static int32_t CountAll() { return int32_t(std::size(PluginNames)); }
+    // Tab until the control has the focus.
+    void TabTo(PluginsSelectionWindow& window, YControl* target)
+    {
+        ASSERT_NE(target, nullptr);
+        for (int32_t i = 0; i < 8 && window.FocusedControl != target; ++i)
+            KeyIn(window, "Tab");
+        ASSERT_EQ(window.FocusedControl, target);
+    }
 
     std::vector<std::unique_ptr<YElement>> elements;
     std::vector<std::unique_ptr<PluginRecord>> records;
@@ -91,16 +100,41 @@ TEST_F(PluginsSelectionInputDisplay, SelectAllThenTheWindowManagersCloseGivesEve
         EXPECT_EQ(plugins[i], YString::FromLatin1(PluginNames[i]));
 }
 
-TEST_F(PluginsSelectionInputDisplay, TabToSelectAllEnterAndEscGiveEveryPlugin)
+// By the keyboard alone: Tab to "Select all", Enter, then Tab on to Ok and Enter gives every
+// plug-in; the same ticks closed with Esc give none (Esc is Cancel).
+TEST_F(PluginsSelectionInputDisplay, TabToSelectAllEnterThenTabToOkAndEnterGiveEveryPlugin)
 {
+    bool closed = false;
     const YStringArray plugins = Select([&](PluginsSelectionWindow& window) {
-        YControl* selectAll = window.FindById(YString("Select all"));
-        for (int32_t i = 0; i < 6 && window.FocusedControl != selectAll; ++i)
-            KeyIn(window, "Tab");
-        ASSERT_EQ(window.FocusedControl, selectAll);
+        ASSERT_NO_FATAL_FAILURE(TabTo(window, window.FindById(YString("Select all"))));
+        KeyIn(window, "Return");
+        Pump();
+        // The dialog row's buttons have no id: Ok by its face.
+        YControl* okButton = nullptr;
+        for (int32_t i = 0; i < window.Children.GetCount(); ++i)
+            if (auto* button = dynamic_cast<YButton*>(window.Children[i]);
+                button != nullptr && button->ContentHandle().GetText() == YString("Ok"))
+                okButton = button;
+        ASSERT_NO_FATAL_FAILURE(TabTo(window, okButton));
+        KeyIn(window, "Return");
+        Pump();
+        closed = window.ModalEndRequested;
+    });
+    EXPECT_TRUE(closed) << "Enter on Ok closes the window";
+    EXPECT_EQ(plugins.GetCount(), CountAll());
+}
+
+TEST_F(PluginsSelectionInputDisplay, TabToSelectAllEnterThenEscGivesNone)
+{
+    bool closed = false;
+    const YStringArray plugins = Select([&](PluginsSelectionWindow& window) {
+        ASSERT_NO_FATAL_FAILURE(TabTo(window, window.FindById(YString("Select all"))));
         KeyIn(window, "Return");
         Pump();
         KeyIn(window, "Escape");
+        Pump();
+        closed = window.ModalEndRequested;
     });
-    EXPECT_EQ(plugins.GetCount(), CountAll());
+    EXPECT_TRUE(closed) << "Esc closes the window";
+    EXPECT_EQ(plugins.GetCount(), 0);
 }

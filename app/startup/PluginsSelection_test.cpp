@@ -15,6 +15,7 @@
 #include "controls/standard/YButton.h"
 #include "core/YEvent.h"
 #include "core/YException.h"
+#include "gui/VirtualKeys.h"
 #include "gui/WindowSystem.h"
 #include "testsupport/TextConversions.h"
 #include "text/YElement.h"
@@ -135,6 +136,41 @@ TEST_F(PluginsSelectionTest, EveryWayOfClosingTakesTheTicksAsTheyAre)
         SelectOfflinePlugins(*owner, records, plugins);
         EXPECT_EQ(openedWith, (std::vector<int8_t>{0, 0, 0})) << "opens with nothing ticked";
         EXPECT_EQ(Names(plugins), (std::vector<std::string>{"Alpha", "Charlie"}));
+    }
+}
+
+// Cancel, and Esc as Cancel, close the window and leave the list that was there before it.
+TEST_F(PluginsSelectionTest, CancelAndEscLeaveTheListAsItWas)
+{
+    const auto escape = [this](PluginsSelectionWindow& w) {
+        for (platform::NativeMessageCode code :
+             {platform::NativeMessageCode::KeyDown, platform::NativeMessageCode::KeyUp}) {
+            platform::NativeMessage message;
+            message.window = Native(w);
+            message.code = code;
+            message.key = vk::Escape;
+            Display().Inject(message);
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(PluginsSelectionWindow&)> close;
+    };
+    const Case cases[] = {
+        {"Cancel",
+         [](PluginsSelectionWindow& w) {
+             Button(w, "Cancel").Click(YPoint{0, 0});
+         }},
+        {"Esc", escape},
+    };
+    AddRecords({"Alpha", "Bravo"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        YStringArray plugins;
+        plugins.Add(YString("Old"));
+        WhileShown({[&](PluginsSelectionWindow& w) { w.GetList().SetItemCheck(1, 1, true); }, c.close});
+        SelectOfflinePlugins(*owner, records, plugins);
+        EXPECT_EQ(Names(plugins), (std::vector<std::string>{"Old"}));
     }
 }
 

@@ -135,6 +135,7 @@ void QuarriosMainWindow::BuildBody()
     tileGrid = new PluginTileGrid(pluginsPage, YString(u"AddOns"));
     tileGrid->MinClientSize.y = 250;
     tileGrid->TileKey = [this](YControl& tile) { PressTile(TileIndexOf(&tile)); };
+    tileGrid->TileMenuKey = [this](YControl& tile) { OpenTileMenu(TileIndexOf(&tile), MenuPlace::AtTile); };
     pluginsPage->SetClientControl(tileGrid);
     if (HasContent(manager.installerDefinition))
         BuildTiles();
@@ -198,6 +199,7 @@ void QuarriosMainWindow::BuildTiles()
     std::stable_sort(
         tileGrid->tiles.begin(), tileGrid->tiles.end(),
         [&](const PluginTileGrid::Tile& a, const PluginTileGrid::Tile& b) { return orderOf(a) < orderOf(b); });
+    DeferredLayout once;
     for (size_t i = 0; i < manager.pluginRecords.size(); ++i)
         RefreshPluginTile(static_cast<int32_t>(i));
 }
@@ -225,14 +227,15 @@ void QuarriosMainWindow::BuildTile(int32_t index, const YElement* item, int32_t 
     tile->SetFlag(ControlFlag::ShowsPressedState, true);
     tileOfControl[tile] = index;
 
-    // The picture and the page address; a picture that did not load leaves the label empty.
-    TilePicture shown = pictures.Load(record.Name);
-    parts.pictureBitmap = std::make_unique<YBitmap>(std::move(shown.picture));
-    parts.webPage = shown.webPage;
-    const bool hasPicture = parts.pictureBitmap->width > 0 && parts.pictureBitmap->height > 0;
-    parts.picture = new YLabel(tile, YString(),
-                               hasPicture ? MakeTextPainter(parts.pictureBitmap.get(), uint8_t(0)) : YTextPainterPtr(),
-                               LabelWidth::Natural);
+    // The picture and the page address; a picture that did not load leaves the label empty. The
+    // picture is kept released until its tile comes near the screen: its pixels go before the
+    // tile's controls are made, and the next tile's picture takes their place.
+    {
+        TilePicture shown = pictures.Load(record.Name);
+        parts.keptPicture = std::make_unique<KeptTilePicture>(shown.picture, pictures.LocalPath(record.Name));
+        parts.webPage = std::move(shown.webPage);
+    }
+    parts.picture = new TilePictureLabel(tile, *parts.keptPicture, [this] { KeepPicturesNearView(); });
     parts.picture->LayoutPlacement = PlaceTop;
     (new YSideLayout(tile, SideTop))->AddControl(parts.picture);
 
@@ -266,6 +269,18 @@ void QuarriosMainWindow::BuildTile(int32_t index, const YElement* item, int32_t 
     for (YControl* part : {static_cast<YControl*>(parts.picture), static_cast<YControl*>(parts.name),
                            static_cast<YControl*>(parts.status), static_cast<YControl*>(parts.web)})
         part->SetFlag(ControlFlag::UseParentHelp, true);
+}
+
+void QuarriosMainWindow::KeepPicturesNearView()
+{
+    std::vector<std::pair<YControl*, KeptTilePicture*>> shown;
+    shown.reserve(tiles.size());
+    for (const PluginTileParts& parts : tiles) {
+        shown.emplace_back(parts.tile, parts.keptPicture.get());
+        for (const PluginTileParts& twin : parts.twins)
+            shown.emplace_back(twin.tile, twin.keptPicture.get());
+    }
+    KeepTilePicturesNear(*tileGrid, shown);
 }
 
 // --- tiles: state and looks ---------------------------------------------------------------------

@@ -63,6 +63,8 @@ void QuarriosMainWindow::BuildCaptionItems()
     AddAttachment(scaleUpItem);
     tourItem = MakeItem("Tour", MakeTextPainter(YString(u"Tour"), TextLayout::SingleLineVCenter), TourHelp);
     tourItem->orderKey = TourCaptionOrder;
+    // A text in the caption reads as enabled at full strength, as the account's does.
+    tourItem->flags |= YControlAttachment::FullContentAlpha;
     tourItem->pressEvent.Connect(this, &QuarriosMainWindow::OnTourClicked);
     AddAttachment(tourItem);
     signInItem = MakeItem("SignIn", YTextPainterPtr(), SignInHelp);
@@ -195,7 +197,15 @@ void QuarriosMainWindow::UpdateScale(double step)
     change.apply = [this](double scale) { ApplyWindowScale(scale); };
     change.packageSettings = &manager.packageSettings;
     change.settingsLock = &manager.settingsLock;
+    // The new scale makes the caption's buttons again: the keys stay with the item whose button
+    // had them, so that Enter scales again.
+    YControlAttachment* focusedItem = nullptr;
+    for (int32_t i = 0; i < Attachments.GetCount(); ++i)
+        if (FocusedControl != nullptr && Attachments[i]->button == FocusedControl)
+            focusedItem = Attachments[i];
     UpdateWindowScale(windowScale, step, change);
+    if (focusedItem != nullptr && focusedItem->button != nullptr)
+        focusedItem->button->SetFocus();
 }
 
 namespace {

@@ -405,13 +405,14 @@ TEST_F(MainWindowCaptionTest, TilesShowTheirPicturesAndTheWebButtonOpensThePage)
     BrandWebSiteUrl = savedSite;
 
     ASSERT_EQ(manager->pluginRecords.size(), 3u);
-    EXPECT_EQ(Tile(0).pictureBitmap->width, 32);
+    ASSERT_TRUE(Tile(0).keptPicture->HasPicture());
+    EXPECT_EQ(Tile(0).keptPicture->Shown()->width, 32);
     EXPECT_FALSE(Tile(0).picture->ContentHandle().IsEmpty());
-    EXPECT_EQ(Tile(1).pictureBitmap->width, 0);
+    EXPECT_FALSE(Tile(1).keptPicture->HasPicture());
     EXPECT_TRUE(Tile(1).picture->ContentHandle().IsEmpty());
     EXPECT_EQ(requested,
               (std::vector<std::string>{"/corvantamanager/pluginpictures/T%C3%AAte%20%C3%A0%20t%C3%AAte.png"}));
-    EXPECT_EQ(Tile(2).pictureBitmap->width, 0);
+    EXPECT_FALSE(Tile(2).keptPicture->HasPicture());
     EXPECT_EQ(U(Tile(1).webPage), "https://www.example.test/T%C3%AAte%20%C3%A0%20t%C3%AAte");
 
     testsupport::RecordingOpener opener;

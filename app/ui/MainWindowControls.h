@@ -22,7 +22,8 @@
 // - The grid is one Tab stop: its current tile (the first shown one until a key or a press
 //   makes another current), with the Tab stops inside that tile; the other tiles and their
 //   controls are no Tab stops. The arrow keys move the focus from a tile (or a control in it) to
-//   the neighbouring shown tile, Space and Enter on a focused tile run TileKey with it.
+//   the neighbouring shown tile, Space and Enter on a focused tile run TileKey with it, the Menu
+//   key and Shift+F10 with the focus in a tile TileMenuKey.
 // - A grouped label leaves its group when it is destroyed, so a layout pass during a teardown
 //   never measures a label that is gone; a group destroyed first lets go of its labels.
 //
@@ -112,6 +113,8 @@ public:
     int32_t currentColumns = 0;  // 0 until the first arrangement
     // Space or Enter on the focused tile: what a click on the tile does.
     std::function<void(YControl& tile)> TileKey;
+    // The Menu key or Shift+F10 with the focus in a tile: what a right click on it does.
+    std::function<void(YControl& tile)> TileMenuKey;
 
 private:
     // The shown tiles in reading order (top to bottom, left to right on the screen).

@@ -6,15 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ui/MainWindowControls.h"
 #include "app/ui/MainWindowTestSupport.h"
 #include "controls/lists/YTabSet.h"
 #include "controls/standard/YButton.h"
+#include "gui/WindowSystem.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/fonts/FontLibrary.h"
 #include "graphics/fonts/FontTestHelpers.h"
@@ -83,6 +87,26 @@ protected:
         return -1;
     }
     bool Selected(size_t index) { return window->IsTileSelected(&Record(index)); }
+    // Tab round the window's whole ring from where the focus is: the stops in their order, each
+    // handed to the visit as it gets the focus; the walk ends where it began (at most 80 stops).
+    std::vector<YControl*> WalkTabRing(const std::function<void(YControl&)>& visit = {})
+    {
+        std::vector<YControl*> stops;
+        for (int32_t i = 0; i < 80; ++i) {
+            Key(vk::Tab);
+            YControl* focused = window->FocusedControl;
+            if (focused == nullptr) {
+                ADD_FAILURE() << "Tab left the focus nowhere";
+                break;
+            }
+            if (!stops.empty() && focused == stops.front())
+                break;
+            stops.push_back(focused);
+            if (visit)
+                visit(*focused);
+        }
+        return stops;
+    }
 
     std::unique_ptr<YTexturedStyles> builtIn;
 };
@@ -98,22 +122,16 @@ TEST_F(MainWindowKeyboardTest, EveryTabStopOfEachPageShowsTheFocusRing)
         SCOPED_TRACE(page == 0 ? "plug-ins page" : "settings page");
         window->SelectTab(page);
         Pump();
-        std::vector<YControl*> stops;
         YBitmap before = Shot();
-        for (int32_t i = 0; i < 80; ++i) {
-            Key(vk::Tab);
-            YControl* focused = window->FocusedControl;
-            ASSERT_NE(focused, nullptr);
-            if (!stops.empty() && focused == stops.front())
-                break;
-            stops.push_back(focused);
+        int32_t walked = 0;
+        const std::vector<YControl*> stops = WalkTabRing([&](YControl& focused) {
             const YBitmap after = Shot();
-            const YPoint size = focused->GetEffectiveSize();
-            EXPECT_GE(ChangedAround(*focused, before, after), size.x + size.y)
-                << "stop " << stops.size() << " (" << focused->Id.ToUTF8StdString() << ", type "
-                << KindNumber(focused->ControlType) << ") shows no focus ring";
+            const YPoint size = focused.GetEffectiveSize();
+            EXPECT_GE(ChangedAround(focused, before, after), size.x + size.y)
+                << "stop " << ++walked << " (" << focused.Id.ToUTF8StdString() << ", type "
+                << KindNumber(focused.ControlType) << ") shows no focus ring";
             before = after;
-        }
+        });
         ASSERT_FALSE(stops.empty());
         EXPECT_EQ(window->FocusedControl, stops.front()) << "the ring closes";
         const auto count = [&](auto match) {
@@ -124,6 +142,107 @@ TEST_F(MainWindowKeyboardTest, EveryTabStopOfEachPageShowsTheFocusRing)
         };
         EXPECT_EQ(count([](YControl* c) { return dynamic_cast<YTabSet*>(c) != nullptr; }), 1);
         EXPECT_EQ(count([](YControl* c) { return dynamic_cast<YClickablePanel*>(c) != nullptr; }), page == 0 ? 1 : 0);
+    }
+}
+
+// The caption's buttons are Tab stops in their order on the screen, and on both pages every pair of
+// stops that Tab walks one after the other within a row (their heights overlap) goes left to
+// right: a row's controls are reached as they are read, the Settings page's folder rows with
+// Default before Browse, which stands right of it.
+TEST_F(MainWindowKeyboardTest, TabWalksTheCaptionAndEveryRowFromLeftToRight)
+{
+    BuildFrom(FiveSynthsDefinition);
+    for (const int32_t page : {0, 1}) {
+        SCOPED_TRACE(page == 0 ? "plug-ins page" : "settings page");
+        window->SelectTab(page);
+        Pump();
+        const std::vector<YControl*> stops = WalkTabRing();
+        // The window's own caption (a panel's caption has its own), from its first button on.
+        std::vector<std::string> caption;
+        for (YControl* stop : stops)
+            if (stop->Parent != nullptr && stop->Parent->Id == YString("CaptionPanel") &&
+                stop->Parent->Parent == window.get())
+                caption.push_back(stop->Id.ToUTF8StdString());
+        const auto first = std::find(caption.begin(), caption.end(), "ScaleDown");
+        std::rotate(caption.begin(), first, caption.end());
+        EXPECT_EQ(caption, (std::vector<std::string>{"ScaleDown", "ScaleUp", "SignIn", "Tour", "Help"}));
+        for (size_t i = 0; i + 1 < stops.size(); ++i) {
+            YControl& a = *stops[i];
+            YControl& b = *stops[i + 1];
+            const YPoint ao = a.GetWindowOrigin(), as = a.GetEffectiveSize();
+            const YPoint bo = b.GetWindowOrigin(), bs = b.GetEffectiveSize();
+            const bool oneRow = ao.y < bo.y + bs.y && bo.y < ao.y + as.y;
+            if (oneRow) {
+                EXPECT_LT(ao.x, bo.x) << a.Id.ToUTF8StdString() << " then " << b.Id.ToUTF8StdString()
+                                      << ": Tab goes right to left in a row";
+            }
+        }
+    }
+}
+
+// The Menu key and Shift+F10 on the focused tile open its menu over the tile; Down walks the
+// menu's buttons from Close (which has the focus first) down its entries, each with a ring,
+// Escape closes the menu and the tile has the focus and its ring again.
+TEST_F(MainWindowKeyboardTest, TheMenuKeyOpensTheTileMenuWhoseButtonsTheArrowsWalkWithTheirRing)
+{
+    // Basalt's package offers 1.0, 1.1 and the latest, 1.2.
+    BuildFrom(R"xml(<root>
+  <category name="Synths" columns="3"><item name="Aurora"/><item name="Basalt"/></category>
+  <files path="CVPKG/Basalt" flags="global"/>
+</root>)xml");
+    YElement* packages = manager->installerDatabase.AddChild(YString("packages"));
+    packages->SetAttribute("name", YString("Basalt"));
+    for (const char* version : {"1.0", "1.1", "1.2"})
+        packages->AddChild(YString("package"))->SetAttribute("version", YString::FromLatin1(version));
+    manager->LoadPackagesAndArchitecture();
+    manager->LinkPackagesToPlugins();
+    manager->FindGlobalPackageOfPlugin(&Record(1))->UpdateVersion = YString("1.2");
+    const auto openMenu = [&]() -> YControl* {
+        YControl* popup = window->Gui != nullptr ? static_cast<YControl*>(window->Gui->popupWindow) : nullptr;
+        return popup != nullptr && popup->TestFlag(ControlFlag::WindowOpen) ? popup : nullptr;
+    };
+    YControl* tile = Tile(1).tile;
+    for (const auto& [key, keyState] : {std::pair<int32_t, uint8_t>{vk::Apps, 0}, {vk::F10, keystate::Shift}}) {
+        SCOPED_TRACE(key == vk::Apps ? "Menu" : "Shift+F10");
+        window->tileGrid->SetCurrentTile(tile);
+        tile->SetFocus();
+        Pump();
+        const YBitmap tileFocused = Shot();
+        Key(key, keyState);
+        YControl* menu = openMenu();
+        ASSERT_NE(menu, nullptr) << "no menu";
+        EXPECT_EQ(window->menuPluginIndex, 1);
+        const YRect at = system->GetWindowRect(menu), of = system->GetWindowRect(window.get());
+        const YPoint t = tile->GetWindowOrigin(), ts = tile->GetEffectiveSize();
+        EXPECT_TRUE(at.x0 <= of.x0 + t.x + ts.x && of.x0 + t.x <= at.x1 && at.y0 <= of.y0 + t.y + ts.y &&
+                    of.y0 + t.y <= at.y1)
+            << "the menu opened away from the tile";
+
+        // The entries by their ids: Latest (1.2), Version 1.1, Version 1.0.
+        std::vector<int64_t> walked;
+        YBitmap before;
+        system->TakeScreenshot(menu, before);
+        for (int32_t i = 0; i < 3; ++i) {
+            PressKey(*menu, vk::Down);
+            Pump();
+            YControl* focused = menu->FocusedControl;
+            ASSERT_NE(focused, nullptr);
+            const HashSetSlot* value = focused->TaggedData.Find(0);
+            walked.push_back(value != nullptr ? int64_t(reinterpret_cast<intptr_t>(value->pointer)) : -1);
+            YBitmap after;
+            system->TakeScreenshot(menu, after);
+            const YPoint size = focused->GetEffectiveSize();
+            EXPECT_GE(ChangedAround(*focused, before, after), size.x + size.y)
+                << "entry " << walked.back() << " shows no focus ring";
+            before = after;
+        }
+        EXPECT_EQ(walked, (std::vector<int64_t>{2, 5, 6}));
+
+        PressKey(*menu, vk::Escape);
+        Pump();
+        EXPECT_EQ(openMenu(), nullptr) << "Escape leaves the menu open";
+        EXPECT_EQ(window->FocusedControl, tile);
+        EXPECT_EQ(ChangedAround(*tile, tileFocused, Shot()), 0) << "the tile's ring does not come back";
     }
 }
 

@@ -118,6 +118,8 @@ void QuarriosMainWindow::OnClearSearch(ControlEventArgs&)
 
 void QuarriosMainWindow::ApplySearchFilter()
 {
+    // Every tile changes first; the grid is laid out once, when the scope ends.
+    DeferredLayout once;
     const YString text = searchEdit != nullptr ? searchEdit->GetText() : YString();
     const auto& records = manager.pluginRecords;
     if (text.IsEmpty()) {
@@ -171,6 +173,7 @@ void QuarriosMainWindow::UpdateSelectedCount()
 
 void QuarriosMainWindow::OnSelectAll(ControlEventArgs&)
 {
+    DeferredLayout once;
     const auto& records = manager.pluginRecords;
     if ((GetKeyModifiers(*this) & keystate::Modifiers) == keystate::Modifiers) {
         // The developer's view: the tiles of the hidden categories come back, nothing is selected.
@@ -198,6 +201,7 @@ void QuarriosMainWindow::OnSelectAll(ControlEventArgs&)
 
 void QuarriosMainWindow::OnSelectNone(ControlEventArgs&)
 {
+    DeferredLayout once;
     for (size_t i = 0; i < tiles.size(); ++i) {
         const PluginTileParts* parts = TileAt(static_cast<int32_t>(i));
         if (parts != nullptr && parts->tile->IsEffectivelyEnabled())
@@ -208,6 +212,7 @@ void QuarriosMainWindow::OnSelectNone(ControlEventArgs&)
 
 void QuarriosMainWindow::OnSelectFree(ControlEventArgs&)
 {
+    DeferredLayout once;
     const auto& records = manager.pluginRecords;
     for (size_t i = 0; i < records.size(); ++i) {
         const PluginTileParts* parts = TileAt(static_cast<int32_t>(i));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -21,6 +22,9 @@
 #include "controls/lists/YTabSet.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YEdit.h"
+#include "controls/standard/YScrollBar.h"
+#include "core/YFile.h"
+#include "graphics/images/ImageFiles.h"
 #include "io/ProgressState.h"
 #include "text/YElement.h"
 
@@ -328,6 +332,69 @@ TEST_F(MainWindowTilesTest, SearchShowsMatchingTilesAndTheirCategoryLabels)
     EXPECT_TRUE(window->searchEdit->GetText().IsEmpty());
     EXPECT_EQ(TilesShown(), (std::vector<bool>{true, true, true}));
     EXPECT_EQ(LabelsShown(), (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(MainWindowTilesTest, ASearchOrASelectionButtonLaysTheGridOutAsOftenWhateverTheTileCount)
+{
+    // Counts the areas computed for the panel that holds the tiles: one for each of its layout
+    // passes.
+    class CountingStyle : public TestStyle {
+    public:
+        void GetContentRects(YControl* control, YRect& frame, YRect& content) override
+        {
+            if (control == counted)
+                ++passes;
+            TestStyle::GetContentRects(control, frame, content);
+        }
+        YControl* counted = nullptr;
+        int32_t passes = 0;
+    };
+    const auto definitionOf = [](int32_t count) {
+        std::string definition = "<root><category name=\"Many\" columns=\"4\">";
+        for (int32_t i = 0; i < count; ++i)
+            definition += "<item name=\"Extra" + std::to_string(i) + "\"/>";
+        return definition + "<item name=\"Basalt\"/></category></root>";
+    };
+    std::vector<std::vector<int32_t>> passesBySize;
+    for (const int32_t count : {8, 800}) {
+        SCOPED_TRACE(count);
+        CountingStyle counting;
+        window = std::make_unique<QuarriosMainWindow>(Root(), *manager);
+        manager->pluginRecords.clear();
+        window->SetWindowStyle(&counting);
+        window->pictureSettings = [] {
+            TilePictureSettings settings = TilePictureSettings::OfThisRun();
+            settings.offline = true;
+            return settings;
+        };
+        manager->BindView(window.get());
+        BuildFrom(definitionOf(count));
+        counting.counted = window->tileGrid->Inner;
+        std::vector<int32_t> passes;
+        const auto countPasses = [&](const std::function<void()>& action) {
+            counting.passes = 0;
+            action();
+            Pump();
+            passes.push_back(counting.passes);
+        };
+        const auto shownCount = [&] {
+            const std::vector<bool> shown = TilesShown();
+            return std::count(shown.begin(), shown.end(), true);
+        };
+        countPasses([&] { Search("bas"); });  // all tiles but one hidden
+        EXPECT_EQ(TilesShown().back(), true);
+        EXPECT_EQ(shownCount(), 1);
+        countPasses([&] { Search(""); });
+        EXPECT_EQ(shownCount(), count + 1);
+        countPasses([&] { Press("SelectAll"); });
+        EXPECT_EQ(SelectedCount(), std::to_string(count + 1));
+        countPasses([&] { Press("SelectNone"); });
+        EXPECT_EQ(SelectedCount(), "0");
+        passesBySize.push_back(passes);
+        window.reset();
+    }
+    EXPECT_EQ(passesBySize[0], passesBySize[1]);
+    EXPECT_LE(passesBySize[1][0], 4);
 }
 
 // The window's state brings back the last search: it filters the tiles as typed text does.
@@ -710,3 +777,63 @@ TEST_F(MainWindowLooksTest, ALongStatusEndsAtAWordAndLeavesTheWindowsWidth)
 }
 
 }  // namespace
+
+// A tile's picture stays decoded only while its tile is on the grid's screen or a few rows from
+// it: at the top the last rows' pictures are released, at the end the first rows', and back at
+// the top the first rows' pictures are read again and look as they did.
+TEST_F(MainWindowLooksTest, OnlyThePicturesOnTheScreenOrNearItStayDecoded)
+{
+    constexpr int32_t Count = 90;
+    const std::string folder = U(UserDataFolder) + "/PluginPictures";
+    YFile::CreatePath(Y(folder));
+    std::string items;
+    for (int32_t i = 0; i < Count; ++i) {
+        const std::string name = "P" + std::to_string(i);
+        YBitmap picture(160, 96);
+        picture.Fill(0xFF000000u | uint32_t(i * 0x020305));
+        SavePNGFile(picture, Y(folder + "/" + name + ".png"));
+        items += "<item name=\"" + name + "\"/>";
+    }
+    BuildFrom("<root><category name=\"Many\" columns=\"5\">" + items + "</category></root>");
+    PluginTileGrid& grid = *window->tileGrid;
+    const auto decoded = [&] {
+        std::vector<bool> on;
+        for (int32_t i = 0; i < Count; ++i)
+            on.push_back(Tile(size_t(i)).keptPicture->IsDecoded());
+        return on;
+    };
+    // Rows of the tile from the grid's screen: 0 on it, else how many tile heights away.
+    const auto rowsAway = [&](int32_t i) {
+        const YControl& tile = *Tile(size_t(i)).tile;
+        const int32_t top = tile.Position.y + grid.Inner->ScrollOffset.y;
+        const int32_t bottom = top + tile.Size.y;
+        const int32_t shown = grid.ClientArea.y1 - grid.ClientArea.y0 + 1;
+        if (bottom > 0 && top < shown)
+            return 0;
+        return 1 + (top >= shown ? top - shown : -bottom) / tile.Size.y;
+    };
+    const auto expectNearOnly = [&](const char* where) {
+        const std::vector<bool> on = decoded();
+        for (int32_t i = 0; i < Count; ++i) {
+            if (rowsAway(i) == 0) {
+                EXPECT_TRUE(on[size_t(i)]) << where << ": on the screen " << i;
+            } else if (rowsAway(i) > KeptPictureRows + 1) {
+                EXPECT_FALSE(on[size_t(i)]) << where << ": far from the screen " << i;
+            }
+        }
+        return std::count(on.begin(), on.end(), true);
+    };
+
+    const YBitmap top = Shot();
+    ASSERT_GT(rowsAway(Count - 1), KeptPictureRows + 1) << "the grid reaches well below the screen";
+    EXPECT_LT(expectNearOnly("top"), Count / 2);
+    grid.VerticalBar->ScrollToEnd(ChangeNotification::On);
+    Shot();
+    EXPECT_LT(expectNearOnly("end"), Count / 2);
+    EXPECT_FALSE(Tile(0).keptPicture->IsDecoded());
+    grid.VerticalBar->ScrollToStart(ChangeNotification::On);
+    const YBitmap again = Shot();
+    ASSERT_EQ(std::make_pair(again.width, again.height), std::make_pair(top.width, top.height));
+    EXPECT_EQ(std::memcmp(again.pixels, top.pixels, size_t(top.width) * size_t(top.height) * 4), 0);
+    EXPECT_FALSE(Tile(Count - 1).keptPicture->IsDecoded());
+}

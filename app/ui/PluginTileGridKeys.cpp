@@ -1,6 +1,7 @@
 // The tile grid's keyboard: one Tab stop for the grid (its current tile and the Tab stops inside
 // that tile), the arrow keys among the shown tiles by their places on the screen, Space and
-// Enter on a focused tile, and the press that makes a tile current.
+// Enter on a focused tile, the Menu key and Shift+F10 in a tile, and the press that makes a tile
+// current.
 
 #include <algorithm>
 #include <cstdint>
@@ -28,6 +29,13 @@ bool IsArrow(int32_t key)
 bool IsPressKey(int32_t key)
 {
     return key == vk::Space || key == vk::Enter;
+}
+
+// The keys that open a context menu from the keyboard: Menu alone, or F10 with Shift.
+bool IsMenuKey(const ControlMessage& message)
+{
+    const uint8_t modifiers = message.keyState & keystate::Modifiers;
+    return (message.key == vk::Apps && modifiers == 0) || (message.key == vk::F10 && modifiers == keystate::Shift);
 }
 
 // Each control below the tile, in depth-first order.
@@ -163,12 +171,18 @@ int32_t PluginTileGrid::PreFilter(YControl* target, ControlMessage& message)
         }
         return 0;
     }
-    if ((message.type != MessageKeyDown && message.type != MessageKeyUp) ||
-        (message.keyState & keystate::Modifiers) != 0 || Window == nullptr)
+    if ((message.type != MessageKeyDown && message.type != MessageKeyUp) || Window == nullptr)
         return 0;
     YControl* focused = Window->FocusedControl;
     YControl* tile = TileOf(focused);
     if (tile == nullptr)
+        return 0;
+    if (IsMenuKey(message)) {
+        if (message.type == MessageKeyDown && TileMenuKey)
+            TileMenuKey(*tile);
+        return 1;
+    }
+    if ((message.keyState & keystate::Modifiers) != 0)
         return 0;
     if (IsArrow(message.key)) {
         if (message.type == MessageKeyDown)

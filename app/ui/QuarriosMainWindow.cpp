@@ -123,8 +123,11 @@ bool QuarriosMainWindow::QueryClose()
 void QuarriosMainWindow::OnTimer()
 {
     manager.OnTimer();
-    for (const int32_t index : TakePendingRefreshes())
-        RefreshPluginTile(index);
+    {
+        DeferredLayout once;
+        for (const int32_t index : TakePendingRefreshes())
+            RefreshPluginTile(index);
+    }
     // A change of the status row that came too soon after its last repaint shows once it is due,
     // also while an installation leaves the row to the installers.
     RepaintOwedCaption(statusLabel, statusPace);

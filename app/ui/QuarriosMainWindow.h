@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "app/catalog/QuarriosView.h"
+#include "app/ui/TilePictureLabel.h"
 #include "app/ui/TilePictures.h"
 #include "controls/YControl.h"
 #include "controls/standard/YTimer.h"
@@ -66,11 +67,11 @@ extern const char16_t* const MainWindowTitle;  // "Download & Install plugins an
 // the address of its web page.
 struct PluginTileParts {
     YClickablePanel* tile = nullptr;
-    YLabel* picture = nullptr;
+    YLabel* picture = nullptr;  // a TilePictureLabel
     YLabel* name = nullptr;
     YLabel* status = nullptr;
     YButton* web = nullptr;
-    std::unique_ptr<YBitmap> pictureBitmap;  // never null once the tile is built
+    std::unique_ptr<KeptTilePicture> keptPicture;  // never null once the tile is built
     YString webPage;
     // The plug-in's further tiles, one per further place of its record (another category), in
     // definition order: each shows the record's state and selection.
@@ -259,8 +260,10 @@ public:
 
     // The tile menu (TileMenu.cpp): a right click on a tile or one of its parts.
     void OnTileContextMenu(ControlEventArgs& args);
-    // The menu of the plug-in at the position, or the box that says why there is none.
-    void OpenTileMenu(int32_t index);
+    // The menu of the plug-in at the position, or the box that says why there is none: at the
+    // mouse, or over the tile when the keyboard asked for it.
+    enum class MenuPlace { AtMouse, AtTile };
+    void OpenTileMenu(int32_t index, MenuPlace place = MenuPlace::AtMouse);
     void OnTileMenuChoice(PopupValueArgs& args);
     // The entry with the id (TileMenuEntry) of the menu opened last; only its first choice counts.
     void ChooseTileMenuEntry(int32_t id);
@@ -362,6 +365,9 @@ private:
     // category index).
     void BuildTile(int32_t index, const YElement* item, int32_t categoryIndex, TilePictures& pictures,
                    PluginTileParts& parts);
+    // Keeps the pictures of the tiles on the grid's screen or near it decoded and releases the
+    // others (KeepTilePicturesNear); a picture label asks for it before it paints a released one.
+    void KeepPicturesNearView();
     void AddVersionSection(YButtonMenu& menu, const PluginRecord& record, const PackageItem& package);
     void BuildSearchBar();
     void BuildSelectionColumn();

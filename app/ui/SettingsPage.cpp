@@ -211,6 +211,9 @@ YButton* SettingsPage::AddDefaultButton(YPathSelector& selector, const YString& 
     auto* button = new YButton(&selector, YString(u"Default"),
                                MakeTextPainter(YString(u"Default"), TextLayout::SingleLineVCenter));
     (new YSideLayout(&selector, SideRight))->AddControl(button);
+    // The further right side layout shows it left of Browse: Tab reaches it before Browse too.
+    selector.Children.RemoveAt(selector.Children.IndexOf(button), false);
+    selector.Children.InsertAt(selector.Children.IndexOf(selector.SelectButton), button);
     button->LayoutRatio.x = 0;
     button->SetHelpText(FormatText(helpFormat, folder));
     return button;

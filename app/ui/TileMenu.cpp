@@ -46,7 +46,7 @@ void QuarriosMainWindow::OnTileContextMenu(ControlEventArgs& args)
         OpenTileMenu(index);
 }
 
-void QuarriosMainWindow::OpenTileMenu(int32_t index)
+void QuarriosMainWindow::OpenTileMenu(int32_t index, MenuPlace place)
 {
     if (SilentRun.load() || TileAt(index) == nullptr)
         return;
@@ -79,7 +79,12 @@ void QuarriosMainWindow::OpenTileMenu(int32_t index)
                      EntryId(TileMenuEntry::Reinstall));
     AddMenuEntry(*menu, YString(u"Help"), YString(HelpEntryHelp), StdIcon::Help, EntryId(TileMenuEntry::Help));
     menu->valueEvent.Connect(this, &QuarriosMainWindow::OnTileMenuChoice);
-    menu->ShowModelessAtMouse();
+    if (place == MenuPlace::AtTile) {
+        menu->PlaceNextTo(TileAt(index)->tile, false);
+        menu->ShowModeless();
+    } else {
+        menu->ShowModelessAtMouse();
+    }
 }
 
 void QuarriosMainWindow::AddVersionSection(YButtonMenu& menu, const PluginRecord& record, const PackageItem& package)

@@ -12,8 +12,9 @@
 // load is deleted, so the next start fetches it again. An HTTP error status (a picture the server
 // lacks) leaves later fetches on; any other failure, or an empty answer, stops every further fetch
 // of the run. A silent run touches nothing: no folder, no file, no request. FetchMissing fetches
-// the missing pictures of a whole catalogue over several connections at once (each connection
-// one picture after the other); a failure that stops the fetches lets no further one start, and
+// the missing pictures of a whole catalogue over a few connections at once, kept open from one
+// picture to the next (each connection one picture after the other, in the catalogue's order
+// as the connections take them); a failure that stops the fetches lets no further one start, and
 // those already under way end as they would. A picture is fetched at most once a run.
 //
 // Plug-in names come from the downloaded definition: only a name that is one safe file-name
@@ -75,8 +76,10 @@ class TilePictures {
 public:
     explicit TilePictures(TilePictureSettings settings);
 
-    // The connections FetchMissing uses at most.
-    static constexpr size_t FetchConnections = 8;
+    // The connections FetchMissing uses at most: no more than the HTTPS client keeps idle
+    // handles (io/YHttpClient.h), so each fetch takes a handle, and its open connection, that
+    // the fetch before it gave back, and a first start reaches the server over these few.
+    static constexpr size_t FetchConnections = 4;
 
     // Fetches the pictures of the plug-ins (by name) that have no file yet, side by side, unless
     // silent, offline or stopped; Load then finds them on disk.

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 
 #include "app/catalog/CatalogTestSupport.h"
 #include "app/catalog/DownloadFile.h"
+#include "app/ui/TilePictureLabel.h"
 #include "core/YFile.h"
 #include "core/YFileStream.h"
 #include "graphics/images/ImageTestHelpers.h"
@@ -194,6 +196,42 @@ TEST_F(TilePicturesTest, MissingPicturesAreFetchedSideBySideEachOnce)
     EXPECT_EQ(RequestCount(), asked);
 }
 
+// From a server that keeps connections open, the pictures of a catalogue come over the
+// fetches' few kept connections, each once, taken in the catalogue's order.
+TEST_F(TilePicturesTest, MissingPicturesComeOverAFewKeptConnectionsInTheCataloguesOrder)
+{
+    HttpsTestServer::Options options;
+    options.KeepAlive = true;
+    HttpsTestServer keeping(options);
+    DownloadServerUrl = Y(keeping.Url(""));
+    std::vector<YString> names;
+    std::map<std::string, size_t> order;
+    for (int i = 1; i <= 48; ++i) {
+        const std::string name = "Extra" + std::to_string(i);
+        keeping.AddFile(ServerPathOf(name), PngOf(4, 4));
+        order[ServerPathOf(name)] = names.size();
+        names.push_back(Y(name));
+    }
+    TilePictures pictures(Settings());
+    pictures.FetchMissing(names);
+    EXPECT_FALSE(pictures.Stopped());
+
+    const std::vector<testsupport::RecordedRequest> seen = keeping.Requests();
+    ASSERT_EQ(seen.size(), names.size());
+    std::set<std::string> paths;
+    for (size_t k = 0; k < seen.size(); ++k) {
+        paths.insert(seen[k].Path);
+        // Each connection takes the next name when it is free: when a name's request arrives,
+        // the names before it have all arrived but those the other connections are asking for.
+        ASSERT_EQ(order.count(seen[k].Path), 1u) << seen[k].Path;
+        EXPECT_LT(order[seen[k].Path], k + TilePictures::FetchConnections) << seen[k].Path;
+    }
+    EXPECT_EQ(paths.size(), names.size());
+    EXPECT_LE(keeping.AcceptedConnections(), static_cast<int>(TilePictures::FetchConnections));
+    for (const YString& name : names)
+        EXPECT_EQ(pictures.Load(name).picture.width, 4) << U(name);
+}
+
 // A failure that stops the fetches lets no further one start: besides the ones under way, the
 // names after it are not asked for, by FetchMissing or by Load.
 TEST_F(TilePicturesTest, AFailureAmongSideBySideFetchesStopsTheRest)
@@ -233,6 +271,55 @@ TEST_F(TilePicturesTest, AFailureAmongSideBySideFetchesStopsTheRest)
     const size_t before = asked.size();
     EXPECT_FALSE(pictures.Load(Y("Extra40")).picture.HasPixels());
     EXPECT_EQ(asked.size(), before);
+}
+
+// A kept picture measures as the loaded one while released and reads its file again when it is
+// wanted; a file that is gone, or no longer the picture's size or a picture, shows a clear
+// picture of the size in its place.
+TEST_F(TilePicturesTest, AKeptPictureIsReadAgainWhenWantedAndKeepsItsSize)
+{
+    home.Write("data/user/PluginPictures/Aurora.png", PngOf(6, 4));
+    TilePictures pictures(Settings());
+    const TilePicture loaded = pictures.Load(Y("Aurora"));
+    ASSERT_TRUE(loaded.picture.HasPixels());
+    KeptTilePicture kept(loaded.picture, pictures.LocalPath(Y("Aurora")));
+    const auto expectClear = [&](const char* why) {
+        EXPECT_FALSE(kept.IsDecoded()) << why;
+        const YBitmap* shown = kept.Shown();
+        ASSERT_NE(shown, nullptr) << why;
+        EXPECT_EQ((std::vector<int32_t>{shown->width, shown->height, shown->density}), (std::vector<int32_t>{6, 4, 2}))
+            << why;
+        ASSERT_TRUE(shown->HasPixels()) << why;
+        for (int32_t i = 0; i < 6 * 4; ++i)
+            EXPECT_EQ(shown->pixels[i], 0u) << why;
+    };
+    ASSERT_NO_FATAL_FAILURE(expectClear("released from the start"));
+    kept.Decode();
+    ASSERT_TRUE(kept.IsDecoded());
+    const YBitmap* shown = kept.Shown();
+    EXPECT_EQ(shown->density, 2);
+    EXPECT_EQ(std::vector<uint32_t>(shown->pixels, shown->pixels + 24),
+              std::vector<uint32_t>(loaded.picture.pixels, loaded.picture.pixels + 24));
+    kept.Release();
+    ASSERT_NO_FATAL_FAILURE(expectClear("released"));
+
+    const std::string path = PicturesFolder() + "/Aurora.png";
+    struct Case {
+        const char* name;
+        std::string bytes;  // empty: the file is deleted
+    };
+    const Case cases[] = {{"gone", ""}, {"another size", PngOf(4, 6)}, {"no picture", "not a picture"}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(path);
+        if (!c.bytes.empty())
+            home.Write("data/user/PluginPictures/Aurora.png", c.bytes);
+        kept.Decode();
+        ASSERT_NO_FATAL_FAILURE(expectClear(c.name));
+        kept.Release();
+    }
+
+    const KeptTilePicture none(YBitmap(), pictures.LocalPath(Y("Missing")));
+    EXPECT_FALSE(none.HasPicture());
 }
 
 // A file that does not decode is deleted (so the next start fetches it again); an empty answer

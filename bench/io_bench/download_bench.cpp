@@ -1,9 +1,11 @@
 // A 256 MiB download from the loopback HTTPS test server: through YHttpClient with per-MiB MD5
-// verification into a file, against a plain libcurl easy download of the same file to
-// /dev/null. And a package-sized one (3 MiB and a bit), where what a download costs besides its
-// bytes counts (the connection, the verification's start and its tail after the last byte):
-// through YHttpClient against a plain libcurl download into a file. The server, the files and
-// their digests are made once, outside the timed loops.
+// verification into a file, against a plain libcurl easy download of the same file into a file
+// of the same folder (BM_CurlDownload) and, for the record, to /dev/null
+// (BM_CurlDownloadDevNull: the client's cost without the file system's). And a package-sized one
+// (3 MiB and a bit), where what a download costs besides its bytes counts (the connection, the
+// verification's start and its tail after the last byte): through YHttpClient against a plain
+// libcurl download into a file. The server, the files and their digests are made once, outside
+// the timed loops.
 
 #include <benchmark/benchmark.h>
 
@@ -56,8 +58,8 @@ YStringArray PieceDigests(uint64_t bytes)
 
 struct Fixture {
     testsupport::HttpsTestServer server;
-    // The target lives in memory (tmpfs) where there is one, so the disk's write-back speed
-    // does not stand in for the client's cost; the reference writes to /dev/null.
+    // The targets live in memory (tmpfs) where there is one, so the disk's write-back speed
+    // does not stand in for the client's cost; ours and the writing reference share the folder.
     std::unique_ptr<testsupport::TempFolder> folder = MakeFolder();
     std::string url;
     std::string target;
@@ -107,11 +109,18 @@ void TimeOurDownload(benchmark::State& state, const std::string& url, const std:
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-// The same with a plain libcurl easy handle writing to the sink.
+// The same with a plain libcurl easy handle writing to the sink; a previous round's file is
+// removed outside the timing as above (/dev/null stays).
 void TimeCurlDownload(benchmark::State& state, const std::string& url, const std::string& sinkPath, uint64_t bytes)
 {
     const std::string ca = testsupport::TestCa::Shared().CaFile();
+    const bool device = sinkPath == "/dev/null";
     for (auto _ : state) {
+        if (!device) {
+            state.PauseTiming();
+            std::remove(sinkPath.c_str());
+            state.ResumeTiming();
+        }
         FILE* sink = std::fopen(sinkPath.c_str(), "wb");
         CURL* curl = curl_easy_init();
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -140,12 +149,20 @@ void BM_DownloadVerify(benchmark::State& state)
 }
 BENCHMARK(BM_DownloadVerify)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The big reference writes to /dev/null.
+// The big reference writes a file beside ours.
 void BM_CurlDownload(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    TimeCurlDownload(state, f.url, *f.folder / "big-curl.pkgm", FileBytes);
+}
+BENCHMARK(BM_CurlDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same to /dev/null: the transfer without the file system's share.
+void BM_CurlDownloadDevNull(benchmark::State& state)
 {
     TimeCurlDownload(state, Shared().url, "/dev/null", FileBytes);
 }
-BENCHMARK(BM_CurlDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CurlDownloadDevNull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DownloadVerifySmall(benchmark::State& state)
 {

@@ -24,8 +24,20 @@
 // tiles), on a home of its own whose first windowed run fetched the pictures (counter
 // first_start_s: that run's spawn to first frame):
 // - BM_WindowStartCatalog: from the spawn to the first frame;
-// - BM_WindowCloseCatalog: from the close request to a settled window to the program's end. All three time by the wall clock (UseManualTime): the work runs
-// in the child process, the server's threads and the X server. scripts/bench.sh prints
+// - BM_WindowCloseCatalog: from the close request to a settled window to the program's end;
+// - BM_WindowSearchCatalog: in the settled window with the focus in the search field, the key
+//   "b" (which leaves the demo's plug-ins with a "b" in their names, hiding every extra one),
+//   from the key to the last drawing that is more than the caret's blink, then Backspace the same
+//   way (the sum of both);
+// - BM_WindowScrollCatalog: one wheel notch down over the tile grid, from the notch to the last
+//   drawing it caused;
+// - BM_CaretBlinkCatalog: with the focus in the search field and nothing else happening, the
+//   processor time of the program's GUI thread (its schedstat) for one blink, over two seconds
+//   of blinks.
+// The places of the search field and the tile grid come from the window's control-structure
+// export (the developer keys on its rightmost caption button), made once per catalogue. These
+// time by the wall clock (UseManualTime) but the caret's: the work runs in the child process,
+// the server's threads and the X server. scripts/bench.sh prints
 // BM_SilentStartDemo / BM_WindowFirstFrameDemo, BM_SilentStartDemo / BM_WindowIdleDemo and
 // BM_CurlCatalogDemo / BM_SilentStartDemo.
 //
@@ -41,8 +53,11 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -51,11 +66,15 @@
 #include <vector>
 
 #include "bench/BenchSkip.h"
+#include "bench/ui_bench/FakeInput.h"
+#include "core/PathCodec.h"
+#include "core/YException.h"
 #include "testsupport/HttpsTestServer.h"
 #include "testsupport/ScreenWatch.h"
 #include "testsupport/TestData.h"
 #include "testsupport/TestProcess.h"
 #include "tests/e2e/E2eHarness.h"
+#include "text/YElement.h"
 #include "tools/demo_catalog/DemoCatalog.h"
 
 namespace {
@@ -414,6 +433,308 @@ void BM_WindowCloseCatalog(benchmark::State& state)
     }
 }
 
+// --- input to the settled window of a catalogue ----------------------------------------------------
+
+// A rectangle on the screen or in the window, in pixels.
+struct Place {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    bool IsEmpty() const { return width <= 0 || height <= 0; }
+    int32_t MiddleX() const { return x + width / 2; }
+    int32_t MiddleY() const { return y + height / 2; }
+};
+
+// The caption button that takes the developer keys' export, from the window's right and top edge.
+constexpr int32_t ExportButtonFromRight = 17;
+constexpr int32_t ExportButtonFromTop = 15;
+const char* const ExportName = "ControlStructure_Quarrios.xml";
+constexpr int32_t InputLimitMs = 10000;
+// A report whose area is no larger than this across either way is the caret's blink (or the
+// field's own repaint), not the tiles'.
+constexpr int32_t CaretAreaLimit = 40;
+
+bool Xdotool(const Fixture& f, const std::vector<std::string>& arguments, std::string* output = nullptr)
+{
+    std::vector<std::string> command = {"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::string ignored;
+    return testsupport::RunProgram(command, f.windowEnvironment, output != nullptr ? output : &ignored) == 0;
+}
+
+// The main window's place on the screen; empty when it is not shown.
+Place MainWindowPlace(const Fixture& f)
+{
+    std::string found;
+    if (!Xdotool(f, {"search", "--onlyvisible", "--name", WindowTitle}, &found))
+        return {};
+    const std::string id = found.substr(0, found.find('\n'));
+    std::string shell;
+    if (id.empty() || !Xdotool(f, {"getwindowgeometry", "--shell", id}, &shell))
+        return {};
+    Place place;
+    const auto value = [&](const char* name) {
+        const size_t at = shell.find(std::string(name) + "=");
+        return at == std::string::npos ? 0 : std::atoi(shell.c_str() + at + std::strlen(name) + 1);
+    };
+    place.x = value("X");
+    place.y = value("Y");
+    place.width = value("WIDTH");
+    place.height = value("HEIGHT");
+    return place;
+}
+
+// The window-relative place of the control with the id in an export, depth first.
+Place FindExported(const YElement& element, const YString& id)
+{
+    if (element.GetAttributeText(YKey("ID")) == id) {
+        Place place;
+        std::sscanf(element.GetAttributeText(YKey("TotalPos")).ToUTF8StdString().c_str(), "%d,%d", &place.x, &place.y);
+        std::sscanf(element.GetAttributeText(YKey("Size")).ToUTF8StdString().c_str(), "%d,%d", &place.width,
+                    &place.height);
+        return place;
+    }
+    for (const YElement* child = element.firstChild; child != nullptr; child = child->nextSibling)
+        if (const Place place = FindExported(*child, id); !place.IsEmpty())
+            return place;
+    return {};
+}
+
+// Watches until nothing but the caret (with ignoreCaret) has drawn for quietMs: the time of the
+// last other drawing, or of the first one when only the caret drew; false after the limit or
+// when nothing was drawn.
+bool WaitForLastDrawing(testsupport::ScreenWatch& watch, bool ignoreCaret, Clock::time_point* last)
+{
+    constexpr int32_t QuietMs = 400;
+    constexpr int32_t StretchMs = 5;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(InputLimitMs);
+    bool seen = false;
+    Clock::time_point quietSince = Clock::now();
+    while (Clock::now() < deadline) {
+        const Clock::time_point start = Clock::now();
+        const testsupport::ScreenWatch::Drawing drawing = watch.WatchDrawing(StretchMs);
+        const bool caret =
+            drawing.right - drawing.left <= CaretAreaLimit || drawing.bottom - drawing.top <= CaretAreaLimit;
+        if (drawing.reports > 0 && !(ignoreCaret && caret && seen)) {
+            seen = true;
+            *last = start + std::chrono::milliseconds(std::max(drawing.firstReportMs, 0));
+            quietSince = Clock::now();
+        } else if (seen && Clock::now() - quietSince >= std::chrono::milliseconds(QuietMs)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A started windowed run of a catalogue, settled; closed (and waited for) when it goes.
+class SettledRun {
+public:
+    SettledRun(Fixture& f, testsupport::ScreenWatch& watch) : f(f), watch(watch)
+    {
+        watch.Reset();
+        pid = f.home.Start({}, f.server.HostPort(), f.home.NextRun(), f.windowEnvironment);
+        Clock::time_point reached;
+        settled = pid > 0 && watch.WaitForDrawing(StartLimitMs, &reached) &&
+                  watch.WaitUntilStill(200, 20, StartLimitMs, &reached);
+        if (settled)
+            window = MainWindowPlace(f);
+        settled = settled && !window.IsEmpty();
+    }
+    ~SettledRun()
+    {
+        if (pid > 0)
+            CloseAndWait(watch, pid);
+    }
+    SettledRun(const SettledRun&) = delete;
+    SettledRun& operator=(const SettledRun&) = delete;
+
+    // The pointer to a place of the window, then the xdotool arguments.
+    bool At(const Place& inWindow, const std::vector<std::string>& then)
+    {
+        std::vector<std::string> arguments = {"mousemove", std::to_string(window.x + inWindow.MiddleX()),
+                                              std::to_string(window.y + inWindow.MiddleY())};
+        arguments.insert(arguments.end(), then.begin(), then.end());
+        return Xdotool(f, arguments);
+    }
+
+    Fixture& f;
+    testsupport::ScreenWatch& watch;
+    pid_t pid = 0;
+    bool settled = false;
+    Place window;
+};
+
+// The search field's and the tile grid's places in the window, from its export.
+struct ControlPlaces {
+    Place search;
+    Place grid;
+    std::string error;
+};
+
+ControlPlaces ExportPlaces(Fixture& f, testsupport::ScreenWatch& watch)
+{
+    ControlPlaces places;
+    SettledRun run(f, watch);
+    if (!run.settled) {
+        places.error = "the window did not settle for its export";
+        return places;
+    }
+    const std::string path = f.home.dataHome + "/Corvanta/!temp/" + ExportName;
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    const Place button{run.window.width - ExportButtonFromRight, ExportButtonFromTop, 1, 1};
+    run.At(button, {"keydown", "ctrl", "keydown", "shift", "keydown", "alt", "click", "3"});
+    YElement tree;
+    bool read = false;
+    for (int i = 0; i < 200 && !read; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        try {
+            if (std::filesystem::exists(path)) {
+                tree.LoadFile(PathFromSystem(path));
+                read = true;
+            }
+        } catch (const YException&) {
+            // still being written
+        }
+    }
+    Xdotool(f, {"keyup", "alt", "keyup", "shift", "keyup", "ctrl"});
+    if (!read) {
+        places.error = "no control-structure export at " + path;
+        return places;
+    }
+    places.search = FindExported(tree, YString("Search"));
+    places.grid = FindExported(tree, YString("AddOns"));
+    if (places.search.IsEmpty() || places.grid.IsEmpty())
+        places.error = "the export has no search field or tile grid";
+    return places;
+}
+
+// The catalogue's fixture with the control places, made once per size.
+struct InputFixture {
+    CatalogFixture* catalog = nullptr;
+    ControlPlaces places;
+};
+
+InputFixture* SharedInput(benchmark::State& state)
+{
+    CatalogFixture* catalog = SharedCatalog(state);
+    if (catalog == nullptr)
+        return nullptr;
+    static std::map<int64_t, std::unique_ptr<InputFixture>> fixtures;
+    std::unique_ptr<InputFixture>& f = fixtures[state.range(0)];
+    if (f == nullptr) {
+        f = std::make_unique<InputFixture>();
+        f->catalog = catalog;
+        f->places = ExportPlaces(catalog->fixture, *catalog->watch);
+    }
+    if (!f->places.error.empty()) {
+        benchbits::SkipRun(state, f->places.error.c_str());
+        return nullptr;
+    }
+    return f.get();
+}
+
+// The focus in the search field of a settled run: a click on it, the picture settled again.
+bool FocusSearch(SettledRun& run, const ControlPlaces& places)
+{
+    run.watch.Reset();
+    if (!run.At(places.search, {"click", "1"}))
+        return false;
+    Clock::time_point ignored;
+    return WaitForLastDrawing(run.watch, true, &ignored);
+}
+
+// One key into the focused field: from the key to the last drawing that is more than the caret.
+bool TimeKey(SettledRun& run, const char* key, double* seconds)
+{
+    FakeInput input(run.f.display);
+    run.watch.Reset();
+    const Clock::time_point sent = Clock::now();
+    if (!input.Key(key))
+        return false;
+    Clock::time_point last;
+    if (!WaitForLastDrawing(run.watch, true, &last))
+        return false;
+    *seconds += std::chrono::duration<double>(last - sent).count();
+    return true;
+}
+
+void BM_WindowSearchCatalog(benchmark::State& state)
+{
+    InputFixture* f = SharedInput(state);
+    if (f == nullptr)
+        return;
+    for (auto _ : state) {
+        SettledRun run(f->catalog->fixture, *f->catalog->watch);
+        double seconds = 0;
+        if (!run.settled || !FocusSearch(run, f->places) || !TimeKey(run, "b", &seconds) ||
+            !TimeKey(run, "BackSpace", &seconds)) {
+            state.SkipWithError("the search did not draw, or the window did not settle");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+void BM_WindowScrollCatalog(benchmark::State& state)
+{
+    InputFixture* f = SharedInput(state);
+    if (f == nullptr)
+        return;
+    for (auto _ : state) {
+        SettledRun run(f->catalog->fixture, *f->catalog->watch);
+        // The pointer over the grid first: its move alone may repaint a hovered tile.
+        Clock::time_point last;
+        bool done = run.settled && run.At(f->places.grid, {});
+        if (done)
+            run.watch.WatchDrawing(500);
+        FakeInput input(run.f.display);
+        run.watch.Reset();
+        const Clock::time_point sent = Clock::now();
+        done = done && input.Button(5) && WaitForLastDrawing(run.watch, false, &last);
+        if (!done) {
+            state.SkipWithError("the notch did not draw, or the window did not settle");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(last - sent).count());
+    }
+}
+
+// The processor time of the main thread of the process so far, in seconds (its schedstat).
+double ThreadProcessorSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
+    double nanoseconds = 0;
+    stat >> nanoseconds;
+    return nanoseconds / 1e9;
+}
+
+void BM_CaretBlinkCatalog(benchmark::State& state)
+{
+    InputFixture* f = SharedInput(state);
+    if (f == nullptr)
+        return;
+    constexpr int32_t WatchMs = 2000;
+    SettledRun run(f->catalog->fixture, *f->catalog->watch);
+    if (!run.settled || !FocusSearch(run, f->places)) {
+        benchbits::SkipRun(state, "the window did not settle or the search field took no click");
+        return;
+    }
+    // The pointer stays over the field: off the window it would take the keyboard's focus along
+    // (a screen without a window manager gives it to the window under the pointer).
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (auto _ : state) {
+        run.watch.Reset();
+        const double before = ThreadProcessorSeconds(run.pid);
+        const testsupport::ScreenWatch::Drawing drawing = run.watch.WatchDrawing(WatchMs);
+        const double spent = ThreadProcessorSeconds(run.pid) - before;
+        if (drawing.reports == 0) {
+            state.SkipWithError("the caret did not blink");
+            break;
+        }
+        // A blink every 200 ms; the reports may join two blinks into one.
+        state.SetIterationTime(spent / (WatchMs / 200.0));
+    }
+}
+
 // The tile counts: the demo's four and 200 or 800 extra plug-ins. A smoke run (CI's single pass
 // over every benchmark) checks that the benchmarks work on a small catalogue instead: a first
 // start at 804 tiles alone would take seconds.
@@ -433,6 +754,11 @@ void LargestCatalogSize(benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK(BM_WindowStartCatalog)->Apply(CatalogSizes)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_WindowCloseCatalog)->Apply(LargestCatalogSize)->Unit(benchmark::kMillisecond)->UseManualTime();
+// Each iteration starts the program (the caret's watches it for two seconds): a few are enough,
+// where the manual times alone would ask for dozens.
+BENCHMARK(BM_WindowSearchCatalog)->Apply(CatalogSizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_WindowScrollCatalog)->Apply(CatalogSizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_CaretBlinkCatalog)->Apply(CatalogSizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 

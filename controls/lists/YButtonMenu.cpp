@@ -56,6 +56,8 @@ YControl* YButtonMenu::AddSection(const YTextPainterPtr& title)
     spacer->ControlType = ControlKind::Empty;
     spacer->MinClientSize = YPoint{SectionGap, SectionGap};
     spacer->LayoutRatio = YPoint{0, 0};
+    // A gap: the arrows and Tab go from button to button.
+    spacer->SetFlag(ControlFlag::tabstop, false);
     currentSectionLayout->AddControl(spacer);
     return section;
 }

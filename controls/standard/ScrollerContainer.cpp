@@ -77,12 +77,9 @@ void ScrollerContainer::UpdateVisualState()
     SetClientControl(scrolling ? nullptr : Inner);
     if (YStyles* style = GetScaledStyle())
         frame->spacing = style->GetMetric(StyleMetric::ScrollerLayoutSpace);
-    // A scroll only moves the inner panel: its measure stands (anything that changes the content
-    // asks for a layout of its own).
     // This runs inside a pass over the tree, which goes on into the inner panel and arranges it
     // at its new measure.
-    if (!measureKept)
-        Inner->RecalcLayoutWithinPass();
+    Inner->RecalcLayoutWithinPass();
     YControl::UpdateVisualState();
     if (!scrolling) {
         Inner->ScrollOffset = YPoint{0, 0};
@@ -128,11 +125,22 @@ void ScrollerContainer::Actualise()
 
 void ScrollerContainer::OnScroll(ControlEventArgs&)
 {
-    measureKept = true;
-    Refresh();
-    measureKept = false;
+    if (!IsLive())
+        return;
+    // The content moves: nothing is measured or arranged again. The native window learns of it
+    // at once and paints once the queued input has run, so the notches of a fast spin add up to
+    // one scroll.
+    YPoint offset = Inner->ScrollOffset;
+    if (IsScrolling() && HorizontalBar->IsVisible())
+        offset.x = Clamp32(-int64_t(HorizontalBar->GetScrollPosition()));
+    if (IsScrolling() && VerticalBar->IsVisible())
+        offset.y = Clamp32(-int64_t(VerticalBar->GetScrollPosition()));
+    if (offset.x == Inner->ScrollOffset.x && offset.y == Inner->ScrollOffset.y)
+        return;
+    Inner->ScrollOffset = offset;
+    Inner->UpdatePlacement();
     Invalidate();
-    UpdateWindow();
+    Window->FlushInvalidation();
 }
 
 void ScrollerContainer::EnsureVisible(YControl* control)

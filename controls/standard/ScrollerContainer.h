@@ -14,8 +14,8 @@
 // scrolling off the inner panel is the client control and simply fills the container, and
 // without a scrolling direction the container asks for the inner panel's minimal size along it.
 // The wheel scrolls only with a modifier key held, unless the option WheelWithoutModifier or the
-// GUI setting "EnableScrollingWithoutCtrl" says otherwise. A scroll repaints at once; it moves
-// the inner panel without measuring its content again.
+// GUI setting "EnableScrollingWithoutCtrl" says otherwise. A scroll moves the inner panel and
+// repaints the container as soon as the queued input has run; it measures and arranges nothing.
 //
 // Threads: GUI thread only.
 
@@ -77,6 +77,4 @@ private:
     void OnScroll(ControlEventArgs& args);
 
     YCornerLayout* frame = nullptr;
-    // While a bar's scroll refreshes the tree: the inner panel keeps its measure.
-    bool measureKept = false;
 };

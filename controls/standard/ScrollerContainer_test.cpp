@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include "controls/PassCountingControl.h"
 #include "controls/RoutingTestHelpers.h"
+#include "controls/layouts/YLineLayouts.h"
 #include "controls/standard/StandardControlsTestHelpers.h"
 #include "controls/standard/YPanel.h"
 #include "controls/standard/YScrollBar.h"
@@ -262,4 +267,47 @@ TEST_F(ScrollerTest, AScrollMovesTheInnerPanelWithoutMeasuringItsContentAgain)
     EXPECT_GT(counted->measures, measured);
     EXPECT_EQ(scroller->VerticalBar->GetMaximum(), 2000);
     EXPECT_EQ(scroller->Inner->ScrollOffset.y, offset);
+}
+
+TEST_F(ScrollerTest, AScrollPlacesTheContentAsALayoutWouldWithoutLayingItOut)
+{
+    auto* scroller = new ScrollerContainer(window.get(), YString("scroller"), ScrollerContainer::AllowVertical,
+                                           ControlKind::NoBackground);
+    scroller->Options = ScrollerContainer::ScrollingOn | ScrollerContainer::WheelWithoutModifier;
+    window->SetClientControl(scroller);
+    // Counts its passes; holds a column of rows.
+    auto* column = new PassCountingControl(scroller->Inner, YString("column"));
+    scroller->Inner->SetClientControl(column);
+    auto* stack = new YStackLayout(column, StackVertical);
+    std::vector<YControl*> rows;
+    for (int32_t i = 0; i < 60; ++i) {
+        rows.push_back(Block(column, "row", YPoint{300, 40}));
+        stack->AddControl(rows.back());
+        Block(rows.back(), "mark", YPoint{10, 10});
+        rows.back()->SetClientControl(rows.back()->Children[0]);
+    }
+    window->ShowWindow();
+    window->InvalidateLayout();
+    Pump();
+    const auto placements = [&] {
+        std::vector<std::pair<YPoint, YRect>> all;
+        for (YControl* row : rows)
+            for (YControl* control : {row, row->Children[0]})
+                all.emplace_back(control->WindowOrigin, control->VisibleArea);
+        return all;
+    };
+    const auto before = placements();
+    column->passes = 0;
+    for (int32_t notch = 0; notch < 3; ++notch)
+        Wheel(-120, 0);
+    Pump();
+    EXPECT_EQ(column->passes, 0);
+    const int32_t offset = scroller->Inner->ScrollOffset.y;
+    ASSERT_LT(offset, 0);
+    const auto scrolled = placements();
+    EXPECT_NE(scrolled, before);
+    EXPECT_EQ(rows[0]->WindowOrigin.y, before[0].first.y + offset);
+    // What a pass over the tree makes of the same offset.
+    scroller->InvalidateTree();
+    EXPECT_EQ(placements(), scrolled);
 }

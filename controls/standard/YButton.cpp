@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/ControlInternals.h"
+#include "controls/standard/FocusRing.h"
 #include "core/KeywordSwitch.h"
 #include "graphics/drawing/YDrawer.h"
 #include "graphics/software/BlendRules.h"
@@ -10,6 +11,9 @@
 #include "text/YElement.h"
 
 namespace {
+
+// The corner of the ring a focused button without background draws round itself.
+constexpr int32_t FocusRingCorner = 3;
 
 struct DialogButtonFace {
     const char* text;
@@ -443,8 +447,15 @@ bool YButton::PaintOverlay(YDrawer& drawer)
 
 bool YButton::PaintBackground(YDrawer& drawer)
 {
-    if (ControlType == ControlKind::NoBackground)
-        return PaintOverlay(drawer);
+    if (ControlType == ControlKind::NoBackground) {
+        PaintOverlay(drawer);
+        // The style draws no ring for a button without background: the button draws it itself.
+        if ((GetDrawState() & DrawStateFocused) != 0) {
+            const YPoint size = GetEffectiveSize();
+            PaintFocusRing(drawer, YRect{0, 0, size.x - 1, size.y - 1}, FocusRingCorner);
+        }
+        return true;
+    }
     if ((ButtonFlags & Switchable) != 0 && (ColorFlags & ColoredSwitch) != 0)
         Colorize = IsOn() ? 0xFF00FF00u : 0xFFFF0000u;
     return YCaptionedControl::PaintBackground(drawer);

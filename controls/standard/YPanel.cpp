@@ -4,6 +4,7 @@
 
 #include "controls/ControlInternals.h"
 #include "controls/layouts/YLineLayouts.h"
+#include "controls/standard/FocusRing.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YLabel.h"
 #include "graphics/drawing/YDrawer.h"
@@ -124,22 +125,8 @@ void YClickablePanel::Paint(YDrawer& drawer)
     shape.gradientType = 2;
     shape.cornerType = 1;
     drawer.PaintShape(shape);
-    if ((drawer.GetState() & DrawStateFocused) == 0)
-        return;
-    // The focus ring: three display pixels of a light shade of the style's blue (half-way to
-    // white), as the styled controls' rings are, over the panel's own border; nested outlines,
-    // since a rounded shape's border is one pixel wide.
-    const YColor blue = drawer.GetColor(StyleColor::Blue);
-    const YColor ring = 0xFF000000u | (((blue & 0x00FEFEFEu) >> 1) + 0x007F7F7Fu);
-    for (int32_t i = 0; i < FocusRingWidth; ++i) {
-        YRect r{shape.rect.x0 + i, shape.rect.y0 + i, shape.rect.x1 - i, shape.rect.y1 - i};
-        if (r.x1 < r.x0 || r.y1 < r.y0)
-            break;
-        if (CornerSize - i > 0)
-            drawer.RoundRectangle(r, CornerSize - i, ring, BlendModeAlphaBlend);
-        else
-            drawer.Rectangle(r, ring, BlendModeAlphaBlend);
-    }
+    if ((drawer.GetState() & DrawStateFocused) != 0)
+        PaintFocusRing(drawer, shape.rect, CornerSize);
 }
 
 void YClickablePanel::Press(bool setOn)

@@ -39,10 +39,6 @@ public:
     // What the pointer over a clickable panel (one showing its pressed state) adds to the fill's
     // opacity: hover shows as it does on the other clickable controls.
     static constexpr uint8_t HoverFillOpacityStep = 40;
-    // The width in pixels of the ring a focused panel shows inside its edge (in a light shade of
-    // the style's blue).
-    static constexpr int32_t FocusRingWidth = 3;
-
     // Not a tab stop, a help root using its parent's help, type 1, layout borders 4 and 4,
     // mouse-transparent, the pressed state not shown. With the help button, the panel has help
     // of its own instead: a flat "Help" icon button on its top side shows the panel's help.

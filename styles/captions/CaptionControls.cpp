@@ -171,6 +171,10 @@ void ApplyItem(YControlAttachment& item, CaptionButton& button, YControl& window
     button.SetFlag(ControlFlag::ListedInParentHelp, (a & YControlAttachment::ContributesHelp) != 0);
     button.SetVisible((a & YControlAttachment::Visible) != 0);
     button.SetFlag(ControlFlag::MouseTransparent, (a & YControlAttachment::IgnoresMouse) != 0);
+    // The keyboard reaches what the mouse does: a button that takes clicks and shows the style's
+    // focus ring is a Tab stop (a button without background has no ring to show).
+    button.SetFlag(ControlFlag::tabstop,
+                   (a & YControlAttachment::IgnoresMouse) == 0 && button.ControlType == ControlKind::CaptionButton);
     const bool withSubControls =
         (a & YControlAttachment::EnabledWithSubControls) == 0 || window.TestFlag(ControlFlag::EnabledSubControls);
     button.SetEnabled((a & YControlAttachment::Enabled) != 0 && withSubControls);
@@ -233,6 +237,20 @@ void UpdateItemButton(CaptionDecoration& decoration, YControl& window, YControlA
         slot->TaggedData.Insert(0, HashSetValue{shared->kind, shared->pointer, 0});
 }
 
+// Tab walks the panel's children in their order: the row's controls go last, left to right as
+// they show, whenever the buttons were made.
+void PutChildrenInRowOrder(CaptionPanel& panel, YLayout& row)
+{
+    for (int32_t i = 0; i < row.controls.GetCount(); ++i) {
+        YControl* control = row.controls[i];
+        const int32_t at = panel.Children.IndexOf(control);
+        if (at < 0)
+            continue;
+        panel.Children.RemoveAt(at, false);
+        panel.Children.Add(control);
+    }
+}
+
 ButtonRequest StandardButton(const char* id, StdIcon icon, bool visible, PressHandler press)
 {
     ButtonRequest request;
@@ -252,6 +270,10 @@ void UpdateStandardButtons(CaptionDecoration& d, YControl& w)
                         StandardButton("Help", StdIcon::Help,
                                        (bits & HelpBit) != 0 && !w.TestFlag(ControlFlag::UseParentHelp),
                                        &OnHelpPressed));
+    // Help is the window's own content, so Tab reaches it; the window-manager buttons after it
+    // have their keys at the window manager.
+    if (d.help != nullptr)
+        d.help->SetFlag(ControlFlag::tabstop, true);
     // A collapsed area's button is the chevron that opens it again, so that open and closed differ.
     UpdateCaptionButton(d, w, d.collapse,
                         StandardButton("Collapse", w.IsCollapsed() ? StdIcon::DownThin : StdIcon::Collapse,
@@ -471,6 +493,7 @@ bool UpdateCaptionButtons(CaptionDecoration& decoration, YTexturedStyles& style,
     for (int32_t i = 0; i < window.Attachments.GetCount(); ++i)
         UpdateItemButton(decoration, window, *window.Attachments[i]);
     UpdateStandardButtons(decoration, window);
+    PutChildrenInRowOrder(panel, *row);
     return panel.SetVisible(true);
 }
 

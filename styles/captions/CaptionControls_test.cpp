@@ -194,6 +194,27 @@ TEST_F(CaptionControlsTest, ItemsAreOrderedByKeyAndGetTheirGaps)
     EXPECT_EQ(d.panel->Children.GetCount(), children);
 }
 
+// Tab reaches the buttons as the row shows them, also a button made after the ones it stands
+// before: the items' buttons that take clicks and Help are Tab stops, the gaps, a button that
+// ignores the mouse and the window-manager buttons are not.
+TEST_F(CaptionControlsTest, TabStopsFollowTheRowFromLeftToRight)
+{
+    AddItem("Late", 10, YControlAttachment::GapRight);
+    AddItem("Middle", 0);
+    Decoration();
+    AddItem("Early", -100);
+    AddItem("Label", 5, YControlAttachment::IgnoresMouse);
+    style.CreateCaptionControls(&Window());
+    CaptionDecoration& d = Decoration();
+    std::vector<std::string> stops;
+    for (int32_t i = 0; i < d.panel->Children.GetCount(); ++i) {
+        YControl* child = d.panel->Children[i];
+        if (child->TestFlag(ControlFlag::tabstop) && child->TestFlag(ControlFlag::Visible))
+            stops.push_back(child->Id.ToUTF8StdString());
+    }
+    EXPECT_EQ(stops, (std::vector<std::string>{"Early", "Middle", "Late", "Help"}));
+}
+
 TEST_F(CaptionControlsTest, ItemFlagsReachTheirButtons)
 {
     bool on = true;

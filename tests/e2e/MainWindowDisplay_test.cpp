@@ -25,12 +25,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/PathCodec.h"
@@ -39,6 +41,7 @@
 #include "graphics/images/ImageFiles.h"
 #include "platform/GlxTestWindow.h"
 #include "testsupport/ContactSheet.h"
+#include "testsupport/ContrastRatio.h"
 #include "testsupport/GoldenImages.h"
 #include "testsupport/HttpsTestServer.h"
 #include "testsupport/PrivateXServer.h"
@@ -475,6 +478,15 @@ protected:
     // the file of that name in the scratch folder.
     ExportedControl ExportOf(unsigned long id, const std::string& fileName)
     {
+        return ExportOf(id, fileName, [this](const ScreenRect& r) {
+            return std::pair<int32_t, int32_t>{r.x + r.width - int32_t(CaptionButtonFromRight * scale),
+                                               r.y + int32_t(CaptionButtonFromTop * scale)};
+        });
+    }
+    // The same by a click at the point of the window's caption (from the window's rectangle).
+    ExportedControl ExportOf(unsigned long id, const std::string& fileName,
+                             const std::function<std::pair<int32_t, int32_t>(const ScreenRect&)>& captionPoint)
+    {
         const std::string path = home.dataHome + "/Corvanta/!temp/" + fileName;
         std::error_code ignored;
         fs::remove(path, ignored);
@@ -497,9 +509,8 @@ protected:
         // program went) is given again, up to three times within the step's limit.
         bool written = false;
         for (int attempt = 0; attempt < 3 && !written; ++attempt) {
-            const ScreenRect r = WindowRect(id);
-            Xdotool({"mousemove", std::to_string(r.x + r.width - int32_t(CaptionButtonFromRight * scale)),
-                     std::to_string(r.y + int32_t(CaptionButtonFromTop * scale)), "keydown", "ctrl", "keydown", "shift",
+            const auto [px, py] = captionPoint(WindowRect(id));
+            Xdotool({"mousemove", std::to_string(px), std::to_string(py), "keydown", "ctrl", "keydown", "shift",
                      "keydown", "alt", "click", "3"});
             written = WaitFor(read, StepLimit / 3);
             Xdotool({"keyup", "alt", "keyup", "shift", "keyup", "ctrl"});
@@ -530,6 +541,37 @@ protected:
         return found;
     }
     void RightAndSpaceOnTheTileGrid(const ExportedControl& current);
+    // The pixels of the control's edge (the 3 pixels inside its rectangle, where a focus ring
+    // lies) that differ by 1.5:1 or more between the two pictures; the control of the window.
+    int64_t EdgeChanges(unsigned long id, const ExportedControl& control, const YBitmap& before, const YBitmap& now)
+    {
+        const ScreenRect w = WindowRect(id);
+        int64_t changed = 0;
+        for (int32_t cy = 0; cy < control.height; ++cy)
+            for (int32_t cx = 0; cx < control.width; ++cx) {
+                const bool edge = cx < 3 || cy < 3 || cx >= control.width - 3 || cy >= control.height - 3;
+                const int32_t px = w.x + control.x + cx, py = w.y + control.y + cy;
+                if (edge && px >= 0 && py >= 0 && px < now.width && py < now.height && px < before.width &&
+                    py < before.height)
+                    changed += testsupport::ContrastRatio(before.At(px, py), now.At(px, py)) >= 1.5;
+            }
+        return changed;
+    }
+    // Presses the key until the control of the window shows a focus ring against its look in
+    // the picture (taken while it had no focus); false when the limit of presses passes.
+    bool KeyUntilRinged(const std::string& key, unsigned long id, const ExportedControl& control,
+                        const YBitmap& unfocused, int limit = 40)
+    {
+        for (int i = 0; i < limit; ++i) {
+            const YBitmap before = Capture();
+            Keys({key});
+            // A press always moves the focus; a stop that shows nothing changes nothing.
+            WaitFor([&] { return !Same(Capture(), before); }, 1s);
+            if (EdgeChanges(id, control, unfocused, Settled()) >= control.width + control.height)
+                return true;
+        }
+        return false;
+    }
     int VisibleTiles(const ExportedControl& root, const std::string& plugin)
     {
         int count = 0;
@@ -1321,6 +1363,130 @@ TEST_F(MainWindowDisplay, InstallUninstallTileMenuAndKeyboard)
     EXPECT_EQ(WaitForExit(), 0);
 }
 
+// The keyboard alone, every step found by its focus ring: Tab to Sign In in the caption, Enter,
+// the e-mail and password typed, Enter; Shift+Tab to Scale up, Enter (the window grows); Tab to
+// the tile grid, Space, Tab to Install / Change, Enter, the finish box by Enter; one installed
+// file deleted, the Menu key on the tile opens its menu at the tile, Down to "Reinstall
+// plugin", Enter, the question and the finish box by Enter bring the file back; Tab to Close,
+// Enter ends the program, which kept the account and the scale.
+TEST_F(MainWindowDisplay, KeyboardAloneSignsInScalesReinstallsAndCloses)
+{
+    prefix = "k";
+    ASSERT_NO_FATAL_FAILURE(ServeCatalog());
+    DemoCatalog cobalt = WriteDemoCatalog(home.root + "/expected");
+    cobalt.plugins = {"Cobalt"};
+    std::erase_if(cobalt.files, [](const DemoFile& file) { return file.relativePath.rfind("Cobalt.", 0) != 0; });
+    ASSERT_FALSE(cobalt.files.empty());
+    ASSERT_NO_FATAL_FAILURE(StartX());
+    ASSERT_NO_FATAL_FAILURE(StartProgram({"/launchfromplugin"}));
+    ExportedControl root = Export();
+
+    // Sign in.
+    YBitmap unfocused = Settled();
+    ASSERT_TRUE(KeyUntilRinged("Tab", window, Control(root, "SignIn"), unfocused)) << "Tab never reached Sign In";
+    Shot("sign-in-focused");
+    Keys({"Return"});
+    unsigned long signIn = 0;
+    ASSERT_TRUE(WaitFor([&] { return (signIn = FindWindow("^Sign In$")) != 0 && Painted(signIn); }))
+        << "no sign-in window";
+    // The e-mail field has the keys and starts with "@".
+    Keys({"End", "BackSpace"});
+    Xdotool({"type", "--delay", "20", "user@example.com"});
+    Keys({"Tab"});
+    Xdotool({"type", "--delay", "20", "secret"});
+    Shot("sign-in-typed");
+    Keys({"Return"});
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("^Sign In$") == 0; })) << "the sign-in window stayed";
+    Shot("signed-in");
+
+    // Scale up, next to the left of the account.
+    root = Export();
+    unfocused = Settled();
+    ASSERT_TRUE(KeyUntilRinged("shift+Tab", window, Control(root, "ScaleUp"), unfocused, 3))
+        << "Shift+Tab from the account did not reach Scale up";
+    const ScreenRect before = WindowRect(window);
+    Keys({"Return"});
+    ASSERT_TRUE(WaitFor([&] { return WindowRect(window).width > before.width; })) << "the window did not grow";
+    scale = 1.1;
+    Shot("scaled-up");
+
+    // Cobalt installed from its tile: the grid's current tile, the first shown.
+    root = Export();
+    const std::vector<const ExportedControl*> cobaltTiles = Tiles(root, "Cobalt");
+    ASSERT_FALSE(cobaltTiles.empty());
+    const ExportedControl tile =
+        **std::min_element(cobaltTiles.begin(), cobaltTiles.end(), [](auto* a, auto* b) { return a->y < b->y; });
+    const std::vector<const ExportedControl*> actions = ActionButtons(root);
+    ASSERT_EQ(actions.size(), 3u);
+    const ExportedControl installChange = *actions[0];
+    unfocused = Settled();
+    ASSERT_TRUE(KeyUntilRinged("Tab", window, tile, unfocused)) << "Tab never reached the tile";
+    Keys({"space"});
+    unfocused = Settled();
+    ASSERT_TRUE(KeyUntilRinged("Tab", window, installChange, unfocused)) << "Tab never reached Install / Change";
+    Keys({"Return"});
+    unsigned long box = 0;
+    ASSERT_TRUE(WaitFor([&] { return (box = OtherWindow()) != 0 && Painted(box); })) << "no finish box";
+    Keys({"Return"});
+    ASSERT_TRUE(WaitFor([&] { return OtherWindow() == 0; })) << "the finish box stayed";
+    ASSERT_TRUE(WaitFor([&] {
+        return e2e::Attribute(e2e::StateOf(*e2e::LoadState(SettingsPackage()), "Cobalt"), "Installed") == "1";
+    }));
+
+    // One file gone; the tile menu by the Menu key, over the tile.
+    const DemoFile& lost = cobalt.files.front();
+    const std::string lostPath = home.FormatFolder(lost.format) + "/" + lost.relativePath;
+    ASSERT_TRUE(fs::remove(lostPath)) << lostPath;
+    unfocused = Settled();
+    ASSERT_TRUE(KeyUntilRinged("shift+Tab", window, tile, unfocused)) << "Shift+Tab never reached the tile again";
+    const YBitmap beforeMenu = Capture();
+    Keys({"Menu"});
+    unsigned long menu = 0;
+    ASSERT_TRUE(WaitFor([&] { return (menu = OtherWindow()) != 0 && PaintedOver(menu, beforeMenu); }))
+        << "the Menu key opened no tile menu";
+    {
+        const ScreenRect m = WindowRect(menu), w = WindowRect(window);
+        const int32_t tileX = w.x + tile.x, tileY = w.y + tile.y;
+        EXPECT_TRUE(m.x < tileX + tile.width && tileX < m.x + m.width && m.y < tileY + tile.height &&
+                    tileY < m.y + m.height)
+            << "the menu opened away from the tile";
+    }
+    // The menu has no id; its caption's text takes the developer click as its buttons do.
+    const ExportedControl menuRoot = ExportOf(menu, "ControlStructure_.xml", [this](const ScreenRect& r) {
+        return std::pair<int32_t, int32_t>{r.x + int32_t(30 * scale), r.y + int32_t(8 * scale)};
+    });
+    // The section "Plugin": its title, the gap, then "Reinstall plugin" and "Help".
+    const ExportedControl* plugin = FindId(menuRoot, "Plugin");
+    ASSERT_TRUE(plugin != nullptr && plugin->children.size() == 4u) << "no section \"Plugin\" of four in the export";
+    const ExportedControl* reinstall = &plugin->children[2];
+    unfocused = Settled();
+    ASSERT_TRUE(KeyUntilRinged("Down", menu, *reinstall, unfocused, 6)) << "Down never reached Reinstall plugin";
+    Shot("tile-menu-reinstall-focused");
+    Keys({"Return"});
+    unsigned long question = 0;
+    ASSERT_TRUE(WaitFor([&] { return (question = OtherWindow()) != 0 && question != menu && Painted(question); }))
+        << "no reinstall question";
+    Shot("reinstall-question");
+    Keys({"Return"});
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(lostPath); })) << "the reinstall did not bring the file back";
+    ASSERT_TRUE(WaitFor([&] { return (box = OtherWindow()) != 0 && Painted(box); })) << "no finish box";
+    Shot("reinstalled");
+    Keys({"Return"});
+    ASSERT_TRUE(WaitFor([&] { return OtherWindow() == 0; })) << "the finish box stayed";
+    ASSERT_NO_FATAL_FAILURE(e2e::ExpectInstalledExactly(home, cobalt));
+
+    // Close by Tab and Enter.
+    unfocused = Settled();
+    ASSERT_TRUE(KeyUntilRinged("Tab", window, CloseButton(root), unfocused)) << "Tab never reached Close";
+    Shot("close-focused");
+    Keys({"Return"});
+    EXPECT_EQ(WaitForExit(), 0);
+    const std::unique_ptr<YElement> settings = e2e::LoadState(SettingsPackage());
+    EXPECT_EQ(settings->GetAttributeText("SignedIn").ToUTF8StdString(), "1");
+    EXPECT_EQ(settings->GetAttributeText("Email").ToUTF8StdString(), "user@example.com");
+    EXPECT_EQ(settings->GetAttributeText("Scale").ToUTF8StdString().substr(0, 3), "1.1");
+}
+
 // The idle window of a run with the GPU (Mesa's OpenGL, the default) and of a run after "GPU
 // acceleration" was switched off on the settings tab (the restart question answered No), each
 // equal to its own golden.
@@ -1405,9 +1571,10 @@ TEST_F(MainWindowDisplay, WithoutADisplayTheProgramSaysSoAndEndsWithOne)
     EXPECT_TRUE(e2e::FilesBelow(home.UserData() + "/Packages").empty());
 }
 
-// After an installation, SettingsPackage.xml cut short and another program's XML in place of
-// SettingsPlugins.xml: the window opens with the plug-ins installed (rebuilt from the uninstall
-// definitions), and closing it saves them installed, both damaged files kept aside.
+// After an installation, each damage of the state files in turn, the window opened and closed:
+// it opens with the plug-ins installed (rebuilt from the uninstall definitions), and closing it
+// saves them installed, every damaged file kept aside once and nothing of another program's XML
+// taken into the files saved.
 TEST_F(MainWindowDisplay, DamagedStateFilesAreRebuiltForTheWindow)
 {
     prefix = "i";
@@ -1415,25 +1582,53 @@ TEST_F(MainWindowDisplay, DamagedStateFilesAreRebuiltForTheWindow)
     const DemoCatalog expected = WriteDemoCatalog(home.root + "/expected");
     const e2e::RunResult install = home.Run({"/silent"}, serverAddress);
     ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
-    const std::string packages = testsupport::ReadFileBytes(SettingsPackage());
-    std::ofstream(SettingsPackage(), std::ios::trunc) << packages.substr(0, packages.size() / 2);
-    const std::string plugins = home.UserData() + "/SettingsPlugins.xml";
-    std::ofstream(plugins, std::ios::trunc) << "<?xml version=\"1.0\"?><Unrelated a=\"1\"><x/></Unrelated>";
-
     ASSERT_NO_FATAL_FAILURE(StartX());
-    ASSERT_NO_FATAL_FAILURE(StartProgram({"/launchfromplugin"}));
-    Shot("rebuilt-states");
-    Click(CloseButton(Export()));
-    ASSERT_EQ(WaitForExit(), 0);
 
-    ASSERT_NO_FATAL_FAILURE(e2e::ExpectInstalledExactly(home, expected));
-    for (const std::string name : {"SettingsPackage.xml.unreadable-", "SettingsPlugins.xml.unreadable-"}) {
-        int copies = 0;
-        for (const auto& entry : fs::directory_iterator(home.UserData()))
-            copies += entry.path().filename().string().rfind(name, 0) == 0 ? 1 : 0;
-        EXPECT_EQ(copies, 1) << name;
+    const std::string foreign = "<?xml version=\"1.0\"?><Unrelated a=\"1\"><x/></Unrelated>";
+    enum class Damage { CutInHalf, Empty, Unreadable, Foreign, RandomBytes };
+    const struct {
+        const char* step;
+        std::vector<std::string> files;
+        Damage damage;
+    } cases[] = {
+        {"package-file-cut", {"SettingsPackage.xml"}, Damage::CutInHalf},
+        {"package-file-empty", {"SettingsPackage.xml"}, Damage::Empty},
+        {"package-file-unreadable", {"SettingsPackage.xml"}, Damage::Unreadable},
+        {"both-files-foreign", {"SettingsPackage.xml", "SettingsPlugins.xml"}, Damage::Foreign},
+        {"plugin-file-random", {"SettingsPlugins.xml"}, Damage::RandomBytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        for (const std::string& name : c.files) {
+            const std::string path = home.UserData() + "/" + name;
+            const std::string bytes = testsupport::ReadFileBytes(path);
+            switch (c.damage) {
+            case Damage::CutInHalf: std::ofstream(path, std::ios::trunc) << bytes.substr(0, bytes.size() / 2); break;
+            case Damage::Empty: std::ofstream(path, std::ios::trunc).flush(); break;
+            case Damage::Unreadable: chmod(path.c_str(), 0); break;
+            case Damage::Foreign: std::ofstream(path, std::ios::trunc) << foreign; break;
+            case Damage::RandomBytes: std::ofstream(path, std::ios::trunc) << "\x8f\x01\xfe\x42garbage\x13"; break;
+            }
+        }
+
+        ASSERT_NO_FATAL_FAILURE(StartProgram({"/launchfromplugin"}));
+        Shot(c.step);
+        Click(CloseButton(Export()));
+        ASSERT_EQ(WaitForExit(), 0);
+
+        ASSERT_NO_FATAL_FAILURE(e2e::ExpectInstalledExactly(home, expected));
+        for (const std::string& name : c.files) {
+            std::vector<fs::path> copies;
+            for (const auto& entry : fs::directory_iterator(home.UserData()))
+                if (entry.path().filename().string().rfind(name + ".unreadable-", 0) == 0)
+                    copies.push_back(entry.path());
+            EXPECT_EQ(copies.size(), 1u) << name;
+            // The next case starts from the files the window saved.
+            for (const fs::path& copy : copies)
+                fs::remove(copy);
+            EXPECT_EQ(testsupport::ReadFileBytes(home.UserData() + "/" + name).find("Unrelated"), std::string::npos);
+        }
     }
-    EXPECT_EQ(testsupport::ReadFileBytes(plugins).find("Unrelated"), std::string::npos);
 }
 
 // ----- the window at rest ---------------------------------------------------------------------

@@ -5,7 +5,8 @@
 //     demo_catalog serve FOLDER [--ca FILE] [--port-file FILE] [--rate BYTES_PER_SECOND]
 //
 // "serve" writes the authority's certificate (default FOLDER/../ca.pem), prints the port on its
-// own line ("port 40123") and serves until SIGINT or SIGTERM; with "--rate" the package files
+// own line ("port 40123") and serves until SIGINT or SIGTERM, keeping connections open for
+// the next request as a catalogue server does; with "--rate" the package files
 // (".pkgm") found when it starts go out at that rate, in whole chunks. "write --version 2" over
 // a folder that holds version 1 makes the update to version 2 available; "--extra-plugins N"
 // adds N plug-ins without packages.
@@ -85,6 +86,7 @@ int Serve(const std::string& folder, std::string caPath, const std::string& port
     const testsupport::TestCa& ca = testsupport::TestCa::Shared();
     testsupport::HttpsTestServer::Options options;
     options.Root = folder;
+    options.KeepAlive = true;
     testsupport::HttpsTestServer server(options);
     if (rate > 0)
         ThrottlePackages(server, folder, rate);

@@ -238,9 +238,9 @@ void YTour::OnTargetDestroyed(ControlEventArgs&)
 {
     // The window is still whole here: the tour ends as if it had been hidden, and nothing of the
     // window is touched afterwards.
+    targetGone = true;
     if (running)
         EndTour(false);
-    targetGone = true;
 }
 
 YTour::~YTour()
@@ -607,10 +607,15 @@ void YTour::HideTourWindow()
 {
     if (!tourWindow)
         return;
+    // The keys the tour window had go back to the window it showed round (no window manager
+    // may be there to hand them on).
+    const bool hadTheKeys = tourWindow->TestFlag(ControlFlag::Active);
     if (YWindowSystem* system = SystemOf(); system != nullptr && tourWindow->HasNativeWindow())
         system->SetAnchor(tourWindow.get(), nullptr);
     tourWindow->HideWindow();
     tourWindow->CloseNativeWindow();
+    if (hadTheKeys && !targetGone)
+        target.Activate();
 }
 
 void YTour::OnTourWindowClosed(ControlEventArgs&)

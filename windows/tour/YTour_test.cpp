@@ -593,4 +593,23 @@ TEST_F(TourTest, ClosingTheTourWindowEndsTheTourNotCompleted)
     EXPECT_FALSE(ended->completed);
 }
 
+// The tour window that had the keys gives them back to the window it showed round when the
+// tour ends, where no window manager hands them on.
+TEST_F(TourTest, TheEndGivesTheKeysBackToTheTargetWindow)
+{
+    YControl* a = AddControl("a", {20, 20}, {100, 30});
+    Show();
+    AddStep("A", a);
+    tour->Start(0);
+    Pump();
+    tour->GetTourWindow()->Activate();
+    Pump();
+    ASSERT_TRUE(tour->GetTourWindow()->TestFlag(ControlFlag::Active));
+    ASSERT_FALSE(window->TestFlag(ControlFlag::Active));
+    EXPECT_TRUE(tour->FilterKey(Key(MessageKeyDown, vk::Escape)));
+    Pump();
+    EXPECT_FALSE(tour->IsRunning());
+    EXPECT_TRUE(window->TestFlag(ControlFlag::Active));
+}
+
 }  // namespace
