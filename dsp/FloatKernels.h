@@ -97,8 +97,8 @@ DSP_AVX512_KERNEL(AccumulateBuffer, Standard, void, float* acc, const float* src
 DSP_AVX512_KERNEL(ModulateBuffer, Standard, void, float* acc, const float* src, int count);
 // dst = a · b.
 DSP_AVX512_KERNEL(MultiplyBuffers, Standard, void, float* dst, const float* a, const float* b, int count);
-// acc = acc + a · b; fused: fma(a, b, acc). The AVX-512 form hands arrays below 256 elements to
-// the AVX2 form, faster on them.
+// acc = acc + a · b; fused: fma(a, b, acc). The AVX-512 form hands arrays below 1024 elements
+// and from 2^18 to the AVX2 form, faster on them.
 DSP_AVX512_KERNEL(AccumulateProduct, Standard, void, float* acc, const float* a, const float* b, int count);
 // dst = (lo > s or s is NaN) ? lo : s (with lo +0 an element −0 stays −0).
 DSP_AVX512_KERNEL(ClampBelow, Standard, void, float* dst, const float* src, int count, float lo);

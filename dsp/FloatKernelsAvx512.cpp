@@ -4,8 +4,8 @@
 // An element-wise kernel runs its operation on 16 lanes (steps of 64, then of 16) and hands the
 // last count mod 16 elements to its AVX2 form, whose steps of 8 and 4 and single elements
 // evaluate the same operation: every element gets the same instructions wherever it falls, so
-// the AVX-512 form gives the AVX2 form's values. AccumulateProduct below 256 elements and
-// PanStereo from 2^18 run wholly in the AVX2 form, which is faster there. The transcendental
+// the AVX-512 form gives the AVX2 form's values. AccumulateProduct below 1024 elements and
+// from 2^18, and PanStereo from 2^18, run wholly in the AVX2 form, which is faster there. The transcendental
 // kernels keep the AVX2 forms' blocks of 256 and range tests; only SinCosBuffer hands more
 // elements to the run-time (the last count mod 16 where the AVX2 form hands count mod 8).
 
@@ -650,9 +650,9 @@ DSP_AVX512 void MultiplyBuffersAvx512(float* dst, const float* a, const float* b
 
 namespace {
 
-// AccumulateProduct on 256 elements or more: the AVX2 form up to acc's first 64-byte boundary,
-// 16-lane steps, the AVX2 form for the rest. Kept out of line, so that the short arrays reach
-// the AVX2 form without this path's frame.
+// AccumulateProduct on the arrays that take 16 lanes: the AVX2 form up to acc's first 64-byte
+// boundary, 16-lane steps, the AVX2 form for the rest. Kept out of line, so that the other
+// arrays reach the AVX2 form without this path's frame.
 [[gnu::noinline]] DSP_AVX512 void AccumulateProductLong(float* acc, const float* a, const float* b, int count)
 {
     const int head = AlignmentHead(acc, count);
@@ -667,13 +667,15 @@ namespace {
 
 DSP_AVX512 void AccumulateProductAvx512(float* acc, const float* a, const float* b, int count)
 {
-    // Below 256 elements the AVX2 form does the whole array: on the machine measured (AVX-512,
-    // arrays 16 bytes aligned), 64 elements ran 10 to 30 % slower in 16-lane steps than in the
-    // AVX2 form's steps of 8, whether the rest went to the AVX2 form or to masked steps.
-    if (count < 256)
-        AccumulateProductAvx2(acc, a, b, count);
-    else
+    // Below 1024 elements and from 2^18 the AVX2 form does the whole array: on the machine
+    // measured (AVX-512, arrays 16 bytes aligned), 64 elements ran 10 to 30 % slower in 16-lane
+    // steps than in the AVX2 form's steps of 8, whether the rest went to the AVX2 form or to
+    // masked steps, 256 up to 16 % slower, and 2^20 (streams from beyond the caches) 4 to 7 %
+    // slower; 4096 ran 35 to 65 % faster.
+    if (count >= 1024 && count < (1 << 18))
         AccumulateProductLong(acc, a, b, count);
+    else
+        AccumulateProductAvx2(acc, a, b, count);
 }
 
 DSP_AVX512 void ClampBelowAvx512(float* dst, const float* src, int count, float lo)
