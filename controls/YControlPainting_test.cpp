@@ -298,6 +298,35 @@ TEST_F(PaintingTest, ASmallRepaintVisitsTheSameControlsHoweverManyTheWindowHolds
     window->WindowStyle = &style;
 }
 
+TEST_F(PaintingTest, AWholeWindowPaintLeavesOutTheSubtreesOutOfSight)
+{
+    // A long column of rows under "other", each with a label inside, of which only the first
+    // ones lie inside "other": a whole-window paint (the software drawer's) visits the rows in
+    // sight and the first one past the edge, never the hidden rows' labels.
+    class CountingStyle : public TestStyle {
+    public:
+        void UpdateInversion(YControl*) override { ++visits; }
+        int32_t visits = 0;
+    } counting;
+    window->WindowStyle = &counting;
+    for (int32_t i = 0; i < 500; ++i) {
+        auto* row = new YControl(other, YString("row"));
+        Place(*row, 0, i * 20, 60, 20);
+        auto* label = new YControl(row, YString("label"));
+        Place(*label, 2, 2, 40, 16);
+    }
+    Prepare(*window);
+    window->SetPainted(true);
+    window->PerformPaintDispatch();
+    // "other" is 60 high: rows 0, 1 and 2 show, and a part of none else.
+    const std::vector<std::string> ids = PaintedIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "row"), 3);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "label"), 3);
+    // The window, "child", "inner", "other", and the three rows with their labels.
+    EXPECT_EQ(counting.visits, 4 + 3 * 2);
+    window->WindowStyle = &style;
+}
+
 TEST_F(PaintingTest, AMarkDeepInAPassedSubtreeIsStillPainted)
 {
     // A pass that gives nothing to "child" leaves it out; a later mark under it reaches the next
