@@ -192,11 +192,14 @@ TEST_F(ToolWindowsKeyboardDisplay, EachToolWindowOpensWalksChangesAndClosesByThe
              [&] { return editor->advancedWindow; },
              // The caption buttons that take clicks are stops too: each group's Help, the
              // envelope's Wrap and Enable, and the preset bar's buttons in the window's caption.
-             {"",         "Normalize", "Invert",   "Crossfading", "Interpolate10", "Help",   "Load",   "Help",
-              "Phase",    "Skew",      "FullSkew", "Halve",       "Help",          "F",      "1",      "1phase",
-              "2",        "2phase",    "3",        "3phase",      "4",             "4phase", "5",      "5phase",
-              "6",        "6phase",    "7",        "7phase",      "Help",          "Wrap",   "Enable", "Help",
-              "Enable",   "Help",      "Enable",   "Help",        "Help",          "Previous", "Next", "Random",
+             {"",         "Normalize", "Invert",   "Crossfading", "Interpolate10",
+              "Help",     "Load",      "Help",     "Phase",       "Skew",
+              "FullSkew", "Halve",     "Help",     "F",           "1",
+              "1phase",   "2",         "2phase",   "3",           "3phase",
+              "4",        "4phase",    "5",        "5phase",      "6",
+              "6phase",   "7",         "7phase",   "Help",        "Wrap",
+              "Enable",   "Help",      "Enable",   "Help",        "Enable",
+              "Help",     "Help",      "Previous", "Next",        "Random",
               "Create",   "Copy",      "Paste",    "Random",      "Help"},
              true,
              [&](YControl& shown) {
@@ -258,9 +261,11 @@ TEST_F(ToolWindowsKeyboardDisplay, EachToolWindowOpensWalksChangesAndClosesByThe
             {"harmonics generator",
              [&]() -> YControl& { return *editor->harmonics->generatorButton; },
              [&] { return editor->harmonicsWindow; },
-             {"", "Harmonicity", "Slope", "Fullness", "FundamentalMinimum", "NewSeed", "Help", "Sharpen", "Noise",
-              "Clean", "Compress", "Harmonize", "Help", "File", "Help", "Previous", "Next", "Random", "Create", "Copy",
-              "Paste", "Random", "Help"},
+             {"",         "Harmonicity", "Slope",   "Fullness", "FundamentalMinimum",
+              "NewSeed",  "Help",        "Sharpen", "Noise",    "Clean",
+              "Compress", "Harmonize",   "Help",    "File",     "Help",
+              "Previous", "Next",        "Random",  "Create",   "Copy",
+              "Paste",    "Random",      "Help"},
              true,
              [&](YControl& shown) {
                  const auto levels = [&] {
