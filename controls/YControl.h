@@ -838,6 +838,8 @@ private:
     YPoint StyleCollapsedSize();
     // VisibleArea from the control's placement in its parent and the parent's areas.
     void ComputeVisibleArea();
+    // The window origins of the visible subtree moved by moved, for a subtree out of sight.
+    void MoveOrigins(YPoint moved);
     // What an activation does before its window is brought forward: the owner and the hover
     // states are told, and the window that must keep the activation (the exclusive window or
     // an open dialog) is brought forward instead of this one. The window system of a window

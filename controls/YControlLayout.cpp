@@ -292,20 +292,45 @@ void YControl::ComputeVisibleArea()
     }
     VisibleArea = YRect{Add(placed.x0, -int64_t(offset.x)), Add(placed.y0, -int64_t(offset.y)),
                         Add(placed.x1, -int64_t(offset.x)), Add(placed.y1, -int64_t(offset.y))};
+    // Out of sight is one rectangle wherever the control lies, so that a subtree out of sight
+    // keeps the same areas when it moves (UpdatePlacement).
+    if (VisibleArea.IsEmpty())
+        VisibleArea = NoRect;
 }
 
 void YControl::UpdatePlacement()
 {
     if (!Flags.Test(ControlFlag::Visible))
         return;
+    const YPoint before = WindowOrigin;
+    const bool outOfSight = VisibleArea.IsEmpty();
     WindowOrigin = YPoint{0, 0};
     if (Parent != nullptr) {
         const YPoint offset = GetOffsetInParent();
         WindowOrigin = YPoint{Add(Parent->WindowOrigin.x, offset.x), Add(Parent->WindowOrigin.y, offset.y)};
     }
     ComputeVisibleArea();
+    if (outOfSight && VisibleArea.IsEmpty()) {
+        // Out of sight before and after: every visible area below stays empty (each lies inside
+        // its parent's), and the origins below move as this one did. A long grid's tiles off
+        // screen cost a step each, not a pass over their contents.
+        const YPoint moved{Add(WindowOrigin.x, -int64_t(before.x)), Add(WindowOrigin.y, -int64_t(before.y))};
+        if (moved.x != 0 || moved.y != 0)
+            for (int32_t i = 0; i < Children.GetCount(); ++i)
+                Children[i]->MoveOrigins(moved);
+        return;
+    }
     for (int32_t i = 0; i < Children.GetCount(); ++i)
         Children[i]->UpdatePlacement();
+}
+
+void YControl::MoveOrigins(YPoint moved)
+{
+    if (!Flags.Test(ControlFlag::Visible))
+        return;
+    WindowOrigin = YPoint{Add(WindowOrigin.x, moved.x), Add(WindowOrigin.y, moved.y)};
+    for (int32_t i = 0; i < Children.GetCount(); ++i)
+        Children[i]->MoveOrigins(moved);
 }
 
 void YControl::ComputeAreas()
