@@ -1,10 +1,14 @@
 #include "app/ui/AccountArea.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/catalog/QuarriosCatalog.h"
 #include "app/catalog/QuarriosView.h"
+#include "controls/YLayout.h"
+#include "controls/YStyles.h"
 #include "controls/layouts/LineLayouts.h"
+#include "controls/layouts/YFrameLayouts.h"
 #include "controls/standard/DialogButtons.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YEdit.h"
@@ -22,7 +26,23 @@ const YKey EmailKey("Email");
 const YKey PasswordKey("Pwd");
 const YKey SignedInKey("SignedIn");
 constexpr int32_t FieldWidth = 260;
+// Design units, as the dialogs space their rows: 8 between the last field row and the button
+// row, made of the rows' own border, the layout space that the button row keeps above it (the
+// style's 2) and a gap; and 8 under the button row, so that the size grip in the window's corner
+// stays clear of Cancel.
+constexpr int32_t RowSpacing = 8;
 constexpr int32_t FieldRowBorder = 4;
+constexpr int32_t ButtonRowSpace = 2;
+constexpr int32_t BottomMargin = RowSpacing;
+
+// The control's last layout moved to the index, before the layouts that follow it there: the
+// layouts are arranged in their order, each in what the ones before it leave.
+void MoveLastLayoutTo(YControl& control, int32_t index)
+{
+    PtrArray<YLayout>& layouts = control.Layouts;
+    if (index < layouts.GetCount() - 1)
+        std::rotate(layouts.data + index, layouts.data + layouts.GetCount() - 1, layouts.data + layouts.GetCount());
+}
 
 int32_t CentreAndRun(SignInWindow& window)
 {
@@ -49,13 +69,29 @@ SignInWindow::SignInWindow(YControl& mainWindow, const YString& remembered)
     password->MinClientSize.x = FieldWidth;
     password->SetHelpText(YString("<name>Password</name> field takes the password of your account."));
     AddLabeledControl(*this, YString("Password"), *password);
-    // The fields' rows keep room above and below, so that the password row does not touch the
-    // button row (nor the email row the caption).
-    for (YControl* field : {static_cast<YControl*>(email), static_cast<YControl*>(password)}) {
-        field->LayoutBorder.y = FieldRowBorder;
-        field->Companion->LayoutBorder.y = FieldRowBorder;
-    }
+    // The layouts from the bottom up: the margin, the button row, the gap and the fields' grid.
     AddOkCancelButtons(*this, OkCancelKey::Ok, nullptr, YTextPainterPtr(), YTextPainterPtr());
+    new YAbsoluteLayout(this, 0, 0, 0, RowSpacing - FieldRowBorder - ButtonRowSpace);
+    MoveLastLayoutTo(*this, 1);
+    new YAbsoluteLayout(this, 0, 0, 0, BottomMargin);
+    MoveLastLayoutTo(*this, 0);
+    UpdateEffectiveBorder();
+}
+
+// The fields' rows keep room above and below, so that the password row keeps its distance to
+// the button row and the email row to the caption; a layout border counts in pixels, so the
+// room follows the window's scale here, before each layout pass measures the rows.
+void SignInWindow::UpdateEffectiveBorder()
+{
+    YControl::UpdateEffectiveBorder();
+    if (email == nullptr || password == nullptr)
+        return;
+    YStyles* style = GetScaledStyle();
+    const int32_t border = style != nullptr ? style->ScaleY(FieldRowBorder) : FieldRowBorder;
+    for (YControl* field : {static_cast<YControl*>(email), static_cast<YControl*>(password)}) {
+        field->LayoutBorder.y = border;
+        field->Companion->LayoutBorder.y = border;
+    }
 }
 
 SignInWindow::~SignInWindow() = default;

@@ -41,6 +41,9 @@ public:
     YEdit& EmailField() { return *email; }
     YPasswordEdit& PasswordField() { return *password; }
 
+    // The base's, then the fields' rows take their room at the window's scale.
+    void UpdateEffectiveBorder() override;
+
 private:
     YEdit* email = nullptr;
     YPasswordEdit* password = nullptr;

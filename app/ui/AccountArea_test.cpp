@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -281,7 +284,49 @@ TEST_F(AccountAreaTest, TheSignInWindowRunsModallyAndOkSignsIn)
 
 // In the built-in style at each scale the field rows keep room: the password row ends above the
 // button row with a gap.
-class SignInWindowLayout : public WindowTest {};
+class SignInWindowLayout : public WindowTest {
+protected:
+    // The window's controls in its own pixels.
+    static YRect RectOf(YControl& control)
+    {
+        const YPoint at = control.GetWindowOrigin();
+        return YRect{at.x, at.y, at.x + control.Size.x - 1, at.y + control.Size.y - 1};
+    }
+    static std::vector<YButton*> RowButtons(SignInWindow& window)
+    {
+        std::vector<YButton*> buttons;
+        for (int32_t i = 0; i < window.Children.GetCount(); ++i)
+            if (auto* button = dynamic_cast<YButton*>(window.Children[i]))
+                buttons.push_back(button);
+        return buttons;
+    }
+    static YString ButtonText(YControl& control)
+    {
+        auto* button = dynamic_cast<YButton*>(&control);
+        return button != nullptr ? button->ContentHandle().GetText() : YString();
+    }
+    // Where the size grip lies: the pixels that change when the window paints without it.
+    YRect GripRect(SignInWindow& window)
+    {
+        YBitmap with;
+        system->TakeScreenshot(&window, with);
+        window.SetFlag(ControlFlag::SizeGrip, false);
+        window.InvalidateTree();
+        window.UpdateWindow();
+        YBitmap without;
+        system->TakeScreenshot(&window, without);
+        window.SetFlag(ControlFlag::SizeGrip, true);
+        YRect grip{INT32_MAX, INT32_MAX, -1, -1};
+        if (with.width != without.width || with.height != without.height)
+            return grip;
+        for (int32_t y = 0; y < with.height; ++y)
+            for (int32_t x = 0; x < with.width; ++x)
+                if (with.At(x, y) != without.At(x, y))
+                    grip =
+                        YRect{std::min(grip.x0, x), std::min(grip.y0, y), std::max(grip.x1, x), std::max(grip.y1, y)};
+        return grip;
+    }
+};
 
 TEST_F(SignInWindowLayout, TheFieldRowsDoNotTouchTheButtonsOrTheCaption)
 {
@@ -312,6 +357,58 @@ TEST_F(SignInWindowLayout, TheFieldRowsDoNotTouchTheButtonsOrTheCaption)
         ASSERT_NE(ok, nullptr);
         EXPECT_GE(rect(*ok).y0 - rect(window.PasswordField()).y1 - 1, 4) << "the password row touches the buttons";
         EXPECT_GT(rect(window.PasswordField()).y0, rect(window.EmailField()).y1);
+    }
+    fontlibrary::Stop();
+}
+
+// Spaced as the dialogs are, at each scale: the button row 8 design units under the last field
+// row, 8 more above the bottom edge than at the sides, and the size grip in the corner under it,
+// clear of every control of the window.
+TEST_F(SignInWindowLayout, TheButtonRowKeepsTheDialogsSpacingAndTheGripStaysClearOfIt)
+{
+    fonttest::FontSet::Get();
+    fontlibrary::Start();
+    styletest::LoadBuiltInStyleBlock();
+    for (double dpi : {96.0, 144.0, 192.0}) {
+        SCOPED_TRACE(dpi);
+        const int32_t spacing = int32_t(std::lround(8 * dpi / 96.0));
+        StopGui();
+        StartGui(dpi);
+        YTexturedStyles builtIn;
+        builtIn.ReadDefinition(module.get());
+        auto owner =
+            MakeTestWindow(Root(), builtIn, YString("main"), YPoint{100, 100}, YPoint{840, 523}, YPoint{50, 40});
+        owner->ShowWindow();
+        SignInWindow window(*owner, YString("anna@example.com"));
+        window.InvalidateWindow();
+        window.ShowWindow();
+        Pump();
+        const std::vector<YButton*> buttons = RowButtons(window);
+        ASSERT_EQ(buttons.size(), 2u);
+        const YRect ok = RectOf(*buttons[0]);
+        const YRect lastRow = RectOf(window.PasswordField());
+        const YRect lastLabel = RectOf(*window.PasswordField().Companion);
+        EXPECT_EQ(ok.y0 - std::max(lastRow.y1, lastLabel.y1) - 1, spacing) << "between the last row and the buttons";
+        for (YButton* button : buttons) {
+            const YRect rect = RectOf(*button);
+            EXPECT_EQ(rect.y0, ok.y0);
+            const int32_t side = rect.x0 == ok.x0 ? rect.x0 : window.Size.x - 1 - rect.x1;
+            EXPECT_GE(window.Size.y - 1 - rect.y1, side + spacing) << "under the buttons";
+        }
+
+        const YRect grip = GripRect(window);
+        ASSERT_GE(grip.x1, grip.x0) << "no size grip painted";
+        std::vector<YControl*> controls(buttons.begin(), buttons.end());
+        controls.push_back(&window.EmailField());
+        controls.push_back(&window.PasswordField());
+        for (YControl* control : controls) {
+            const YRect rect = RectOf(*control);
+            const bool meets = grip.x0 <= rect.x1 && rect.x0 <= grip.x1 && grip.y0 <= rect.y1 && rect.y0 <= grip.y1;
+            const std::string name = control->Id.IsEmpty() ? U(ButtonText(*control)) : U(control->Id);
+            EXPECT_FALSE(meets) << name << " under the grip: grip " << grip.x0 << "," << grip.y0 << " - " << grip.x1
+                                << "," << grip.y1 << ", control " << rect.x0 << "," << rect.y0 << " - " << rect.x1
+                                << "," << rect.y1;
+        }
     }
     fontlibrary::Stop();
 }
