@@ -270,12 +270,12 @@ void YControl::DistributeDirtyRect(const std::optional<YRect>& rect)
 
 void YControl::PaintTree()
 {
-    if (!HasPaintableSize() || !IsShownInTree(true))
-        return;
-    const bool whole = Window->IsPainted();
+    const bool whole = Window != nullptr && Window->IsPainted();
     // A child's visible area lies inside its parent's: a subtree scrolled or clipped out of sight
     // has nothing to paint, however many controls it holds (the tiles of a long grid).
     if (whole && VisibleArea.IsEmpty())
+        return;
+    if (!HasPaintableSize() || !IsShownInTree(true))
         return;
     if (YStyles* style = GetScaledStyle())
         style->UpdateInversion(this);

@@ -314,6 +314,32 @@ struct X11Display::State {
         return message;
     }
     void Queue(NativeMessage message) { input.push_back(std::move(message)); }
+    // The notches of a fast spin that are already queued, in the same direction at the same
+    // place with no modifier held, join the first one: one scroll for them all, so that the
+    // program never falls behind the wheel.
+    void JoinQueuedNotches(NativeMessage& wheel)
+    {
+        constexpr uint8_t modifiers = KeyStateControl | KeyStateAlt | KeyStateShift;
+        constexpr int32_t mostNotches = 1 << 16;
+        if ((wheel.keyState & modifiers) != 0)
+            return;
+        for (;;) {
+            while (input.empty() && XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+                Translate(event);
+            }
+            if (input.empty())
+                return;
+            const NativeMessage& next = input.front();
+            if (next.code != NativeMessageCode::MouseWheel || next.window != wheel.window ||
+                next.keyState != wheel.keyState || next.x != wheel.x || next.y != wheel.y ||
+                (next.wheelDelta > 0) != (wheel.wheelDelta > 0) || std::abs(wheel.wheelDelta) >= mostNotches * 120)
+                return;
+            wheel.wheelDelta += next.wheelDelta;
+            input.pop_front();
+        }
+    }
 
     void Translate(XEvent& event);
     bool HasLaterConfigure(const XConfigureEvent& event);
@@ -1900,6 +1926,8 @@ bool X11Display::NextInput(NativeMessage& message)
         return false;
     message = std::move(s.input.front());
     s.input.pop_front();
+    if (message.code == NativeMessageCode::MouseWheel)
+        s.JoinQueuedNotches(message);
     switch (message.code) {
     case NativeMessageCode::KeyDown:
     case NativeMessageCode::KeyUp:

@@ -16,6 +16,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include "platform/X11DragSourceTestSupport.h"
@@ -368,6 +369,27 @@ TEST_F(X11WindowDisplay, MonitorsCoverTheScreen)
     EXPECT_TRUE(monitors[0].primary);
     EXPECT_FALSE(monitors[0].workArea.IsEmpty());
     EXPECT_GT(display->GetDpi(), 0);
+}
+
+// A fast spin: the notches already queued in one direction arrive as one message with their
+// sum; a turn the other way starts the next.
+TEST_F(X11WindowInputDisplay, QueuedNotchesOfOneDirectionArriveAsOneWheelMessage)
+{
+    MakeWindow({900, 500, 1000, 560});
+    ShowAndFocus();
+    Xdotool({"mousemove", "910", "510"});
+    Display* sender = XOpenDisplay(nullptr);
+    ASSERT_NE(sender, nullptr);
+    for (unsigned int button : {5u, 5u, 5u, 5u, 5u, 4u, 4u}) {
+        XTestFakeButtonEvent(sender, button, True, CurrentTime);
+        XTestFakeButtonEvent(sender, button, False, CurrentTime);
+    }
+    XSync(sender, False);
+    XCloseDisplay(sender);
+    ExpectInput({
+        {Code::MouseWheel, -600, 0},
+        {Code::MouseWheel, 240, 0},
+    });
 }
 
 TEST_F(X11WindowInputDisplay, ClicksWheelAndDoubleClicksArriveAsButtonMessages)

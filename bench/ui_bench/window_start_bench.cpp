@@ -31,6 +31,8 @@
 //   way (the sum of both);
 // - BM_WindowScrollCatalog: one wheel notch down over the tile grid, from the notch to the last
 //   drawing it caused;
+// - BM_WindowFastSpinCatalog: a fast spin of 1,500 notches over the tile grid, 150 down and 150
+//   up in turn (so that it never stops at an end), from the last notch to the last drawing;
 // - BM_CaretBlinkCatalog: with the focus in the search field and nothing else happening, the
 //   processor time of the program's GUI thread (its schedstat) for one blink, over two seconds
 //   of blinks.
@@ -755,12 +757,40 @@ void LargestCatalogSize(benchmark::internal::Benchmark* benchmark)
     benchmark->Arg(EnvironmentValue("QUARRIO_BENCH_SMOKE").empty() ? DemoTiles + 800 : DemoTiles + 20);
 }
 
+void BM_WindowFastSpinCatalog(benchmark::State& state)
+{
+    InputFixture* f = SharedInput(state);
+    if (f == nullptr)
+        return;
+    for (auto _ : state) {
+        SettledRun run(f->catalog->fixture, *f->catalog->watch);
+        Clock::time_point last;
+        bool done = run.settled && run.At(f->places.grid, {});
+        if (done)
+            run.watch.WatchDrawing(500);
+        FakeInput input(run.f.display);
+        constexpr int32_t Notches = 1500;
+        constexpr int32_t Turn = 150;
+        for (int32_t i = 0; i < Notches && done; ++i)
+            done = input.Button(i % (2 * Turn) < Turn ? 5 : 4);
+        run.watch.Reset();
+        const Clock::time_point sent = Clock::now();
+        done = done && WaitForLastDrawing(run.watch, false, &last);
+        if (!done) {
+            state.SkipWithError("the spin did not draw, or the window did not settle");
+            break;
+        }
+        // The drawing of the last notches may begin before the last one is sent: nothing is left.
+        state.SetIterationTime(std::chrono::duration<double>(std::max(last, sent) - sent).count());
+    }
+}
 BENCHMARK(BM_WindowStartCatalog)->Apply(CatalogSizes)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_WindowCloseCatalog)->Apply(LargestCatalogSize)->Unit(benchmark::kMillisecond)->UseManualTime();
 // Each iteration starts the program (the caret's watches it for two seconds): a few are enough,
 // where the manual times alone would ask for dozens.
 BENCHMARK(BM_WindowSearchCatalog)->Apply(CatalogSizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_WindowScrollCatalog)->Apply(CatalogSizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_WindowFastSpinCatalog)->Apply(CatalogSizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_CaretBlinkCatalog)->Apply(CatalogSizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
