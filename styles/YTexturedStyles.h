@@ -108,7 +108,8 @@ public:
     // lowest and highest position.
     TrackSpan GetTrackerSpan(YControl* control) override;
     // The value box over the control's extent: empty unless the record enables one, the control
-    // shows one (a value control's ShowsValueBox) and the control is 1.3 times as wide as it.
+    // shows one (a value control's ShowsValueBox, or an interval's box) and the control is 1.3
+    // times as wide as it.
     YRect GetTrackerRect(YControl* control) override;
     // Both rectangles are the value box when the tracker shows one; false otherwise.
     bool TrackerContentRects(YControl& control, YRect& frame, YRect& content);
@@ -117,6 +118,11 @@ public:
     // the control's painting still has to follow (no pointer painted).
     bool PaintTracker(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t state);
     SelectorGeometryResult TrackerGeometry(YControl& control);
+    // An interval's text ("a .. b") seldom fits between its handles, and over them it would hide
+    // the handles and the range's bar: an interval tracker shows its text in the value box at the
+    // right end, beside the track, as wide as the text (at least the record's box), when the
+    // control is 1.3 times as wide as the box. The box's width, 0 for the record's own.
+    int32_t TrackerBoxWidth(YControl& control);
     // ----- knobs, rotators and the vertical slider's value box ----------------------------
     // (YTexturedStylesKnobs.cpp)
     // Face, arc, pointer, value button, label and value text from the control's value.

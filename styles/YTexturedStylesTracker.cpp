@@ -1,8 +1,9 @@
 // The textured style's horizontal tracker: where its track and value box lie over the control's
 // extent (the tracker record's selector geometry, with the value box only while the control
-// shows one), which fraction of the track a pointer's x is, and its painting through the
+// shows one or edits an interval), which fraction of the track a pointer's x is, and its painting through the
 // selector painter with the control's own painting (the value text) before the pointer.
 
+#include "controls/ControlInternals.h"
 #include "controls/StyleElements.h"
 #include "controls/YControl.h"
 #include "core/FloatConversion.h"
@@ -28,17 +29,35 @@ YRect ExtentRect(YControl& control)
     return YRect{0, 0, Clamp32(int64_t(extent.x) - 1), Clamp32(int64_t(extent.y) - 1)};
 }
 
-// The control asks for its value box (only value controls can).
+// The control asks for its value box (only value controls can), or is an interval.
 bool ShowsValueBox(YControl& control)
 {
-    return control.Described().showsValueBox;
+    const ControlElement element = control.Described();
+    return element.showsValueBox || (element.value && element.maximum);
 }
 
 }  // namespace
 
 SelectorGeometryResult YTexturedStyles::TrackerGeometry(YControl& control)
 {
-    return SelectorGeometry(tracker, ExtentRect(control), ShowsValueBox(control), ScaleY(16));
+    return SelectorGeometry(tracker, ExtentRect(control), ShowsValueBox(control), ScaleY(16), TrackerBoxWidth(control));
+}
+
+int32_t YTexturedStyles::TrackerBoxWidth(YControl& control)
+{
+    const ControlElement element = control.Described();
+    if (tracker.valueButtonOn == 0 || element.showsValueBox || !element.value || !element.maximum)
+        return 0;
+    const int32_t own = tracker.valueButton.images[StateNormal].shape.width;
+    controlinternals::MeasuringDrawer measuring(control);
+    YDrawer& drawer = measuring.Get();
+    ElementTexts texts;
+    control.DescribeTexts(TextsRequest{.refreshDisplay = true, .content = true, .drawer = &drawer}, texts);
+    if (texts.content.IsEmpty())
+        return own;
+    int32_t width = 0, height = 0;
+    texts.content->GetSize(texts.content, drawer, width, height);
+    return Clamp32(std::max<int64_t>(own, int64_t(width) + 2 * int64_t(tracker.valueButton.borderX)));
 }
 
 TrackSpan YTexturedStyles::GetTrackerSpan(YControl* control)
@@ -169,12 +188,14 @@ bool YTexturedStyles::PaintTracker(YControl& control, YDrawer& drawer, const YRe
     SelectorPaint paint;
     TrackerValues(element, paint);
     paint.drawState = state;
-    paint.valueButtonAllowed = element.showsValueBox;
+    paint.valueButtonAllowed = ShowsValueBox(control);
+    paint.valueButtonWidth = TrackerBoxWidth(control);
     paint.minButtonHeight = ScaleY(16);
     paint.colorize = control.GetColorize();
     // A tracker without a value has no handle to show.
     paint.pointerAllowed = paint.second != NoSelectorValue;
-    const SelectorGeometryResult g = SelectorGeometry(tracker, rect, paint.valueButtonAllowed, paint.minButtonHeight);
+    const SelectorGeometryResult g =
+        SelectorGeometry(tracker, rect, paint.valueButtonAllowed, paint.minButtonHeight, paint.valueButtonWidth);
     const YRect client = control.ClientArea;
     // Text in the value box lies clear of the track.
     const bool handlesMeetText = paint.pointerAllowed && tracker.pointerOn != 0 && g.valueButton.IsEmpty();

@@ -4,8 +4,10 @@
 
 #include "styles/YTexturedStyles.h"
 
+#include "controls/StyleElements.h"
 #include "controls/YControl.h"
 #include "controls/standard/YTracker.h"
+#include "controls/values/FloatingValues.h"
 #include "controls/values/IntegerValues.h"
 #include "controls/values/ValueTestHelpers.h"
 #include "graphics/bitmaps/YBitmap.h"
@@ -175,7 +177,6 @@ TEST_F(TrackerStyleTest, TrackersPaintTrackFillAndOnePointerPerValue)
     const Case cases[] = {
         {"a single value at 50", 50, -1, {99, -1}, {2, 99}},
         {"a single value at 0", 0, -1, {7, -1}, {2, 7}},
-        {"a range 25 .. 75", 25, 75, {53, 145}, {53, 145}},
     };
     for (const Case& c : cases) {
         YTracker& t = Tracker({200, 20}, Percent(c.value), c.maximum >= 0 ? Percent(c.maximum) : nullptr);
@@ -214,6 +215,69 @@ TEST_F(TrackerStyleTest, TrackersPaintTrackFillAndOnePointerPerValue)
     style.PaintControl(&boxed, canvas);
     EXPECT_EQ(target.At(190, 2), 0xFFB30000u);
     EXPECT_EQ(target.At(131, 10), 0xFFB40000u) << "the value 1 at the track's end before the box";
+}
+
+// An interval's text goes into the value box at the right end, widened to the text where it
+// asks for more than the record's 60 pixels: the track, the bar between the values and both
+// pointers lie left of the box, and a pointer's x maps onto that shorter track.
+TEST_F(TrackerStyleTest, AnIntervalShowsItsTextInABoxBesideItsTrackAndBar)
+{
+    Read();
+    auto fraction = [](double value) {
+        auto made = valuetest::Make<YDoubleValue>("double", "min=\"0\" max=\"1\" default=\"0\"");
+        made->Binding.Assign(value);
+        made->Clamp();
+        return made.release();
+    };
+    struct Case {
+        const char* name;
+        YValueDescriptor* value;
+        YValueDescriptor* maximum;
+        double first, second;  // display positions
+    };
+    const Case cases[] = {
+        {"a short text in the record's box", Percent(25), Percent(75), 0.25, 0.75},
+        {"a long text in a wider box", fraction(0.25), fraction(0.75), 0.25, 0.75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        YTracker& t = Tracker({200, 20}, c.value, c.maximum);
+        const YRect box = style.GetTrackerRect(&t);
+        ASSERT_FALSE(box.IsEmpty());
+        EXPECT_EQ(box.x1, 199);
+        EXPECT_LE(box.x0, 139) << "at least the record's width";
+        EXPECT_EQ((YRect{box.x0, 0, 199, 19}), box);
+        YRect frame, content;
+        style.GetContentRects(&t, frame, content);
+        EXPECT_EQ(content, box) << "the text is the box's content";
+        t.ClientArea = content;
+        ElementTexts texts;
+        t.DescribeTexts(TextsRequest{.refreshDisplay = true, .content = true}, texts);
+        ASSERT_FALSE(texts.content.IsEmpty());
+        int32_t textWidth = 0, textHeight = 0;
+        YBitmap target(200, 20);
+        target.Fill(0xFF000000u);
+        YDrawerToYBitmap canvas(&target);
+        texts.content->GetSize(texts.content, canvas, textWidth, textHeight);
+        EXPECT_GE(box.x1 - box.x0 + 1, textWidth) << "the box holds the text";
+
+        // The track 2 .. box.x0 - 3 (its border of 2), the values half a pointer further in.
+        const int32_t start = 7, end = box.x0 - 1 - 2 - 5;
+        EXPECT_DOUBLE_EQ(t.GetValueAt(YPoint{end, 10}), 1.0);
+        EXPECT_DOUBLE_EQ(t.GetValueAt(YPoint{start, 10}), 0.0);
+        const int32_t a = start + int32_t(c.first * (end - start - 1));
+        const int32_t b = start + int32_t(c.second * (end - start - 1));
+        EXPECT_FALSE(style.PaintControl(&t, canvas));
+        EXPECT_EQ(target.At(a, 10), 0xFFB40000u) << "the bottom pointer at " << a;
+        EXPECT_EQ(target.At(b, 10), 0xFFB40000u) << "the top pointer at " << b;
+        // A pointer 10 wide covers its centre - 5 .. + 4.
+        ASSERT_GT(b - 6, a + 5) << "room for the bar between the pointers";
+        for (int32_t x = a + 5; x <= b - 6; ++x)
+            EXPECT_EQ(target.At(x, 10), 0xFFB20000u) << "the bar at " << x;
+        EXPECT_EQ(target.At(3, 10), 0xFFB10000u) << "the track before the bar";
+        EXPECT_EQ(target.At(box.x0 - 3, 10), 0xFFB10000u) << "the track after the bar, before the box";
+        EXPECT_EQ(target.At(box.x0, 1), 0xFFB30000u) << "the box";
+    }
 }
 
 TEST_F(TrackerStyleTest, WithoutAPointerTheControlPaintsAfterTheStyle)

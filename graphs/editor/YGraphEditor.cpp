@@ -128,7 +128,18 @@ YRect YGraphEditor::GetMargins()
         m.x0 += side;
     if (axisFlags & LabelsRight)
         m.x1 += side;
+    // The markers' room lies between the labels and the plot, or takes the gap where there are
+    // no labels.
+    if (const int32_t room = GetMarkerSideRoom(); room > 0) {
+        m.x0 = (zoomFlags & LabelsLeft) ? m.x0 + room : std::max(m.x0, room);
+        m.x1 = (axisFlags & LabelsRight) ? m.x1 + room : std::max(m.x1, room);
+    }
     return m;
+}
+
+int32_t YGraphEditor::GetMarkerSideRoom()
+{
+    return markerSideReach > 0 ? Scale(LayoutAxis::X, markerSideReach) + 1 : 0;
 }
 
 void YGraphEditor::UpdateLayout()
@@ -142,10 +153,18 @@ void YGraphEditor::UpdateLayout()
     zoomerX->SetVisible((zoomFlags & ZoomX) != 0 && (zoomFlags & ShowZoomerX) != 0);
     zoomerY->SetVisible((zoomFlags & ZoomY) != 0 && (zoomFlags & ShowZoomerY) != 0);
     layerRect = GetLayerRect();
+    // A zoomer that already shows the view keeps its numbers: the size taken back from the
+    // view's ends may differ from its own in the last bit, and a scroll of the other axis would
+    // then change this one's zoom.
+    const auto follow = [](YZoomer& zoomer, double position, double size) {
+        constexpr double Same = 1e-12;
+        if (std::abs(zoomer.GetViewPosition() - position) > Same || std::abs(zoomer.GetViewSize() - size) > Same)
+            zoomer.SetRange(0, 1, position, size, ChangeNotification::Off);
+    };
     if (zoomFlags & ZoomX)
-        zoomerX->SetRange(0, 1, viewMinX.Get(), viewMaxX.Get() - viewMinX.Get(), ChangeNotification::Off);
+        follow(*zoomerX, viewMinX.Get(), viewMaxX.Get() - viewMinX.Get());
     if (zoomFlags & ZoomY)
-        zoomerY->SetRange(0, 1, 1 - viewMaxY.Get(), viewMaxY.Get() - viewMinY.Get(), ChangeNotification::Off);
+        follow(*zoomerY, 1 - viewMaxY.Get(), viewMaxY.Get() - viewMinY.Get());
 
     for (int32_t i = 0; i < sources.GetCount(); ++i) {
         GraphSource* source = sources[i];
@@ -164,7 +183,8 @@ YRect YGraphEditor::GetLayerRect()
     const YRect client = ClientArea;
     // One pixel more for an outline and for a centre rounded either way.
     const int32_t reach = Scale(LayoutAxis::X, markerReach) + 1;
-    YRect layer{plotRect.x0 - reach, std::min(client.y0, plotRect.y0 - reach), std::max(client.x1, plotRect.x1 + reach),
+    const int32_t side = std::max(reach, GetMarkerSideRoom());
+    YRect layer{plotRect.x0 - side, std::min(client.y0, plotRect.y0 - reach), std::max(client.x1, plotRect.x1 + side),
                 plotRect.y1 + reach};
     // The gaps between the client area and the zoomers belong to the editor; the zoomers do not
     // (one not yet placed beside the client area leaves the client edge).

@@ -138,6 +138,9 @@ public:
     YRect GetMargins();
     // The layerRect of the current plot, client area and zoomers.
     YRect GetLayerRect();
+    // The room in pixels the plot keeps on either side for markerSideReach, the axis labels lying
+    // outside it; 0 without such markers.
+    int32_t GetMarkerSideRoom();
 
     // Nearest grid fraction of the last paint (the upper one of two equally near); the value
     // itself while the list is empty.
@@ -186,6 +189,11 @@ public:
     // Unscaled: how far the largest marker a source centres on a point of the plot reaches from
     // that point (the envelope graph's smoothing-bar ticks; its curvature circles reach 4).
     int32_t markerReach = 5;
+    // Unscaled: how far the widest marker a source centres on a point reaches sideways (the
+    // envelope graph's smoothing bar with its end ticks); the plot keeps that much room on either
+    // side, beside the zoomer and the labels, so that such a marker on a point at either end of
+    // the range shows whole and clear of the labels. 0: none.
+    int32_t markerSideReach = 0;
     YEvent<GraphEditorEventArgs> OnBeforePaint;
     YEvent<ControlEventArgs> OnZoomChanged;
     uint8_t zoomFlags = 0xFC;

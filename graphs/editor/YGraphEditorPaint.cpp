@@ -155,12 +155,14 @@ void GraphEditorPainter::ComputeColors()
 
 YRect GraphEditorPainter::AxisRect(Side side) const
 {
+    // The side labels keep off the room of the markers beside the plot.
+    const int32_t room = e.GetMarkerSideRoom();
     switch (side) {
     case Side::Bottom: return YRect{plot.x0, plot.y1 + 1, plot.x1, client.y1};
-    case Side::Left: return YRect{client.x0, plot.y0, plot.x0 - LabelGap, plot.y1};
+    case Side::Left: return YRect{client.x0, plot.y0, plot.x0 - LabelGap - room, plot.y1};
     case Side::Right: break;
     }
-    return YRect{plot.x1 + LabelGap, plot.y0, client.x1, plot.y1};
+    return YRect{plot.x1 + LabelGap + room, plot.y0, client.x1, plot.y1};
 }
 
 void GraphEditorPainter::PaintGridAxis(Side side)

@@ -287,6 +287,8 @@ void EnvelopeGraph::UpdateMapping(YGraphEditor& editor)
 
 void EnvelopeGraph::UpdateLayout(YGraphEditor& editor)
 {
+    // A point's smoothing bar reaches at least 8 to either side, its end tick 1 further.
+    editor.markerSideReach = 9;
     UpdateMapping(editor);
     UpdateGrids(editor);
 }

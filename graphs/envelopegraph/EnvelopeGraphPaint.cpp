@@ -218,8 +218,9 @@ void EnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
     };
 
     // Points and smoothing bars, and after them the curvature circles, in the layer: a marker
-    // centred on an edge of the plot shows whole. A bar runs on out of view at the plot's sides
-    // as the curve does; its ticks show whole above and below.
+    // centred on an edge of the plot shows whole, the bar of a point on the plot with its ticks
+    // too (the plot keeps room for it beside the zoomer and the labels). The bar of a point out
+    // of view runs on out of view at the plot's sides, as the curve does.
     const YRect layer = Intersect(incoming, editor.layerRect);
     const YRect barClip{std::max(layer.x0, framed.x0), layer.y0, std::min(layer.x1, framed.x1), layer.y1};
     const bool bars = paintMode != YEnvelope::ModeDrawing && editable && count >= 2;
@@ -235,7 +236,7 @@ void EnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
             YRect bar{l, py - t, r, py + t};
             YRect leftTick{l - t, py - h, l + t, py + h};
             YRect rightTick{r - t, py - h, r + t, py + h};
-            drawer.SetClip(barClip);
+            drawer.SetClip(px >= editor.plotRect.x0 && px <= editor.plotRect.x1 ? layer : barClip);
             drawer.FillRectangle(bar, g78, BlendMode::AlphaBlend);
             drawer.FillRectangle(leftTick, g78, BlendMode::AlphaBlend);
             drawer.FillRectangle(rightTick, g78, BlendMode::AlphaBlend);

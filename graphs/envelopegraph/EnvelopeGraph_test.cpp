@@ -739,6 +739,34 @@ TEST_F(EnvelopeGraphTest, MarkersOnTheEdgesOfThePlotArePaintedWhole)
     }
 }
 
+// The points at either end of the range carry their smoothing bars whole: the bar of the least
+// length (8 either side) with both end ticks lies inside the layer, off the zoomer, and is painted.
+TEST_F(EnvelopeGraphTest, TheSmoothingBarsOfTheEndPointsShowWholeWithTheirTicks)
+{
+    constexpr YColor Background = 0xFF808080;
+    constexpr int32_t Reach = 8, TickHalf = 5;  // at scale 1
+    LayOutPlot(101, 101);
+    SetPoints({{0, 0.5}, {0.5, 0.2}, {1, 0.5}});
+    const YRect& layer = editor->layerRect;
+    EXPECT_LT(layer.x1, editor->zoomerY->GetOffsetInParent().x) << "over the vertical zoomer";
+    YBitmap shown(editor->Size.x, editor->Size.y);
+    shown.Fill(Background);
+    WhiteBitmapDrawer software(&shown);
+    graph->Paint(*editor, software);
+    for (const double x : {0.0, 1.0}) {
+        const YPoint centre = At(x, 0.5);
+        SCOPED_TRACE(centre.x);
+        for (const int32_t tick : {centre.x - Reach, centre.x + Reach}) {
+            EXPECT_GE(tick - 1, layer.x0);
+            EXPECT_LE(tick + 1, layer.x1);
+            for (int32_t y = centre.y - TickHalf; y <= centre.y + TickHalf; ++y)
+                EXPECT_NE(shown.Row(y)[tick], Background) << "the tick at " << tick << ", " << y;
+        }
+        for (int32_t bar = centre.x - Reach; bar <= centre.x + Reach; ++bar)
+            EXPECT_NE(shown.Row(centre.y)[bar], Background) << "the bar at " << bar;
+    }
+}
+
 TEST_F(EnvelopeGraphTest, ThreadCompilesSeeWholeSteps)
 {
     LayOutPlot(201, 201);

@@ -119,7 +119,7 @@ void WidenValueButton(StateImageSet& valueButton, const ImageStyleContext& style
 }
 
 SelectorGeometryResult SelectorGeometry(const SelectorRecord& record, const YRect& rect, bool valueButtonAllowed,
-                                        int32_t minButtonHeight)
+                                        int32_t minButtonHeight, int32_t buttonWidth)
 {
     SelectorGeometryResult g;
     YRect r = rect;
@@ -127,9 +127,10 @@ SelectorGeometryResult SelectorGeometry(const SelectorRecord& record, const YRec
     if (valueButtonAllowed && record.valueButtonOn != 0) {
         const ShapeSettings& button = record.valueButton.images[StateNormal].shape;
         if (!vertical) {
-            if (double(r.x1) - r.x0 + 1 >= button.width * 1.3) {
+            const int32_t width = buttonWidth > 0 ? buttonWidth : button.width;
+            if (double(r.x1) - r.x0 + 1 >= width * 1.3) {
                 g.valueButton = r;
-                g.valueButton.x0 = Clamp32(int64_t(r.x1) - button.width);
+                g.valueButton.x0 = Clamp32(int64_t(r.x1) - width);
                 r.x1 = Clamp32(int64_t(g.valueButton.x0) - 1);
             }
         } else {
@@ -196,7 +197,8 @@ SelectorGeometryResult SelectorGeometry(const SelectorRecord& record, const YRec
 void PaintSelector(SelectorRecord& record, YDrawer& drawer, const YRect& rect, const SelectorPaint& paint)
 {
     const YRect saved = drawer.GetClip();
-    const SelectorGeometryResult g = SelectorGeometry(record, rect, paint.valueButtonAllowed, paint.minButtonHeight);
+    const SelectorGeometryResult g =
+        SelectorGeometry(record, rect, paint.valueButtonAllowed, paint.minButtonHeight, paint.valueButtonWidth);
     YRect r = g.rect;
     const bool vertical = record.vertical != 0;
     if (!g.valueButton.IsEmpty())

@@ -58,9 +58,10 @@ struct SelectorGeometryResult {
     int32_t end = 0;    // and 1
 };
 
-// minButtonHeight: the least height of a vertical value button (the window's style's ScaleY(16)).
+// minButtonHeight: the least height of a vertical value button (the window's style's ScaleY(16));
+// buttonWidth: the width of a horizontal value button, 0 for the record's own.
 SelectorGeometryResult SelectorGeometry(const SelectorRecord& record, const YRect& rect, bool valueButtonAllowed,
-                                        int32_t minButtonHeight);
+                                        int32_t minButtonHeight, int32_t buttonWidth = 0);
 
 // Where the value t (0..1) lies along the track: the centre of its pointer.
 int32_t SelectorPosition(const SelectorGeometryResult& g, double t) noexcept;
@@ -73,6 +74,7 @@ struct SelectorPaint {
     bool pointerAllowed = true;  // false for progress bars
     bool twoValues = false;      // a range control: a second pointer
     int32_t minButtonHeight = 16;
+    int32_t valueButtonWidth = 0;  // of a horizontal value button; 0: the record's
     YColor colorize = 0;
     std::function<void()> beforePointer;  // the control's own painting, before the pointer
 };
