@@ -299,9 +299,9 @@ TEST_P(StyleContrast, EveryCellMeetsItsGoal)
         if (cell.column == "normal")
             normal[cell.row] = &cell;
 
-    // The package as chosen (its dark definition as it is) is drawn to these goals only where
-    // its inverted look needs no other colours: the menu and list items, whose texts follow their
-    // list's look in both.
+    // The package as chosen (its dark definition as it is) is not drawn to these goals
+    // throughout: its outlines and pressed fills are chosen for its inverted look. Its menu and
+    // list items are, their texts following their list's look in both.
     const bool asChosen = c.look == styletest::ContrastLook::AsChosen;
     const auto held = [&](const StyleSheetCell& cell) {
         return !asChosen || cell.row == "menu item" || cell.row == "list item";
@@ -461,9 +461,9 @@ TEST_P(StyleContrast, EveryStateDiffersFromNormal)
 
 // The states a person must tell apart where they follow each other (the pointer arriving, a press
 // on a switch that is on, a drag starting, the focus arriving on the chosen tab): the fill of the
-// part that changes (a shape's own colour) differs by at least 1.3:1 in luminance (3:1 for a press on
-// a switch that is on, whose outline stays), or the state
-// draws an outline of at least 3:1 against what was there.
+// part that changes (a shape's own colour) differs by at least 1.3:1 in luminance (3:1 for a press
+// on a switch that is on, whose outline stays), or the state draws an outline of at least 3:1
+// against what was there.
 TEST_P(StyleContrast, NeighbouringStatesDifferByLuminanceOrAnOutline)
 {
     const Case c = GetParam();
