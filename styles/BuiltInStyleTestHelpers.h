@@ -33,17 +33,24 @@ inline std::string ContrastPackagePath()
     return std::string(QUARRIO_BINARY_DIR) + "/styles/testdata/Contrast.ystyle18";
 }
 
-// Copies the Contrast package into the folder and loads it from there by name, with the settings
-// that show what it is for: its dark definition inverted (InvertColors 1) and its texts as
-// written (EnableUpperCase 0). Settings that did not name them would turn the inversion off.
-inline void LoadContrastPackage(YTexturedStyles& style, const testsupport::TempFolder& stylesFolder)
+// How the Contrast package is shown: with the settings that show what it is for, its dark
+// definition inverted (InvertColors 1) and its texts as written (EnableUpperCase 0); or with
+// settings that name neither, as a user who only chose it (and tools/style_sheet) shows it: the
+// dark definition as it is, its texts in upper case.
+enum class ContrastLook { Inverted, AsChosen };
+
+// Copies the Contrast package into the folder and loads it from there by name, in the look.
+inline void LoadContrastPackage(YTexturedStyles& style, const testsupport::TempFolder& stylesFolder,
+                                ContrastLook look = ContrastLook::Inverted)
 {
     stylesFolder.Write("Contrast.ystyle18", testsupport::ReadFileBytes(ContrastPackagePath()));
     style.stylesFolder = PathFromSystem(stylesFolder.Path());
     YElement settings;
     settings.SetAttribute("Style", "contrast");
-    settings.SetAttribute("InvertColors", 1);
-    settings.SetAttribute("EnableUpperCase", 0);
+    if (look == ContrastLook::Inverted) {
+        settings.SetAttribute("InvertColors", 1);
+        settings.SetAttribute("EnableUpperCase", 0);
+    }
     style.Load(settings);
 }
 

@@ -1,5 +1,6 @@
 // The contrast table: the style sheet (styles/StyleSheet.h) painted headless with the default
-// style at scales 1, 1.5 and 2 and with the Contrast package at 1, and every cell measured from
+// style at scales 1, 1.5 and 2 and with the Contrast package at 1 (inverted, and as a user who
+// only chose it sees it: dark, in upper case), and every cell measured from
 // the painted pixels with WCAG 2's relative luminance:
 // - a text against the fill under it: at least 4.5:1; a disabled text at least 2:1 and dimmer
 //   than the text of the same row's normal cell;
@@ -13,7 +14,9 @@
 //   changes of the normal cell): the same, so an on switch reads as on, not as a darker fill;
 // - every state differs from normal, pressed differs from selected and from hover, a switch
 //   that is on differs from hover and from disabled, and a box in each check state (off, on,
-//   grayed) differs from the same box in the others, state by state.
+//   grayed) differs from the same box in the others, state by state, by 3:1 (2:1 disabled)
+//   where it differs most;
+// - every name and text the sheet writes fits its rectangle whole.
 // A failure lists every row below its goal with the control, state, scale and ratio.
 
 #include <gtest/gtest.h>
@@ -33,6 +36,7 @@
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/fonts/FontLibrary.h"
 #include "graphics/fonts/FontTestHelpers.h"
+#include "graphics/fonts/YFont.h"
 #include "gui/GuiHooks.h"
 #include "gui/GuiTestSupport.h"
 #include "io/BindCompressionStreams.h"
@@ -122,6 +126,18 @@ double Boundary(const YBitmap& shot, const YRect& r, YColor parent, int32_t dept
     return std::max(fill, edges);
 }
 
+// The largest ratio between two pixels at the same place of the two rectangles: how strongly
+// the one differs from the other where it differs most.
+double MostDiffering(const YBitmap& shot, const YRect& a, const YRect& b)
+{
+    double most = 1;
+    for (int32_t y = 0; y <= a.y1 - a.y0 && b.y0 + y <= b.y1; ++y)
+        for (int32_t x = 0; x <= a.x1 - a.x0 && b.x0 + x <= b.x1; ++x)
+            most = std::max(
+                most, Ratio(shot.At(a.x0 + x, a.y0 + y) | 0xFF000000u, shot.At(b.x0 + x, b.y0 + y) | 0xFF000000u));
+    return most;
+}
+
 int64_t Differing(const YBitmap& shot, const YRect& a, const YRect& b)
 {
     int64_t n = 0;
@@ -169,6 +185,7 @@ struct Case {
     const char* name;
     bool contrastPackage;
     double scale;
+    styletest::ContrastLook look = styletest::ContrastLook::Inverted;
 };
 
 class StyleContrast : public GuiSettingsTest, public ::testing::WithParamInterface<Case> {
@@ -212,7 +229,7 @@ protected:
         module->InitGUI(nullptr, nullptr, std::move(made));
         style = std::make_unique<YTexturedStyles>();
         if (c.contrastPackage)
-            styletest::LoadContrastPackage(*style, stylesFolder);
+            styletest::LoadContrastPackage(*style, stylesFolder, c.look);
         style->ReadDefinition(module.get());
         sheet = std::make_unique<YStyleSheet>(*style);
         window = MakeStyleSheetWindow(module->rootControl->GetControl(), *style, *sheet);
@@ -282,8 +299,17 @@ TEST_P(StyleContrast, EveryCellMeetsItsGoal)
         if (cell.column == "normal")
             normal[cell.row] = &cell;
 
+    // The package as chosen (its dark definition as it is) is not drawn to these goals
+    // throughout: its outlines and pressed fills are chosen for its inverted look. Its menu and
+    // list items are, their texts following their list's look in both.
+    const bool asChosen = c.look == styletest::ContrastLook::AsChosen;
+    const auto held = [&](const StyleSheetCell& cell) {
+        return !asChosen || cell.row == "menu item" || cell.row == "list item";
+    };
     std::map<std::string, double> normalText;
     for (const StyleSheetCell& cell : sheet->GetCells()) {
+        if (!held(cell))
+            continue;
         const YRect part = Shown(cell, cell.part);
         const bool disabled = cell.column == "disabled";
         switch (cell.content) {
@@ -344,7 +370,7 @@ TEST_P(StyleContrast, EveryCellMeetsItsGoal)
             switches[cell.row] = true;
     for (const StyleSheetCell& cell : sheet->GetCells()) {
         const bool down = cell.column == "switched" || (cell.column == "pressed" && switches.count(cell.row));
-        if ((cell.column != "focused" && !down) || !normal.count(cell.row))
+        if ((cell.column != "focused" && !down) || !normal.count(cell.row) || !held(cell))
             continue;
         if (StatelessIn(c, cell.row))
             continue;
@@ -361,7 +387,7 @@ TEST_P(StyleContrast, EveryCellMeetsItsGoal)
             below << "  " << cell.row << " / " << cell.column << " at " << c.scale << ": the " << what << " is "
                   << cue.thickness << " px thick, goal 2 px\n";
     }
-    EXPECT_GT(rows, 100);
+    EXPECT_GT(rows, asChosen ? 8 : 100);
     EXPECT_TRUE(below.str().empty()) << "rows below their goal:\n" << below.str();
 }
 
@@ -423,7 +449,9 @@ TEST_P(StyleContrast, EveryStateDiffersFromNormal)
                 boxA->IsRadioButton() != boxB->IsRadioButton() || a.column != b.column)
                 continue;
             ++pairs;
-            EXPECT_GT(Differing(shot, Shown(a, a.part), Shown(b, b.part)), 0)
+            // Where the marks differ, they differ as a mark from its box: 3:1 (2:1 disabled).
+            const double goal = a.column == "disabled" ? 2 : 3;
+            EXPECT_GE(MostDiffering(shot, Shown(a, a.part), Shown(b, b.part)) + 1e-9, goal)
                 << b.row << " looks as " << a.row << " when " << a.column << " at " << c.scale;
         }
     if (!c.contrastPackage) {
@@ -433,8 +461,9 @@ TEST_P(StyleContrast, EveryStateDiffersFromNormal)
 
 // The states a person must tell apart where they follow each other (the pointer arriving, a press
 // on a switch that is on, a drag starting, the focus arriving on the chosen tab): the fill of the
-// part that changes (a shape's own colour) differs by at least 1.3:1 in luminance, or the state
-// draws an outline of at least 3:1 against what was there.
+// part that changes (a shape's own colour) differs by at least 1.3:1 in luminance (3:1 for a press
+// on a switch that is on, whose outline stays), or the state draws an outline of at least 3:1
+// against what was there.
 TEST_P(StyleContrast, NeighbouringStatesDifferByLuminanceOrAnOutline)
 {
     const Case c = GetParam();
@@ -444,15 +473,18 @@ TEST_P(StyleContrast, NeighbouringStatesDifferByLuminanceOrAnOutline)
     std::map<std::string, std::map<std::string, const StyleSheetCell*>> rows;
     for (const StyleSheetCell& cell : sheet->GetCells())
         rows[cell.row][cell.column] = &cell;
+    // A press on a switch that is on keeps the outline of being down: the fill alone tells the
+    // two apart, at the 3:1 an outline would need.
     const struct Pair {
         const char* row;
         const char* from;
         const char* to;
+        double fillGoal = 1.3;
     } pairs[] = {
         {"value", "normal", "hover"},          {"switcher", "normal", "hover"},
         {"selector", "normal", "hover"},       {"edit", "normal", "hover"},
         {"value button", "normal", "hover"},   {"value switcher", "normal", "hover"},
-        {"value selector", "normal", "hover"}, {"button", "switched", "pressed"},
+        {"value selector", "normal", "hover"}, {"button", "switched", "pressed", 3},
         {"splitter", "hover", "dragging"},     {"vertical splitter", "hover", "dragging"},
         {"tab", "selected", "focused"},
     };
@@ -475,7 +507,7 @@ TEST_P(StyleContrast, NeighbouringStatesDifferByLuminanceOrAnOutline)
         };
         const double fill = Ratio(colourOf(a), colourOf(b));
         const StateCue outline = MeasureCue(shot, Shown(b, b.rect), Shown(a, a.rect), 4 * px);
-        if (fill + 1e-9 >= 1.3 || (outline.ratio + 1e-9 >= 3 && outline.thickness >= 1))
+        if (fill + 1e-9 >= pair.fillGoal || (outline.ratio + 1e-9 >= 3 && outline.thickness >= 1))
             continue;
         below << "  " << pair.row << " / " << pair.from << " to " << pair.to << " at " << c.scale << ": fill "
               << std::round(fill * 100) / 100 << ":1, outline " << std::round(outline.ratio * 100) / 100 << ":1 "
@@ -484,12 +516,29 @@ TEST_P(StyleContrast, NeighbouringStatesDifferByLuminanceOrAnOutline)
     EXPECT_TRUE(below.str().empty()) << "states that look alike:\n" << below.str();
 }
 
+// Every name and text the sheet writes fits its rectangle whole, in the font as the style draws
+// it for the control that writes it (an upper-case style writes wider).
+TEST_P(StyleContrast, EveryTextIsWhole)
+{
+    const Case c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Paint(c));
+    ASSERT_FALSE(sheet->GetTexts().empty());
+    for (const StyleSheetText& text : sheet->GetTexts()) {
+        YFont* font = style->GetFont(text.font, text.control, YControl::DrawStateEnabled);
+        ASSERT_NE(font, nullptr);
+        const int32_t width = font->GetTextWidth(YString::FromLatin1(text.text.c_str()));
+        EXPECT_LE(width, text.rect.x1 - text.rect.x0 + 1)
+            << "\"" << text.text << "\" is cut at " << c.scale << ": " << width << " px wide in "
+            << text.rect.x1 - text.rect.x0 + 1 << " px";
+    }
+}
+
 // Every cell as shown and the window at the scale are the scale times their size at 1, within a
 // pixel of rounding (the window's height adds up the rows' roundings).
 TEST_P(StyleContrast, CellsFollowTheScale)
 {
     const Case c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(Paint(Case{"one", c.contrastPackage, 1.0}));
+    ASSERT_NO_FATAL_FAILURE(Paint(Case{"one", c.contrastPackage, 1.0, c.look}));
     std::vector<YPoint> atOne;
     for (const StyleSheetCell& cell : sheet->GetCells())
         atOne.push_back(cell.control->Size);
@@ -514,5 +563,6 @@ TEST_P(StyleContrast, CellsFollowTheScale)
 
 INSTANTIATE_TEST_SUITE_P(Styles, StyleContrast,
                          ::testing::Values(Case{"DefaultAtOne", false, 1.0}, Case{"DefaultAtOneAndAHalf", false, 1.5},
-                                           Case{"DefaultAtTwo", false, 2.0}, Case{"ContrastAtOne", true, 1.0}),
+                                           Case{"DefaultAtTwo", false, 2.0}, Case{"ContrastAtOne", true, 1.0},
+                                           Case{"ContrastAsChosenAtOne", true, 1.0, styletest::ContrastLook::AsChosen}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <initializer_list>
 #include <iterator>
 #include <utility>
 
@@ -185,6 +186,26 @@ void Text(YTexturedStyles& style, YControl& control, YDrawer& drawer, const YRec
                               style.GetColor(StyleColor::Text, &control, s), BlendAlpha);
 }
 
+// The widest of the names in the font as the style draws it now (its upper case included, as
+// for any control that leaves the style's upper case on).
+int32_t WidestName(YTexturedStyles& style, StyleFont font, std::initializer_list<const char*> names)
+{
+    int32_t widest = 0;
+    if (YFont* f = style.GetFont(font, nullptr, Enabled))
+        for (const char* name : names)
+            widest = std::max(widest, f->GetTextWidth(YString::FromLatin1(name)));
+    return widest;
+}
+
+template <class Columns>
+int32_t WidestColumn(YTexturedStyles& style, StyleFont font, const Columns& columns)
+{
+    int32_t widest = 0;
+    for (const auto& c : columns)
+        widest = std::max(widest, WidestName(style, font, {c.name}));
+    return widest;
+}
+
 void Icon(YTexturedStyles& style, YControl& control, YDrawer& drawer, const YRect& rect, StdIcon shown)
 {
     if (YAlphaMask* icon = style.GetStdIcon(shown, &control, drawer.GetState()))
@@ -204,6 +225,9 @@ struct YStyleSheet::Planned {
     // its state by once made (window coordinates); both empty for the cell controls.
     std::function<std::unique_ptr<YControl>(YControl& window, const YString& id)> make;
     std::function<YRect(YControl&)> partOf;
+    // The texts it writes, in window coordinates.
+    std::vector<StyleSheetText> texts;
+    bool rowLabel = false;
 };
 
 YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
@@ -212,8 +236,27 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
     const auto sy = [&](int32_t v) { return style.ScaleY(v); };
     int32_t top = sy(Margin);
     const int32_t left = sx(Margin + LabelWidth);
-    const int32_t cellW = sx(CellWidth), cellH = sy(CellHeight);
-    const auto columnX = [&](int32_t i) { return left + sx(i * ColumnStep); };
+    const int32_t cellH = sy(CellHeight);
+    // The cells are as wide as the state names written beside or inside them need (see each
+    // row below for where its names stand), and no narrower than the logical layout.
+    const int32_t boxW = sx(28);
+    const int32_t splitterLabelW =
+        std::max(sx(60), sx(4) + WidestName(style, StyleFont::Small, {"normal", "hover", "dragging"}));
+    const int32_t treeE = sx(17), treeX = sx(12);
+    const int32_t controlNames = WidestColumn(style, StyleFont::Small, ControlStates);
+    const int32_t cellW = std::max({
+        sx(CellWidth),
+        sx(22) + controlNames,                                     // caption buttons
+        boxW + sx(4) - sx(ColumnStep - CellWidth) + controlNames,  // check boxes
+        sx(14) + std::max(style.vScrollBar.barSize, 1) +           // vertical scroll bars
+            WidestColumn(style, StyleFont::Small, ScrollBarStates),
+        sx(4) + sx(16) + sx(4) + WidestName(style, StyleFont::Small, {"off", "on", "grayed", "disabled"}),
+        splitterLabelW + sx(16),  // the splitter's line
+        treeX - treeE / 2 + treeE + sx(6) + WidestName(style, StyleFont::Small, {"closed", "open"}),
+        treeX + sx(14) + sx(6) + WidestName(style, StyleFont::Small, {"lines"}),
+    });
+    const int32_t grow = cellW - sx(CellWidth);
+    const auto columnX = [&](int32_t i) { return left + sx(i * ColumnStep) + i * grow; };
     const auto next = [&](int32_t height) { top += height + sy(RowGap); };
 
     const auto add = [&](const std::string& row, const std::string& column, ControlKind type, uint8_t state,
@@ -230,6 +273,10 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         p.paint = std::move(paint);
         planned.push_back(std::move(p));
     };
+    // The last planned cell writes the text in the rectangle (window coordinates).
+    const auto says = [&](const std::string& text, const YRect& rect, StyleFont font) {
+        planned.back().texts.push_back(StyleSheetText{text, rect, font, nullptr});
+    };
     // A label on the window's background: a static control that paints a text.
     const auto label = [&](const std::string& text, const YRect& rect) {
         add(
@@ -238,9 +285,14 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                 Text(this->style, c, d, Local(c), text, StyleFont::Small, TextLayout::SingleLineVCenter);
             },
             rect);
+        says(text, rect, StyleFont::Small);
     };
+    // The row labels' column widens to the widest of them once all are known.
+    int32_t widestRowLabel = 0;
     const auto rowLabel = [&](const std::string& text, int32_t height) {
         label(text, Inclusive(sx(Margin), top, sx(LabelWidth) - sx(4), height));
+        planned.back().rowLabel = true;
+        widestRowLabel = std::max(widestRowLabel, WidestName(style, StyleFont::Small, {text.c_str()}));
     };
     // A row of controls of the type, each with the column's name as its text; the cells' count.
     const auto textCells = [&](const std::string& row, ControlKind type, const auto& columns) {
@@ -253,6 +305,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                 row, c.name, type, c.state, rect, StyleSheetContent::Text,
                 [this, text](YControl& control, YDrawer& d) { Text(this->style, control, d, Local(control), text); },
                 rect);
+            says(text, rect, StyleFont::Normal);
         }
         return i;
     };
@@ -277,6 +330,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                 "frame", name, type, Enabled, rect, StyleSheetContent::Text,
                 [this, text](YControl& control, YDrawer& d) { Text(this->style, control, d, Local(control), text); },
                 rect);
+            says(text, rect, StyleFont::Normal);
         }
         next(h);
     }
@@ -478,6 +532,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                          state);
                 },
                 item);
+            says(text, item, StyleFont::Normal);
         }
         next(h);
     };
@@ -520,6 +575,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                          TextLayout::SingleLineVCenter);
                 },
                 mark);
+            says(text, YRect{rect.x0 + textLeft, rect.y0, rect.x1, rect.y1}, StyleFont::Small);
         }
         next(panelH);
     }
@@ -529,7 +585,6 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
     // caption buttons' do), its part the mark the style paints for its check state.
     {
         const int32_t h = sy(CellHeight + 4);  // the mark and the box's borders
-        const int32_t boxW = sx(28);
         for (const BoxRow& r : BoxRows) {
             rowLabel(r.name, h);
             int32_t i = 0;
@@ -551,7 +606,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                     return Moved(mark, control.Position);
                 };
                 planned.push_back(std::move(p));
-                label(c.name, Inclusive(x + boxW + sx(2), top, sx(ColumnStep) - boxW - sx(4), h));
+                label(c.name, Inclusive(x + boxW + sx(2), top, sx(ColumnStep) + grow - boxW - sx(4), h));
             }
             next(h);
         }
@@ -567,7 +622,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
             // The splitter's own thickness, as the style gives it to the split layouts.
             const int32_t size =
                 style.GetMetric(orientation == 1 ? StyleMetric::HSplitterSize : StyleMetric::VSplitterSize);
-            const int32_t labelWidth = sx(60);
+            const int32_t labelWidth = splitterLabelW;
             const YRect local =
                 orientation == 1 ? YRect{0, (cellH - size) / 2, cellW - 1 - labelWidth, (cellH - size) / 2 + size - 1}
                                  : YRect{sx(8), 0, sx(8) + size - 1, cellH - 1};
@@ -583,6 +638,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                          text, StyleFont::Small, TextLayout::SingleLineVCenter);
                 },
                 YRect{rect.x0 + local.x0, rect.y0 + local.y0, rect.x0 + local.x1, rect.y0 + local.y1});
+            says(text, YRect{rect.x1 - labelWidth + sx(4), rect.y0, rect.x1, rect.y1}, StyleFont::Small);
         }
         next(cellH);
     }
@@ -595,7 +651,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         for (int32_t i = 0; i < 2; ++i) {
             const bool open = i == 1;
             const YRect rect = Inclusive(columnX(i), top, cellW, h);
-            const int32_t e = sx(17), cx = sx(12), cy = sy(12);
+            const int32_t e = treeE, cx = treeX, cy = sy(12);
             const YRect expander = Inclusive(cx - e / 2, cy - e / 2, e, e);
             const std::string text = open ? "open" : "closed";
             add(
@@ -613,10 +669,12 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                          StyleFont::Small, TextLayout::SingleLineVCenter);
                 },
                 YRect{rect.x0 + expander.x0, rect.y0 + expander.y0, rect.x0 + expander.x1, rect.y0 + expander.y1});
+            says(text, YRect{rect.x0 + expander.x1 + sx(6), rect.y0 + expander.y0, rect.x1, rect.y0 + expander.y1},
+                 StyleFont::Small);
         }
         // The lines alone, from a parent down to two children, measured on their own.
         const YRect rect = Inclusive(columnX(2), top, cellW, h);
-        const int32_t x = sx(12), y0 = sy(6), y1 = h - sy(10), y2 = (y0 + y1) / 2, x1 = x + sx(14);
+        const int32_t x = treeX, y0 = sy(6), y1 = h - sy(10), y2 = (y0 + y1) / 2, x1 = x + sx(14);
         add(
             "tree", "lines", ControlKind::Panel, Enabled, rect, StyleSheetContent::Shape,
             [this, x, y0, y1, y2, x1](YControl& control, YDrawer& d) {
@@ -629,6 +687,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                      TextLayout::SingleLineVCenter);
             },
             YRect{rect.x0 + x, rect.y0 + y0, rect.x0 + x1, rect.y0 + y1});
+        says("lines", YRect{rect.x0 + x1 + sx(6), rect.y0 + y0, rect.x1, rect.y0 + y1}, StyleFont::Small);
         next(h);
     }
 
@@ -672,6 +731,20 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         next(h);
     }
 
+    // The label column as wide as its widest label: the labels widen, everything right of them
+    // moves over.
+    const int32_t extra = std::max(0, widestRowLabel - (sx(LabelWidth) - sx(4)));
+    if (extra > 0)
+        for (Planned& p : planned) {
+            const auto widen = [&](YRect& r) {
+                r = p.rowLabel ? YRect{r.x0, r.y0, r.x1 + extra, r.y1} : Moved(r, {extra, 0});
+            };
+            widen(p.cell.rect);
+            widen(p.cell.part);
+            for (StyleSheetText& t : p.texts)
+                widen(t.rect);
+        }
+
     int32_t right = 0;
     for (const Planned& p : planned)
         right = std::max(right, p.cell.rect.x1 + 1);
@@ -683,6 +756,7 @@ YStyleSheet::~YStyleSheet() = default;
 void YStyleSheet::RemoveCells()
 {
     cells.clear();
+    texts.clear();
     owned.clear();
 }
 
@@ -707,6 +781,10 @@ void YStyleSheet::AddTo(YControl& window)
         cell.control = control.get();
         if (p.partOf)
             cell.part = p.partOf(*control);
+        for (StyleSheetText text : p.texts) {
+            text.control = control.get();
+            texts.push_back(text);
+        }
         owned.push_back(std::move(control));
         if (!cell.row.empty())
             cells.push_back(cell);

@@ -31,6 +31,9 @@
 //   row a check state: off, on and grayed boxes, off and on radio buttons).
 //   The button row ends with a switch that is on ("switched"): a switchable button in the draw
 //   state it gives itself with no pointer over it and no focus, at the cell's size.
+// - Every name is whole: the label column is as wide as the widest row name and the cells as
+//   wide as the widest state name beside or inside them needs, measured in the style's fonts as
+//   it draws them (an upper-case style writes wider), never narrower than the logical layout.
 
 #include <cstdint>
 #include <functional>
@@ -64,6 +67,16 @@ struct StyleSheetCell {
     // services: the part that shows the state lies inside a control of another type (the
     // item's rectangle, in window coordinates).
     YRect part{};
+};
+
+// A text the sheet writes for a person to read (a row's or a state's name, a cell's text): the
+// rectangle it is drawn in (window coordinates, inclusive), which it must fit whole, its font,
+// and the control that draws it (its font's upper case follows the control).
+struct StyleSheetText {
+    std::string text;
+    YRect rect{};
+    StyleFont font = StyleFont::Small;
+    YControl* control = nullptr;
 };
 
 // A cell's control: a control of a type in a fixed draw state, painting its content through a
@@ -100,6 +113,8 @@ public:
     // Destroys the cells; call before the window goes (a window does not own its children).
     void RemoveCells();
     const std::vector<StyleSheetCell>& GetCells() const { return cells; }
+    // Every name and text the cells and labels write; filled by AddTo.
+    const std::vector<StyleSheetText>& GetTexts() const { return texts; }
 
 private:
     struct Planned;
@@ -107,6 +122,7 @@ private:
     YPoint windowSize{0, 0};
     std::vector<Planned> planned;
     std::vector<StyleSheetCell> cells;
+    std::vector<StyleSheetText> texts;
     std::vector<std::unique_ptr<YControl>> owned;
 };
 
