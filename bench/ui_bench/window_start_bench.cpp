@@ -676,7 +676,9 @@ void BM_WindowSearchCatalog(benchmark::State& state)
     }
 }
 
-void BM_WindowScrollCatalog(benchmark::State& state)
+// Wheel notches over the tile grid, turn notches down and turn up in turn, timed from the last
+// notch to the last drawing.
+void TimeNotches(benchmark::State& state, int32_t notches, int32_t turn, const char* error)
 {
     InputFixture* f = SharedInput(state);
     if (f == nullptr)
@@ -689,15 +691,29 @@ void BM_WindowScrollCatalog(benchmark::State& state)
         if (done)
             run.watch.WatchDrawing(500);
         FakeInput input(run.f.display);
+        const auto button = [&](int32_t notch) { return notch % (2 * turn) < turn ? 5u : 4u; };
+        for (int32_t i = 0; i + 1 < notches && done; ++i)
+            done = input.Button(button(i));
         run.watch.Reset();
         const Clock::time_point sent = Clock::now();
-        done = done && input.Button(5) && WaitForLastDrawing(run.watch, false, &last);
+        done = done && input.Button(button(notches - 1)) && WaitForLastDrawing(run.watch, false, &last);
         if (!done) {
-            state.SkipWithError("the notch did not draw, or the window did not settle");
+            state.SkipWithError(error);
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(last - sent).count());
+        // The drawing of the notches before the last may end before the last one is sent.
+        state.SetIterationTime(std::chrono::duration<double>(std::max(last, sent) - sent).count());
     }
+}
+
+void BM_WindowScrollCatalog(benchmark::State& state)
+{
+    TimeNotches(state, 1, 1, "the notch did not draw, or the window did not settle");
+}
+
+void BM_WindowFastSpinCatalog(benchmark::State& state)
+{
+    TimeNotches(state, 1500, 150, "the spin did not draw, or the window did not settle");
 }
 
 // The processor time of the main thread of the process so far, in seconds (its schedstat).
@@ -757,33 +773,6 @@ void LargestCatalogSize(benchmark::internal::Benchmark* benchmark)
     benchmark->Arg(EnvironmentValue("QUARRIO_BENCH_SMOKE").empty() ? DemoTiles + 800 : DemoTiles + 20);
 }
 
-void BM_WindowFastSpinCatalog(benchmark::State& state)
-{
-    InputFixture* f = SharedInput(state);
-    if (f == nullptr)
-        return;
-    for (auto _ : state) {
-        SettledRun run(f->catalog->fixture, *f->catalog->watch);
-        Clock::time_point last;
-        bool done = run.settled && run.At(f->places.grid, {});
-        if (done)
-            run.watch.WatchDrawing(500);
-        FakeInput input(run.f.display);
-        constexpr int32_t Notches = 1500;
-        constexpr int32_t Turn = 150;
-        for (int32_t i = 0; i < Notches && done; ++i)
-            done = input.Button(i % (2 * Turn) < Turn ? 5 : 4);
-        run.watch.Reset();
-        const Clock::time_point sent = Clock::now();
-        done = done && WaitForLastDrawing(run.watch, false, &last);
-        if (!done) {
-            state.SkipWithError("the spin did not draw, or the window did not settle");
-            break;
-        }
-        // The drawing of the last notches may begin before the last one is sent: nothing is left.
-        state.SetIterationTime(std::chrono::duration<double>(std::max(last, sent) - sent).count());
-    }
-}
 BENCHMARK(BM_WindowStartCatalog)->Apply(CatalogSizes)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_WindowCloseCatalog)->Apply(LargestCatalogSize)->Unit(benchmark::kMillisecond)->UseManualTime();
 // Each iteration starts the program (the caret's watches it for two seconds): a few are enough,
