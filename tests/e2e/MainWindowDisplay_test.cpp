@@ -1025,6 +1025,26 @@ TEST_F(MainWindowDisplay, SettingsTabFolderRowAndOfflinePanel)
     ParkPointer();
     Golden("settings-offline-panel-expanded", FolderFields(Export()));
 
+    // Ctrl+click on the Settings tab tears the page off into a window of its own, with its caption
+    // and close button, over the main window; the second Ctrl+click puts it back.
+    const ExportedControl tabs = *TabStrip(root);
+    const auto ctrlClickSettingsTab = [&] {
+        const ScreenRect r = WindowRect(window);
+        Xdotool({"mousemove", std::to_string(r.x + tabs.x + tabs.width * 3 / 4), std::to_string(r.y + tabs.MiddleY()),
+                 "keydown", "ctrl", "click", "1", "keyup", "ctrl"});
+    };
+    const YBitmap beforeTear = Capture();
+    ctrlClickSettingsTab();
+    unsigned long page = 0;
+    ASSERT_TRUE(WaitFor([&] { return (page = OtherWindow()) != 0 && PaintedOver(page, beforeTear); }))
+        << "Ctrl+click on the tab opened no window";
+    ParkPointer();
+    Shot("settings-page-detached");
+    ctrlClickSettingsTab();
+    EXPECT_TRUE(WaitFor([&] { return OtherWindow() == 0; })) << "the second Ctrl+click left the page's window open";
+    ParkPointer();
+    Shot("settings-page-put-back");
+
     Click(CloseButton(root));
     EXPECT_EQ(WaitForExit(), 0);
     EXPECT_EQ(e2e::Attribute(e2e::LoadState(SettingsPackage()).get(), "VST3CustomPath"), "");
