@@ -165,6 +165,10 @@ const Group Groups[] = {
              tile->On = true;
          }
          tile->SetEnabled(column.state != 0);
+         // The window's focus in the focused column: shown without one, the window would give it
+         // to the first tile's help button, and the normal column would show a focused part.
+         if ((column.state & Focused) != 0 && row == 0)
+             window.FocusedControl = tile;
          grid.AddControl(tile);
      }},
     {"edits", 5, 620, 300,
