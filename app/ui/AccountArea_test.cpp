@@ -305,6 +305,30 @@ protected:
         auto* button = dynamic_cast<YButton*>(&control);
         return button != nullptr ? button->ContentHandle().GetText() : YString();
     }
+    // At each scale in turn, in the built-in style: a main window and the Sign In window shown
+    // over it, handed to check with the scale's DPI.
+    template <class Check>
+    void AtEachScale(Check check)
+    {
+        fonttest::FontSet::Get();
+        fontlibrary::Start();
+        styletest::LoadBuiltInStyleBlock();
+        for (double dpi : {96.0, 144.0, 192.0}) {
+            SCOPED_TRACE(dpi);
+            StopGui();
+            StartGui(dpi);
+            YTexturedStyles builtIn;
+            builtIn.ReadDefinition(module.get());
+            auto owner =
+                MakeTestWindow(Root(), builtIn, YString("main"), YPoint{100, 100}, YPoint{840, 523}, YPoint{50, 40});
+            owner->ShowWindow();
+            SignInWindow window(*owner, YString("anna@example.com"));
+            window.InvalidateWindow();
+            window.ShowWindow();
+            check(window, dpi);
+        }
+        fontlibrary::Stop();
+    }
     // Where the size grip lies: the pixels that change when the window paints without it.
     YRect GripRect(SignInWindow& window)
     {
@@ -330,35 +354,15 @@ protected:
 
 TEST_F(SignInWindowLayout, TheFieldRowsDoNotTouchTheButtonsOrTheCaption)
 {
-    fonttest::FontSet::Get();
-    fontlibrary::Start();
-    styletest::LoadBuiltInStyleBlock();
-    for (double dpi : {96.0, 144.0, 192.0}) {
-        SCOPED_TRACE(dpi);
-        StopGui();
-        StartGui(dpi);
-        YTexturedStyles builtIn;
-        builtIn.ReadDefinition(module.get());
-        auto owner =
-            MakeTestWindow(Root(), builtIn, YString("main"), YPoint{100, 100}, YPoint{840, 523}, YPoint{50, 40});
-        owner->ShowWindow();
-        SignInWindow window(*owner, YString("anna@example.com"));
-        window.InvalidateWindow();
-        window.ShowWindow();
-        const auto rect = [](YControl& control) {
-            const YPoint at = control.GetWindowOrigin();
-            return YRect{at.x, at.y, at.x + control.Size.x - 1, at.y + control.Size.y - 1};
-        };
+    AtEachScale([&](SignInWindow& window, double) {
         YButton* ok = nullptr;
-        for (int32_t i = 0; i < window.Children.GetCount(); ++i)
-            if (auto* button = dynamic_cast<YButton*>(window.Children[i]))
-                if (button->ContentHandle().GetText() == YString("Ok"))
-                    ok = button;
+        for (YButton* button : RowButtons(window))
+            if (ButtonText(*button) == YString("Ok"))
+                ok = button;
         ASSERT_NE(ok, nullptr);
-        EXPECT_GE(rect(*ok).y0 - rect(window.PasswordField()).y1 - 1, 4) << "the password row touches the buttons";
-        EXPECT_GT(rect(window.PasswordField()).y0, rect(window.EmailField()).y1);
-    }
-    fontlibrary::Stop();
+        EXPECT_GE(RectOf(*ok).y0 - RectOf(window.PasswordField()).y1 - 1, 4) << "the password row touches the buttons";
+        EXPECT_GT(RectOf(window.PasswordField()).y0, RectOf(window.EmailField()).y1);
+    });
 }
 
 // Spaced as the dialogs are, at each scale: the button row 8 design units under the last field
@@ -366,22 +370,8 @@ TEST_F(SignInWindowLayout, TheFieldRowsDoNotTouchTheButtonsOrTheCaption)
 // clear of every control of the window.
 TEST_F(SignInWindowLayout, TheButtonRowKeepsTheDialogsSpacingAndTheGripStaysClearOfIt)
 {
-    fonttest::FontSet::Get();
-    fontlibrary::Start();
-    styletest::LoadBuiltInStyleBlock();
-    for (double dpi : {96.0, 144.0, 192.0}) {
-        SCOPED_TRACE(dpi);
+    AtEachScale([&](SignInWindow& window, double dpi) {
         const int32_t spacing = int32_t(std::lround(8 * dpi / 96.0));
-        StopGui();
-        StartGui(dpi);
-        YTexturedStyles builtIn;
-        builtIn.ReadDefinition(module.get());
-        auto owner =
-            MakeTestWindow(Root(), builtIn, YString("main"), YPoint{100, 100}, YPoint{840, 523}, YPoint{50, 40});
-        owner->ShowWindow();
-        SignInWindow window(*owner, YString("anna@example.com"));
-        window.InvalidateWindow();
-        window.ShowWindow();
         Pump();
         const std::vector<YButton*> buttons = RowButtons(window);
         ASSERT_EQ(buttons.size(), 2u);
@@ -409,8 +399,7 @@ TEST_F(SignInWindowLayout, TheButtonRowKeepsTheDialogsSpacingAndTheGripStaysClea
                                 << "," << grip.y1 << ", control " << rect.x0 << "," << rect.y0 << " - " << rect.x1
                                 << "," << rect.y1;
         }
-    }
-    fontlibrary::Stop();
+    });
 }
 
 // Beside the private keyring, unlocked: the key of the remembered password is one keyring item
