@@ -48,6 +48,14 @@ public:
     YDrawerToYBitmap drawer;
 };
 
+// The test style's geometry, counting the controls a pass visits: the style's inversion runs
+// once for each.
+class CountingStyle : public TestStyle {
+public:
+    void UpdateInversion(YControl*) override { ++visits; }
+    int32_t visits = 0;
+};
+
 // A control whose background painting throws.
 class ThrowingControl : public YControl {
 public:
@@ -259,12 +267,7 @@ TEST_F(PaintingTest, AHiddenChildLosesItsPendingRectangleAtTheNextPass)
 
 TEST_F(PaintingTest, ASmallRepaintVisitsTheSameControlsHoweverManyTheWindowHolds)
 {
-    // The controls a pass visits: the style's inversion runs once for each.
-    class CountingStyle : public TestStyle {
-    public:
-        void UpdateInversion(YControl*) override { ++visits; }
-        int32_t visits = 0;
-    } counting;
+    CountingStyle counting;
     window->WindowStyle = &counting;  // the same geometry, another style
     struct Case {
         const char* what;
@@ -302,12 +305,8 @@ TEST_F(PaintingTest, AWholeWindowPaintLeavesOutTheSubtreesOutOfSight)
 {
     // A long column of rows under "other", each with a label inside, of which only the first
     // ones lie inside "other": a whole-window paint (the software drawer's) visits the rows in
-    // sight and the first one past the edge, never the hidden rows' labels.
-    class CountingStyle : public TestStyle {
-    public:
-        void UpdateInversion(YControl*) override { ++visits; }
-        int32_t visits = 0;
-    } counting;
+    // sight and their labels, never a hidden row or its label.
+    CountingStyle counting;
     window->WindowStyle = &counting;
     for (int32_t i = 0; i < 500; ++i) {
         auto* row = new YControl(other, YString("row"));
