@@ -619,21 +619,6 @@ int32_t deferredDepth = 0;
 // The passes RunDeferredLayouts is running; a control destroyed meanwhile leaves it.
 std::vector<YControl*>* runningPlan = nullptr;
 
-// An ancestor whose pass reaches the control: every control from the control up to it (not
-// included) is visible, and it is noted for a pass, or it is a window that relayouts.
-bool CoveredByAncestor(YControl& control, const std::vector<YControl*>& passes)
-{
-    YControl* step = &control;
-    while (step->Parent != nullptr) {
-        if (!step->Flags.Test(ControlFlag::Visible))
-            return false;
-        step = step->Parent;
-        if (std::find(passes.begin(), passes.end(), step) != passes.end())
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 DeferredLayout::DeferredLayout()
@@ -684,6 +669,21 @@ void YControl::RunDeferredLayouts()
         int32_t depth;
         ~Restore() { deferredDepth = depth; }
     } restore{depth};
+    // An ancestor whose pass reaches the control: every control from the control up to it (not
+    // included) is visible, and it is noted for a pass, or it is a window that relayouts. The
+    // noted controls are the ones whose marks are set, so the walk up asks each ancestor its
+    // marks rather than searching the list, which for many tiles would cost each the whole list.
+    const auto coveredByAncestor = [](YControl& control) {
+        YControl* step = &control;
+        while (step->Parent != nullptr) {
+            if (!step->Flags.Test(ControlFlag::Visible))
+                return false;
+            step = step->Parent;
+            if (step->treePassNoted || step->relayoutNoted)
+                return true;
+        }
+        return false;
+    };
     while (!notedControls.empty()) {
         std::vector<YControl*> noted;
         noted.swap(notedControls);
@@ -695,7 +695,7 @@ void YControl::RunDeferredLayouts()
                 planned.push_back(control);
         const size_t windows = planned.size();
         for (YControl* control : noted)
-            if (!control->relayoutNoted && !CoveredByAncestor(*control, noted))
+            if (!control->relayoutNoted && !coveredByAncestor(*control))
                 planned.push_back(control);
         for (YControl* control : noted) {
             control->relayoutNoted = false;
