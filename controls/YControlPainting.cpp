@@ -96,7 +96,7 @@ uint8_t YControl::GetDrawState()
 bool YControl::PaintBackground(YDrawer& drawer)
 {
     YStyles* style = GetScaledStyle();
-    return style == nullptr || style->PaintControl(this, drawer);
+    return style == nullptr || style->PaintControl(this, Described(), drawer).paintFollows;
 }
 
 void YControl::Invalidate()
@@ -278,7 +278,8 @@ void YControl::PaintTree()
     if (!HasPaintableSize() || !IsShownInTree(true))
         return;
     if (YStyles* style = GetScaledStyle())
-        style->UpdateInversion(this);
+        if (const std::optional<bool> inverted = style->GetContentInversion(Described()))
+            InvertedContent = *inverted;
     SavedInvertedContent = InvertedContent;
     YWindowPainter* painter = GetPainter();
     if (painter != nullptr) {
@@ -321,6 +322,11 @@ void YControl::Describe(ControlElement& element)
 {
     element.kind = Kind();
     element.drawState = GetDrawState();
+    element.caption = CaptionKind(CaptionType);
+    element.panelKind = GetEnclosingPanelType();
+    element.colorize = GetColorize();
+    element.parentInverted = Parent != nullptr && Parent->InvertedContent;
+    element.captionStrip = CaptionStrip;
 }
 
 ControlElement YControl::Described()

@@ -492,11 +492,10 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
             const int32_t arrow = horizontal ? record.arrowSizeX : record.arrowSizeY;
             const int32_t minimum = horizontal ? record.minLocatorX : record.minLocatorY;
             p.partOf = [arrow, minimum, horizontal](YControl& control) {
-                // The thumb the style paints in the cell, kept by the bar as its paint keeps it.
+                // The thumb the style paints in the cell.
                 const ControlElement element = control.Described();
-                assert(element.scrollRange && element.paintedThumb != nullptr);  // made above as a scroll bar
+                assert(element.scrollRange);  // made above as a scroll bar
                 const ThumbSpan thumb = PlaceScrollBarThumb(*element.scrollRange, arrow, minimum);
-                *element.paintedThumb = thumb;
                 const YPoint at = control.Position;
                 return horizontal ? YRect{at.x + thumb.start, at.y, at.x + thumb.end, at.y + control.Size.y - 1}
                                   : YRect{at.x, at.y + thumb.start, at.x + control.Size.x - 1, at.y + thumb.end};
@@ -538,19 +537,23 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
     };
     itemRow("tab", ControlKind::TabSet, TabStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
-                s.PaintTabItem(&control, d, r, StateIf(c.selected, ElementState::Selected));
+                control.InvertedContent = s.PaintTabItem(&control, d, r, StateIf(c.selected, ElementState::Selected))
+                                              .inverted.value_or(control.SavedInvertedContent);
             });
     itemRow("menu bar item", ControlKind::MenuBar, MenuBarStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
-                s.PaintMenuBarItem(&control, d, r, ItemState(c));
+                control.InvertedContent =
+                    s.PaintMenuBarItem(&control, d, r, ItemState(c)).inverted.value_or(control.SavedInvertedContent);
             });
     itemRow("menu item", ControlKind::Menu, ItemStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
-                s.PaintListItem(&control, d, r, ItemState(c) | ElementState::Current);
+                control.InvertedContent = s.PaintListItem(&control, d, r, ItemState(c) | ElementState::Current)
+                                              .inverted.value_or(control.SavedInvertedContent);
             });
     itemRow("list item", ControlKind::Panel, ItemStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
-                s.PaintListItem(&control, d, r, ItemState(c) | ElementState::Current);
+                control.InvertedContent = s.PaintListItem(&control, d, r, ItemState(c) | ElementState::Current)
+                                              .inverted.value_or(control.SavedInvertedContent);
             });
 
     // List check marks on a panel: off, on, grayed, and on in a disabled list.

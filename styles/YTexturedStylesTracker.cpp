@@ -182,9 +182,9 @@ static TrackerTextPlace PlaceTrackerText(YControl& control, YDrawer& drawer, con
     return place;
 }
 
-bool YTexturedStyles::PaintTracker(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t state)
+bool YTexturedStyles::PaintTracker(YControl& control, const ControlElement& element, YDrawer& drawer, const YRect& rect)
 {
-    const ControlElement element = control.Described();
+    const uint8_t state = element.drawState;
     SelectorPaint paint;
     TrackerValues(element, paint);
     paint.drawState = state;

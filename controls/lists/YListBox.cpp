@@ -543,7 +543,9 @@ void YListBox::PaintRow(YDrawer& drawer, const YRect& rect, int32_t index)
     if ((frame >> 24) != 0)
         drawer.Rectangle(area, frame, BlendModeAlphaBlend);
     if (!answered)
-        style->PaintListItem(this, drawer, rect, ListItemState(state) | StateIf(isCurrent, ElementState::Current));
+        InvertedContent =
+            style->PaintListItem(this, drawer, rect, ListItemState(state) | StateIf(isCurrent, ElementState::Current))
+                .inverted.value_or(SavedInvertedContent);
     int32_t left = rect.x0;
     if (ShowsCheckBoxes() && item->HasCheckBox()) {
         const YRect box = GetCheckBoxRect(rect);

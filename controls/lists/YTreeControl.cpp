@@ -542,7 +542,9 @@ void YTreeControl::PaintRow(YDrawer& drawer, const YRect& rect, const YRect& cli
     uint8_t state = item->flags;
     if (isCurrent && item->IsEnabled())
         state |= ItemFlagSelected;
-    style->PaintListItem(this, drawer, rect, ListItemState(state) | StateIf(isCurrent, ElementState::Current));
+    InvertedContent =
+        style->PaintListItem(this, drawer, rect, ListItemState(state) | StateIf(isCurrent, ElementState::Current))
+            .inverted.value_or(SavedInvertedContent);
 
     const Geometry g = Scaled();
     const int32_t depth = GetDepth(item);

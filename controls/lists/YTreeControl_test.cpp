@@ -33,9 +33,10 @@ public:
     std::vector<int32_t> checks;
     std::vector<Expander> expanders;
     int32_t lines = 0;
-    void PaintListItem(YControl*, YDrawer&, const YRect& rect, ElementState state) override
+    ItemPaint PaintListItem(YControl*, YDrawer&, const YRect& rect, ElementState state) override
     {
         rows.push_back(Row{rect, state, Has(state, ElementState::Current)});
+        return {};
     }
     void PaintCheckIcon(YControl*, YDrawer&, int32_t state, const YRect&) override { checks.push_back(state); }
     void PaintTreeExpander(YControl*, YDrawer&, const YRect& rect, int32_t, int32_t, ElementState state) override

@@ -276,10 +276,10 @@ TEST_F(ButtonTest, AFlatButtonsOverlayFollowsItsState)
 // The font style, noting each control it paints and whether it painted it hovered.
 class StatesSeenStyle : public standardtest::FontStyle {
 public:
-    bool PaintControl(YControl* control, YDrawer& drawer) override
+    ControlPaint PaintControl(YControl* control, const ControlElement& element, YDrawer& drawer) override
     {
-        seen.push_back({control, control->GetDrawState()});
-        return FontStyle::PaintControl(control, drawer);
+        seen.push_back({control, element.drawState});
+        return FontStyle::PaintControl(control, element, drawer);
     }
     // Whether each paint of the control showed the hover, oldest first.
     std::vector<bool> HoversOf(YControl* control) const

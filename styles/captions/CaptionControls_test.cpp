@@ -71,7 +71,7 @@ protected:
         YControl& w = *owned;
         w.SetWindowStyle(&style);
         w.ControlType = ControlKind::Window;
-        w.CaptionType = CaptionLarge;
+        w.CaptionType = CaptionKind::Large;
         w.Size = YPoint{300, 200};
         w.SetHelpText(YString("Help of the window"));
     }
@@ -170,11 +170,11 @@ TEST_F(CaptionControlsTest, ThePanelFollowsTheCaptionKindAndBorders)
     EXPECT_EQ(panel.Position, (YPoint{4, 2}));
     EXPECT_EQ(panel.Size, (YPoint{300 - 4 - 5, 24 - 2 - 3}));
 
-    Window().CaptionType = CaptionNone;
+    Window().CaptionType = CaptionKind::None;
     style.CreateCaptionControls(&Window());
     EXPECT_FALSE(panel.TestFlag(ControlFlag::Visible)) << "no caption: the panel hides";
 
-    Window().CaptionType = CaptionSmall;
+    Window().CaptionType = CaptionKind::Small;
     style.CreateCaptionControls(&Window());
     EXPECT_TRUE(panel.TestFlag(ControlFlag::Visible));
     EXPECT_EQ(panel.Position, (YPoint{6, 1}));
@@ -388,7 +388,7 @@ TEST_F(CaptionControlsTest, CaptionTextInTheFreeArea)
     EXPECT_EQ(drawer.Count("AlignedTextOutDirect"), 0);
 
     // No caption: no text.
-    Window().CaptionType = CaptionNone;
+    Window().CaptionType = CaptionKind::None;
     PaintCaption(style, Window(), drawer);
     EXPECT_EQ(drawer.Count("AlignedTextOutDirect"), 0);
 }

@@ -234,28 +234,23 @@ void ColorizeImageColors(const ImageRecord& record, YColor colorize, YColor& col
     rectangleColor = ColorizeColor(settings, record.shape.rectangleColor, colorize, settings.rectColorizeAmount);
 }
 
-void ApplyInversion(const ImageRecord& record, YControl& control)
+std::optional<bool> ContentInversion(const ImageRecord& record, YColor colorize, bool around, DrawerStyle& style)
 {
     switch (record.shape.inversion) {
-    case NotInverted: control.InvertedContent = false; return;
-    case Inverted: control.InvertedContent = true; return;
-    case InvertedByParent:
-        control.InvertedContent = control.Parent != nullptr && control.Parent->InvertedContent;
-        return;
+    case NotInverted: return false;
+    case Inverted: return true;
+    case InvertedByParent: return around;
     case InvertedAutomatic: break;
-    default: return;
+    default: return std::nullopt;
     }
     YColor color = 0, rectangleColor = 0;
-    ColorizeImageColors(record, control.GetColorize(), color, rectangleColor);
-    YStyles* style = control.GetScaledStyle();
-    if (style == nullptr)
-        return;
-    const int32_t limit = style->GetMetric(StyleMetric::AutoColorInvertLimit);
-    const bool physical = style->GetMetric(StyleMetric::AutoColorInvertPhysical) != 0;
+    ColorizeImageColors(record, colorize, color, rectangleColor);
+    const int32_t limit = style.GetMetric(StyleMetric::AutoColorInvertLimit);
+    const bool physical = style.GetMetric(StyleMetric::AutoColorInvertPhysical) != 0;
     const uint32_t r = ColorRed(color), g = ColorGreen(color), b = ColorBlue(color);
     const int32_t lightness =
         physical ? int32_t((r * 19595 + g * 38469 + b * 7471) >> 16) : int32_t(std::max({r, g, b}));
-    control.InvertedContent = lightness >= limit;
+    return lightness >= limit;
 }
 
 YColor GradientEndColor(YColor color, int32_t gradient) noexcept
