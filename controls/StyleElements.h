@@ -4,7 +4,7 @@
 // the value; the style answers from it and its own records. Behaviour stays in the control: the
 // style says where a part lies, the control decides what a pointer there does.
 //
-//     style->PaintMenuBarItem(this, drawer, box, ElementState::Enabled | ElementState::Selected);
+//     style->PaintMenuBarItem(this, drawer, box, ElementFlag::Enabled | ElementFlag::Selected);
 //
 //     const ScrollBarHit hit = style->HitTestScrollBar(element, along);
 //     if (hit.part == ScrollBarPart::BackArrow) ...
@@ -26,15 +26,17 @@
 #include <optional>
 
 #include "controls/CaptionKind.h"
+#include "core/Flags.h"
+#include "graphics/drawing/DrawState.h"
 #include "graphics/base/DrawingTypes.h"
 #include "graphics/text/TextPainterPtr.h"
 #include "gui/ControlKind.h"
 
 class YDrawer;
 
-// The state of an element a shared painter draws: any combination of the flags.
-enum class ElementState : uint8_t {
-    None = 0,
+// The state of an element a shared painter draws: any set of the flags (ElementState::If fills
+// one from a control's answers).
+enum class ElementFlag : uint8_t {
     Enabled = 0x01,
     Selected = 0x02,
     Pressed = 0x04,  // held down, or being dragged
@@ -42,27 +44,10 @@ enum class ElementState : uint8_t {
     Open = 0x10,     // an expanded node of a tree
 };
 
-constexpr ElementState operator|(ElementState a, ElementState b) noexcept
-{
-    return ElementState(uint8_t(a) | uint8_t(b));
-}
+template <>
+inline constexpr bool FlagsEnum<ElementFlag> = true;
 
-constexpr ElementState& operator|=(ElementState& a, ElementState b) noexcept
-{
-    return a = a | b;
-}
-
-// Whether every flag of `flags` is set in `state`.
-constexpr bool Has(ElementState state, ElementState flags) noexcept
-{
-    return (uint8_t(state) & uint8_t(flags)) == uint8_t(flags);
-}
-
-// The flag when the condition holds, else none: for filling a state from a control's answers.
-constexpr ElementState StateIf(bool condition, ElementState flag) noexcept
-{
-    return condition ? flag : ElementState::None;
-}
+using ElementState = Flags<ElementFlag>;
 
 // ----- scroll bars -------------------------------------------------------------------------------
 
@@ -182,7 +167,7 @@ struct ItemPaint {
 // control does not have (a control of a kind without the class behind it paints without it).
 struct ControlElement {
     ControlKind kind = ControlKind::Empty;
-    uint8_t drawState = 0;  // the control's draw state bits (YControl::GetDrawState)
+    DrawState drawState;  // the control's draw state (YControl::GetDrawState)
     // The caption it shows, and the kind of the nearest panel above it (a window when there
     // is none): a knob takes its look from the panel it sits in.
     CaptionKind caption = CaptionKind::None;

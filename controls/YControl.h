@@ -620,12 +620,6 @@ public:
     bool ModalEndRequested = false;
 
     // ===== painting, utilities and destruction ==============================================
-    // The draw state bits (GetDrawState): hover needs the hover-highlight flag as well, pressed
-    // the shows-pressed-state flag.
-    static constexpr uint8_t DrawStateEnabled = 1;
-    static constexpr uint8_t DrawStateFocused = 2;
-    static constexpr uint8_t DrawStateHover = 4;
-    static constexpr uint8_t DrawStatePressed = 8;
     // The message type NotifyHidden routes to a control that was hidden.
     static constexpr int32_t HiddenMessage = 19;
 

@@ -389,7 +389,7 @@ TEST_F(PaintingTest, InversionIsRestoredAfterEachControlPaints)
 
 TEST_F(PaintingTest, DrawStateBits)
 {
-    EXPECT_EQ(child->GetDrawState(), YControl::DrawStateEnabled);
+    EXPECT_EQ(child->GetDrawState(), DrawState(DrawStateFlag::Enabled));
     child->Flags.Set(ControlFlag::Hovered, true);
     EXPECT_EQ(child->GetDrawState(), 5);
     child->Flags.Set(ControlFlag::ShowsHoverState, false);  // no hover highlight

@@ -271,7 +271,7 @@ TEST_F(WindowTest, OnlyTheActiveWindowShowsItsFocus)
     Pump();
     button->SetFocus();
     ASSERT_EQ(owner->FocusedControl, button);
-    const auto showsFocus = [&] { return (button->GetDrawState() & YControl::DrawStateFocused) != 0; };
+    const auto showsFocus = [&] { return DrawState(button->GetDrawState()).Has(DrawStateFlag::Focused); };
     EXPECT_TRUE(showsFocus());
     other->ShowWindow();
     Pump();

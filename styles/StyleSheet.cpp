@@ -30,10 +30,10 @@ namespace {
 
 constexpr BlendMode BlendAlpha = BlendMode::AlphaBlend;
 
-constexpr uint8_t Enabled = YControl::DrawStateEnabled;
-constexpr uint8_t Focused = YControl::DrawStateFocused;
-constexpr uint8_t Hover = YControl::DrawStateHover;
-constexpr uint8_t Pressed = YControl::DrawStatePressed;
+constexpr uint8_t Enabled = DrawState(DrawStateFlag::Enabled);
+constexpr uint8_t Focused = DrawState(DrawStateFlag::Focused);
+constexpr uint8_t Hover = DrawState(DrawStateFlag::Highlighted);
+constexpr uint8_t Pressed = DrawState(DrawStateFlag::Pressed);
 
 // The logical layout (scale 1): a margin, the row labels' column, then the cells' columns.
 constexpr int32_t Margin = 8;
@@ -75,7 +75,8 @@ struct ItemColumn {
 // The state the column's item is painted in.
 constexpr ElementState ItemState(const ItemColumn& column) noexcept
 {
-    return StateIf(column.selected, ElementState::Selected) | StateIf(column.enabled, ElementState::Enabled);
+    return ElementState::If(column.selected, ElementFlag::Selected) |
+           ElementState::If(column.enabled, ElementFlag::Enabled);
 }
 const ItemColumn ItemStates[] = {{"normal", Enabled, false, true},
                                  {"hover", Enabled | Hover, false, true},
@@ -537,8 +538,9 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
     };
     itemRow("tab", ControlKind::TabSet, TabStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
-                control.InvertedContent = s.PaintTabItem(&control, d, r, StateIf(c.selected, ElementState::Selected))
-                                              .inverted.value_or(control.SavedInvertedContent);
+                control.InvertedContent =
+                    s.PaintTabItem(&control, d, r, ElementState::If(c.selected, ElementFlag::Selected))
+                        .inverted.value_or(control.SavedInvertedContent);
             });
     itemRow("menu bar item", ControlKind::MenuBar, MenuBarStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
@@ -547,12 +549,12 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
             });
     itemRow("menu item", ControlKind::Menu, ItemStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
-                control.InvertedContent = s.PaintListItem(&control, d, r, ItemState(c) | ElementState::Current)
+                control.InvertedContent = s.PaintListItem(&control, d, r, ItemState(c) | ElementFlag::Current)
                                               .inverted.value_or(control.SavedInvertedContent);
             });
     itemRow("list item", ControlKind::Panel, ItemStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
-                control.InvertedContent = s.PaintListItem(&control, d, r, ItemState(c) | ElementState::Current)
+                control.InvertedContent = s.PaintListItem(&control, d, r, ItemState(c) | ElementFlag::Current)
                                               .inverted.value_or(control.SavedInvertedContent);
             });
 
@@ -635,7 +637,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                 row, text, ControlKind::NoBackground, columns[i].state, rect, StyleSheetContent::Shape,
                 [this, orientation, local, dragging, text, labelWidth](YControl& control, YDrawer& d) {
                     this->style.PaintSplitter(&control, d, local, orientation,
-                                              StateIf(dragging, ElementState::Pressed));
+                                              ElementState::If(dragging, ElementFlag::Pressed));
                     const YRect r = Local(control);
                     Text(this->style, control, d, YRect{r.x1 - labelWidth + this->style.ScaleX(4), r.y0, r.x1, r.y1},
                          text, StyleFont::Small, TextLayout::SingleLineVCenter);
@@ -666,7 +668,7 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                         s.PaintTreeLine(&control, d, cx, expander.y1 + 1, cx, childY);
                         s.PaintTreeLine(&control, d, cx, childY, cx + s.ScaleX(14), childY);
                     }
-                    s.PaintTreeExpander(&control, d, expander, cx, cy, StateIf(open, ElementState::Open));
+                    s.PaintTreeExpander(&control, d, expander, cx, cy, ElementState::If(open, ElementFlag::Open));
                     const YRect r = Local(control);
                     Text(s, control, d, YRect{expander.x1 + s.ScaleX(6), expander.y0, r.x1, expander.y1}, text,
                          StyleFont::Small, TextLayout::SingleLineVCenter);

@@ -275,7 +275,7 @@ void YTexturedStyles::GetContentRects(YControl* control, YRect& frame, YRect& co
     const ControlTypeStyle& entry = controlTypeStyles[KindNumber(kind)];
     int64_t dx = entry.contentOffsetX, dy = entry.contentOffsetY;
     if ((kind == ControlKind::Button || kind == ControlKind::CaptionButton) &&
-        (control->GetDrawState() & DrawStatePressed) != 0) {
+        DrawState(control->GetDrawState()).Has(DrawStateFlag::Pressed)) {
         const ButtonRecord& record = kind == ControlKind::Button ? button : captionButton;
         dx += record.contentMoveX;
         dy += record.contentMoveY;
@@ -423,12 +423,12 @@ ItemPaint YTexturedStyles::PaintListItem(YControl* control, YDrawer& drawer, con
     const bool menu = control->Kind() == ControlKind::Menu;
     StateImageSet& selector = menu ? menuSelector : listSelector;
     StateImageSet& selectedItem = menu ? menuSelectedItem : listSelectedItem;
-    uint8_t state = drawer.GetState();
-    if (!Has(itemState, ElementState::Enabled))
-        state &= uint8_t(~DrawStateEnabled);
-    const bool background = Has(itemState, ElementState::Current);
+    DrawState state(drawer.GetState());
+    if (!itemState.Has(ElementFlag::Enabled))
+        state.Clear(DrawStateFlag::Enabled);
+    const bool background = itemState.Has(ElementFlag::Current);
 
-    if (Has(itemState, ElementState::Selected)) {
+    if (itemState.Has(ElementFlag::Selected)) {
         selectedItem.Paint(*control, drawer, rect, state, LayerDrawing::Layout);
         if (background)
             selector.Paint(*control, drawer, rect, state, LayerDrawing::Layout);
@@ -455,25 +455,24 @@ static ItemPaint PaintBarItem(YTexturedStyles& style, ItemBarRecord& record, YCo
 
 ItemPaint YTexturedStyles::PaintTabItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState state)
 {
-    return PaintBarItem(*this, tabSet, *control, drawer, rect, Has(state, ElementState::Selected), drawer.GetState());
+    return PaintBarItem(*this, tabSet, *control, drawer, rect, state.Has(ElementFlag::Selected), drawer.GetState());
 }
 
 ItemPaint YTexturedStyles::PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect,
                                             ElementState itemState)
 {
-    uint8_t state = drawer.GetState();
-    if (!Has(itemState, ElementState::Enabled))
-        state &= uint8_t(~DrawStateEnabled);
-    return PaintBarItem(*this, menuBar, *control, drawer, rect, Has(itemState, ElementState::Selected), state);
+    DrawState state(drawer.GetState());
+    if (!itemState.Has(ElementFlag::Enabled))
+        state.Clear(DrawStateFlag::Enabled);
+    return PaintBarItem(*this, menuBar, *control, drawer, rect, itemState.Has(ElementFlag::Selected), state);
 }
 
 void YTexturedStyles::PaintSplitter(YControl* control, YDrawer& drawer, const YRect& rect, int32_t orientation,
                                     ElementState barState)
 {
     StateImageSet& set = orientation == 2 ? splitterVertical : splitterHorizontal;
-    uint8_t state = uint8_t(drawer.GetState() & ~DrawStatePressed);
-    if (Has(barState, ElementState::Pressed))
-        state |= DrawStatePressed;
+    DrawState state(drawer.GetState());
+    state.Set(DrawStateFlag::Pressed, barState.Has(ElementFlag::Pressed));
     set.Paint(*control, drawer, rect, state, LayerDrawing::Layout);
 }
 
@@ -497,7 +496,7 @@ void YTexturedStyles::PaintTreeExpander(YControl* control, YDrawer& drawer, cons
     const int64_t p = treeParentCrossOffset;
     const YPen pen{contrast, 1, BlendMode::AlphaBlend};
     drawer.Line(YPoint{Clamp32(rect.x0 + p), crossY}, YPoint{Clamp32(rect.x1 - p), crossY}, pen);
-    if (!Has(state, ElementState::Open))
+    if (!state.Has(ElementFlag::Open))
         drawer.Line(YPoint{crossX, Clamp32(rect.y0 + p)}, YPoint{crossX, Clamp32(rect.y1 - p)}, pen);
 }
 

@@ -82,7 +82,7 @@ static void PaintFramed(YTexturedStyles& style, CaptionFrame& frame, YControl& c
 {
     frame.Paint(control, element.caption, drawer, rect, element.drawState);
     if (frame.GetVariant(element.caption) != nullptr)
-        PaintCaption(style, control, drawer);
+        PaintCaption(style, control, element.caption, drawer);
 }
 
 // The bar filled from 0 to the value's fraction of the range; no pointer.

@@ -263,7 +263,7 @@ TEST_F(PaintingTest, PressedControlsOfAnInvertClickedTypeSwapTheirColours)
     Read();
     YControl& button = Control(ControlKind::Button);
     YControl& panel = Control(ControlKind::Control);
-    const uint8_t E = StyleDrawEnabled, EP = StyleDrawEnabled | StyleDrawPressed;
+    const uint8_t E = DrawState(DrawStateFlag::Enabled), EP = DrawStateFlag::Enabled | DrawStateFlag::Pressed;
     const struct {
         YControl* control;
         bool invertedContent;
@@ -301,7 +301,7 @@ TEST_F(PaintingTest, FontsAreUpperCaseWhenTheStyleAndTheControlAgree)
     };
     for (const auto& c : cases) {
         style.resources.enableUpperCase = c.enabled;
-        YFont* font = style.GetFont(StyleFont::Bold, c.control, StyleDrawEnabled);
+        YFont* font = style.GetFont(StyleFont::Bold, c.control, DrawState(DrawStateFlag::Enabled));
         ASSERT_EQ(font, &style.resources.fonts[StyleNumber(StyleFont::Bold)]);
         EXPECT_EQ(font->upperCase, c.upperCase) << c.enabled << " " << (c.control == &lower);
     }
@@ -346,7 +346,7 @@ TEST_F(PaintingTest, ListAndMenuItems)
         std::vector<YColor> colors;
         std::optional<bool> inverted;  // the parent's is true; empty: the list's own
     };
-    const ElementState E = ElementState::Enabled, S = ElementState::Selected, C = ElementState::Current;
+    const ElementState E = ElementFlag::Enabled, S = ElementFlag::Selected, C = ElementFlag::Current;
     const Case cases[] = {
         {ControlKind::Control, E | S | C, {0xFF710000, 0xFF700000}, true},  // the selected item, the selector on top
         {ControlKind::Control, E | S, {0xFF710000}, true},
@@ -378,15 +378,15 @@ TEST_F(PaintingTest, TabMenuBarItemsAndSplitters)
     Read();
     YControl& tabs = Control(ControlKind::TabSet);
     const YRect rect{0, 0, 19, 9};
-    style.PaintTabItem(&tabs, drawer, rect, ElementState::Selected);
-    style.PaintTabItem(&tabs, drawer, rect, ElementState::None);
-    style.PaintMenuBarItem(&tabs, drawer, rect, ElementState::Enabled);
-    style.PaintMenuBarItem(&tabs, drawer, rect, ElementState::None);
-    style.PaintSplitter(&tabs, drawer, rect, 2, ElementState::None);
-    style.PaintSplitter(&tabs, drawer, rect, 1, ElementState::None);
-    style.PaintSplitter(&tabs, drawer, rect, 1, ElementState::Pressed);
-    drawer.state = DrawStateEnabled | DrawStatePressed;
-    style.PaintSplitter(&tabs, drawer, rect, 1, ElementState::None);
+    style.PaintTabItem(&tabs, drawer, rect, ElementFlag::Selected);
+    style.PaintTabItem(&tabs, drawer, rect, ElementState());
+    style.PaintMenuBarItem(&tabs, drawer, rect, ElementFlag::Enabled);
+    style.PaintMenuBarItem(&tabs, drawer, rect, ElementState());
+    style.PaintSplitter(&tabs, drawer, rect, 2, ElementState());
+    style.PaintSplitter(&tabs, drawer, rect, 1, ElementState());
+    style.PaintSplitter(&tabs, drawer, rect, 1, ElementFlag::Pressed);
+    drawer.state = DrawStateFlag::Enabled | DrawStateFlag::Pressed;
+    style.PaintSplitter(&tabs, drawer, rect, 1, ElementState());
     EXPECT_EQ(Colors(drawer), (std::vector<YColor>{0xFF520000, 0xFF510000, 0xFF610000, 0xFF620000, 0xFF900000,
                                                    0xFF910000, 0xFF920000, 0xFF910000}));
 }
@@ -426,7 +426,7 @@ TEST_F(PaintingTest, TreeExpandersAndLines)
     YControl& tree = Control(ControlKind::Control);
     const YRect node{0, 0, 10, 10};  // radius 11 / 2 - 2 = 3 around (5, 5)
 
-    style.PaintTreeExpander(&tree, drawer, node, 5, 6, ElementState::None);
+    style.PaintTreeExpander(&tree, drawer, node, 5, 6, ElementState());
     ASSERT_EQ(drawer.calls.size(), 4u);
     EXPECT_EQ(drawer.calls[0].op, "FillCircle");
     EXPECT_EQ(drawer.calls[0].value, 3);
@@ -441,15 +441,15 @@ TEST_F(PaintingTest, TreeExpandersAndLines)
 
     // Open: the same disc with a minus, so the state shows by shape.
     drawer.calls.clear();
-    style.PaintTreeExpander(&tree, drawer, node, 5, 6, ElementState::Open);
+    style.PaintTreeExpander(&tree, drawer, node, 5, 6, ElementFlag::Open);
     EXPECT_EQ(Colors(drawer), (std::vector<YColor>{black, black, white}));
     const auto minus = drawer.Of("Line");
     ASSERT_EQ(minus.size(), 1u);
     EXPECT_EQ(minus[0].rect, (YRect{3, 6, 7, 6}));
 
     drawer.calls.clear();
-    style.PaintTreeExpander(&tree, drawer, YRect{0, 0, 4, 4}, 2, 2, ElementState::None);
-    style.PaintTreeExpander(&tree, drawer, YRect{10, 0, 0, 10}, 2, 2, ElementState::Open);
+    style.PaintTreeExpander(&tree, drawer, YRect{0, 0, 4, 4}, 2, 2, ElementState());
+    style.PaintTreeExpander(&tree, drawer, YRect{10, 0, 0, 10}, 2, 2, ElementFlag::Open);
     EXPECT_TRUE(drawer.calls.empty()) << "a node with a radius below 1 draws nothing";
 
     style.PaintTreeLine(&tree, drawer, 1, 2, 3, 4);

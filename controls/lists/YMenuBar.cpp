@@ -216,8 +216,8 @@ void YMenuBar::PaintEntryBox(YDrawer& drawer, YStyles& style, int32_t index, con
     const YMenuBarEntry& entry = *entries[index];
     InvertedContent = style
                           .PaintMenuBarItem(this, drawer, box,
-                                            StateIf(index == currentEntry, ElementState::Selected) |
-                                                StateIf(entry.IsEnabled(), ElementState::Enabled))
+                                            ElementState::If(index == currentEntry, ElementFlag::Selected) |
+                                                ElementState::If(entry.IsEnabled(), ElementFlag::Enabled))
                           .inverted.value_or(SavedInvertedContent);
     const int32_t left = style.ScaleX(style.GetMetric(StyleMetric::MenuBarLeftSize));
     const YRect content{ClampToInt32(int64_t(box.x0) + left), ClientArea.y0,

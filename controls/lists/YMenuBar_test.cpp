@@ -26,7 +26,7 @@ public:
     std::vector<Box> boxes;
     ItemPaint PaintMenuBarItem(YControl*, YDrawer&, const YRect& rect, ElementState state) override
     {
-        boxes.push_back(Box{rect, Has(state, ElementState::Selected), Has(state, ElementState::Enabled)});
+        boxes.push_back(Box{rect, state.Has(ElementFlag::Selected), state.Has(ElementFlag::Enabled)});
         return {};
     }
 };

@@ -369,7 +369,7 @@ TEST_F(CaptionControlsTest, CaptionTextInTheFreeArea)
     ASSERT_GT(area.Size.x, 0);
 
     RecordingDrawer drawer;
-    PaintCaption(style, Window(), drawer);
+    PaintCaption(style, Window(), Window().CaptionType, drawer);
     const auto texts = drawer.Of("AlignedTextOutDirect");
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, "Settings");
@@ -384,12 +384,11 @@ TEST_F(CaptionControlsTest, CaptionTextInTheFreeArea)
     // No room left for the text: nothing painted.
     drawer.calls.clear();
     d.panel->textArea->Size = YPoint{0, 19};
-    PaintCaption(style, Window(), drawer);
+    PaintCaption(style, Window(), Window().CaptionType, drawer);
     EXPECT_EQ(drawer.Count("AlignedTextOutDirect"), 0);
 
     // No caption: no text.
-    Window().CaptionType = CaptionKind::None;
-    PaintCaption(style, Window(), drawer);
+    PaintCaption(style, Window(), CaptionKind::None, drawer);
     EXPECT_EQ(drawer.Count("AlignedTextOutDirect"), 0);
 }
 

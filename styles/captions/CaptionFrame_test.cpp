@@ -264,7 +264,7 @@ TEST(CaptionFrameTest, PaintsAreaAndStripByCaptionKindAndFlags)
         control.Collapsed.value = &collapsed;
         RecordingDrawer drawer;
         drawer.clip = YRect{0, 0, 499, 499};
-        read.Paint(control, c.kind, drawer, area, DrawStateEnabled);
+        read.Paint(control, c.kind, drawer, area, DrawState(DrawStateFlag::Enabled));
 
         std::vector<Drawn> drawn;
         YRect clip = YRect{0, 0, 499, 499};
@@ -294,7 +294,8 @@ TEST(CaptionFrameTest, EachSetChoosesItsOwnStateImage)
     read.Read(*frame, style);
     YControl control(nullptr, YString("window"));
     RecordingDrawer drawer;
-    read.Paint(control, CaptionKind::Normal, drawer, YRect{0, 0, 49, 49}, DrawStateEnabled | DrawStateHot);
+    read.Paint(control, CaptionKind::Normal, drawer, YRect{0, 0, 49, 49},
+               (DrawStateFlag::Enabled | DrawStateFlag::Highlighted));
     std::vector<const void*> objects;
     std::vector<int32_t> alphas;
     for (const auto& call : drawer.calls)

@@ -104,9 +104,9 @@ void PaintCaptionText(YTexturedStyles& style, YControl& window, YDrawer& drawer,
 
 }  // namespace
 
-void PaintCaption(YTexturedStyles& style, YControl& window, YDrawer& drawer)
+void PaintCaption(YTexturedStyles& style, YControl& window, CaptionKind caption, YDrawer& drawer)
 {
-    const CaptionVariant* variant = style.GetCaptionVariant(window.ControlType, window.CaptionType);
+    const CaptionVariant* variant = style.GetCaptionVariant(window.ControlType, caption);
     CaptionDecoration* decoration = FindCaptionDecoration(window);
     if (variant == nullptr || decoration == nullptr || decoration->panel == nullptr)
         return;

@@ -327,30 +327,31 @@ void StateImageSet::Read(YElement& element, ImageStyleContext& style, int32_t fo
 
 ImageRecord& StateImageSet::Choose(uint8_t drawState, uint8_t& alpha)
 {
-    const bool enabled = (drawState & DrawStateEnabled) != 0;
-    const bool focused = (drawState & DrawStateFocused) != 0;
-    const bool hot = (drawState & DrawStateHot) != 0;
-    const bool pressed = (drawState & DrawStatePressed) != 0;
+    const DrawState state(drawState);
+    const bool enabled = state.Has(DrawStateFlag::Enabled);
+    const bool focused = state.Has(DrawStateFlag::Focused);
+    const bool highlighted = state.Has(DrawStateFlag::Highlighted);
+    const bool pressed = state.Has(DrawStateFlag::Pressed);
     const auto defined = [this](int32_t i) { return images[i].defined != 0; };
     if (!enabled) {
         alpha = alphas[StateDisabled];
         return defined(StateDisabled) ? images[StateDisabled] : images[StateNormal];
     }
-    alpha = alphas[StateNormal + (focused ? 1 : 0) + (hot ? 2 : 0)];
+    alpha = alphas[StateNormal + (focused ? 1 : 0) + (highlighted ? 2 : 0)];
     if (pressed) {
-        alpha = hot ? alphas[StatePressedHighlighted] : alphas[StatePressed];
-        if (hot && defined(StatePressedHighlighted))
+        alpha = highlighted ? alphas[StatePressedHighlighted] : alphas[StatePressed];
+        if (highlighted && defined(StatePressedHighlighted))
             return images[StatePressedHighlighted];
         if (defined(StatePressed))
             return images[StatePressed];
     }
     if (focused) {
-        if (hot && defined(StateFocusedHighlighted))
+        if (highlighted && defined(StateFocusedHighlighted))
             return images[StateFocusedHighlighted];
         if (defined(StateFocused))
             return images[StateFocused];
     }
-    if (hot && defined(StateHighlighted))
+    if (highlighted && defined(StateHighlighted))
         return images[StateHighlighted];
     return images[StateNormal];
 }

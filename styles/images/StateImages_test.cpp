@@ -73,7 +73,8 @@ TEST(StateImageSetTest, ChoosesRecordsAlongTheFallbacksWithTheRealStatesAlpha)
         int32_t record;
         uint8_t alpha;
     };
-    const uint8_t E = DrawStateEnabled, F = DrawStateFocused, H = DrawStateHot, P = DrawStatePressed;
+    const uint8_t E = DrawState(DrawStateFlag::Enabled), F = DrawState(DrawStateFlag::Focused),
+                  H = DrawState(DrawStateFlag::Highlighted), P = DrawState(DrawStateFlag::Pressed);
     const Case cases[] = {
         {0, StateNormal, 16},  // disabled, no disabled record
         {E, StateNormal, 10},

@@ -37,7 +37,7 @@ public:
     }
     void PaintTreeExpander(YControl*, YDrawer&, const YRect& rect, int32_t, int32_t, ElementState state) override
     {
-        openers.push_back({rect.x0, Has(state, ElementState::Open)});
+        openers.push_back({rect.x0, state.Has(ElementFlag::Open)});
     }
     struct Opener {
         int32_t x;
