@@ -479,33 +479,11 @@ const char* const CornerTypeNames[11] = {"Normal",
                                          "Round top & bottom line",
                                          "Triangle",
                                          "Triangle exterior"};
-const char* const BlendModeNames[27] = {"None",
-                                        "AlphaBlend",
-                                        "Combine",
-                                        "Modulate",
-                                        "Screen",
-                                        "ModulateScreen",
-                                        "ScreenModulate",
-                                        "Color",
-                                        "ColorWithSaturation",
-                                        "ColorMulSaturation",
-                                        "CopyS",
-                                        "CopyV",
-                                        "Copy",
-                                        "Overlay",
-                                        "Invert",
-                                        "Add",
-                                        "Subtract",
-                                        "Average",
-                                        "Min",
-                                        "Max",
-                                        "Lighten",
-                                        "Darken",
-                                        "Difference",
-                                        "IncContrast",
-                                        "DecContrast",
-                                        "LightenByContrast",
-                                        "DarkenByContrast"};
+const char* const BlendModeNames[27] = {
+    "None",
+#define DRAWING_BLEND_MODE(Number, Name) #Name,
+#include "core/BlendModes.def"
+};
 const char* const ImageFillNames[5] = {"Stretch", "HPattern", "VPattern", "Pattern", "Disabled"};
 const char* const InversionNames[4] = {"Not inverted", "Inverted", "By the parent", "Automatic"};
 

@@ -45,7 +45,7 @@ static void PaintSizeGrip(YTexturedStyles& style, YControl& window, YDrawer& dra
     int64_t line = style.windowFrame.images.images[StateNormal].shape.lineWidth;
     if (line < 2)
         line = 1;
-    const ControlTypeStyle& entry = style.controlTypeStyles[2];
+    const ControlTypeStyle& entry = style.controlTypeStyles[KindNumber(ControlKind::Window)];
     const int64_t m = std::min(entry.borderX, entry.borderY);
     const int64_t length = std::max(m * 15 / 10, line + 5);
     const YPoint a{Clamp32(rect.x1 - length), Clamp32(rect.y1 - line - 1)};
