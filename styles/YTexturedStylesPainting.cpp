@@ -55,9 +55,10 @@ static void PaintSizeGrip(YTexturedStyles& style, YControl& window, YDrawer& dra
     if (grip.width > 0 && grip.height > 0) {
         // The definition's artwork, anti-aliased, in the square of the triangle, in the shape
         // colour so that it shows on the frame.
-        drawer.DrawAlphaMaskFitted(
-            YRect{a.x, c.y, b.x, b.y}, grip, YRect{0, 0, grip.width - 1, grip.height - 1}, PlaceRight | PlaceBottom,
-            style.GetColor(StyleColor::Shape, &window, window.GetDrawState()), BlendMode::AlphaBlend);
+        drawer.DrawAlphaMaskFitted(YRect{a.x, c.y, b.x, b.y}, grip, YRect{0, 0, grip.width - 1, grip.height - 1},
+                                   FitPlacement::Right | FitPlacement::Bottom,
+                                   style.GetColor(StyleColor::Shape, &window, window.GetDrawState()),
+                                   BlendMode::AlphaBlend);
         return;
     }
     drawer.FillTriangle(a, b, c, 0xFF000000u, BlendMode::AlphaBlend);

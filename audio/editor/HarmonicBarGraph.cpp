@@ -155,7 +155,7 @@ void HarmonicBarGraph::PaintLabel(YDrawer& drawer, int32_t k, const YRect& rect,
     const uint32_t luminance =
         (ColorRed(barColour) * 19595u + ColorGreen(barColour) * 38469u + ColorBlue(barColour) * 7471u) >> 23;
     const YColor text = WithAlpha(luminance == 0 ? 0x00FFFFFFu : 0, ColorAlpha(barColour));
-    drawer.DrawAlphaMaskFitted(rect, *mask, YRect{0, 0, mask->width - 1, mask->height - 1}, PlaceBottom, text,
+    drawer.DrawAlphaMaskFitted(rect, *mask, YRect{0, 0, mask->width - 1, mask->height - 1}, FitPlacement::Bottom, text,
                                BlendMode::AlphaBlend);
 }
 

@@ -199,8 +199,8 @@ void PopupList::PaintItem(YDrawer& drawer, const YTextPainterPtr& painter, const
         YStyles* style = GetScaledStyle();
         YAlphaMask* mark = style != nullptr ? style->GetStdIcon(StdIcon::Right, this, drawState) : nullptr;
         if (HasSubmenu(index) && mark != nullptr && mark->width > 0 && mark->height > 0)
-            drawer.DrawAlphaMaskFitted(column, *mark, YRect{0, 0, mark->width - 1, mark->height - 1}, 0,
-                                       drawer.GetColor(StyleColor::Shape), BlendModeAlphaBlend);
+            drawer.DrawAlphaMaskFitted(column, *mark, YRect{0, 0, mark->width - 1, mark->height - 1},
+                                       FitPlacement::Centered, drawer.GetColor(StyleColor::Shape), BlendModeAlphaBlend);
     }
     YListBox::PaintItem(drawer, painter, content, drawState, index);
 }

@@ -46,7 +46,8 @@ YSwitcher::YSwitcher(YControl* parent, const YString& id, YValueDescriptor* swit
     const Arrow made[] = {{"Right", StdIcon::RightTriangle, &YSwitcher::OnRightArrow, &RightArrow},
                           {"Left", StdIcon::LeftTriangle, &YSwitcher::OnLeftArrow, &LeftArrow}};
     for (const Arrow& arrow : made) {
-        auto* button = new YRepeaterButton(this, YString::FromLatin1(arrow.id), MakeTextPainter(arrow.icon, 0));
+        auto* button = new YRepeaterButton(this, YString::FromLatin1(arrow.id),
+                                           MakeTextPainter(arrow.icon, FitPlacement::Centered));
         button->SetSpace(0);
         button->ControlType = ControlKind::NoBackground;
         button->SetFlag(ControlFlag::UseParentHelp, true);

@@ -234,7 +234,7 @@ TEST_F(ValueControlTest, EveryPaintShowsTheValueOfThatMomentAndKeepsThePainterOn
 
     // A content set from outside with the value's own text is the descriptor's painter again
     // at the next paint.
-    YTextPainterPtr foreign = MakeTextPainter(YString("3"), StdIcon::RightThin, 0);
+    YTextPainterPtr foreign = MakeTextPainter(YString("3"), StdIcon::RightThin, YTextPainter::IconRight);
     control->SetContent(foreign);
     EXPECT_EQ(PaintedText(*control), "3");
     EXPECT_EQ(control->ContentHandle()->GetStdIcon(), StdIcon::NoIcon);

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int32_t NormalCaption = 2;  // caption type "normal"
-constexpr uint8_t TypeIconPlacement = 0;
 
 YControlAttachment* AddOption(YControl& panel, const char* id, const char* caption, bool on, const char* help)
 {
@@ -61,7 +60,7 @@ void YEnvelopeGraphMenu::BuildPointProperties()
     typeLayout->AddControl(typeSelector);
     for (int32_t type = 0; type < EnvelopePointTypeCount; ++type) {
         YTextPainterPtr item = MakeTextPainter(YString::FromLiteral(GetEnvelopePointTypeName(type)), &icons[type],
-                                               YTextPainter::IconAbove, TypeIconPlacement);
+                                               YTextPainter::IconAbove, FitPlacement::Centered);
         item.Edit().layoutFlags = TextLayout::Center | TextLayout::VCenter;
         typeSelector->AddItem(item);
     }
