@@ -83,8 +83,8 @@ const char* const atomNames[] = {"WM_PROTOCOLS",
                                  "QUARRIO_DROP"};
 static_assert(sizeof(Atoms) == sizeof(Atom) * std::size(atomNames));
 
-// The font cursors of the standard types (13 is the hidden pointer, made apart).
-constexpr unsigned int standardShapes[StandardCursorCount] = {
+// The font cursors of the standard shapes in number order (Hollow hides the pointer, made apart).
+constexpr unsigned int standardShapes[StdCursorCount] = {
     XC_left_ptr,          XC_watch,    XC_crosshair, XC_xterm,   XC_hand2,  XC_X_cursor,
     XC_left_ptr,          XC_left_ptr, XC_left_ptr,  XC_fleur,   XC_sizing, XC_sb_v_double_arrow,
     XC_sb_h_double_arrow, XC_left_ptr, XC_hand2,     XC_X_cursor};
@@ -280,7 +280,7 @@ struct X11Display::State {
     std::map<NativeWindow, WindowRecord> windows;
     std::deque<NativeMessage> input;
 
-    Cursor standardCursors[StandardCursorCount] = {};
+    Cursor standardCursors[StdCursorCount] = {};
     std::set<NativeCursor> imageCursors;
 
     NativeWindow capture = 0;
@@ -1235,21 +1235,21 @@ void X11Display::Present(NativeWindow window, const uint32_t* pixels, int32_t st
 
 // ----- pointer, cursor and keyboard ----------------------------------------------------------
 
-void X11Display::SetStandardCursor(NativeWindow window, int32_t type)
+void X11Display::SetStandardCursor(NativeWindow window, StdCursor type)
 {
     State& s = *state;
-    if (s.Find(window) == nullptr || type < 0 || type >= StandardCursorCount)
+    if (s.Find(window) == nullptr || !IsStdCursorShape(type))
         return;
-    Cursor& cursor = s.standardCursors[type];
+    Cursor& cursor = s.standardCursors[StdCursorNumber(type)];
     if (cursor == 0) {
-        if (type == HiddenCursorType) {
+        if (type == StdCursor::Hollow) {
             const char empty[1] = {0};
             const Pixmap blank = XCreateBitmapFromData(s.display, s.root, empty, 1, 1);
             XColor black{};
             cursor = XCreatePixmapCursor(s.display, blank, blank, &black, &black, 0, 0);
             XFreePixmap(s.display, blank);
         } else {
-            cursor = XCreateFontCursor(s.display, standardShapes[type]);
+            cursor = XCreateFontCursor(s.display, standardShapes[StdCursorNumber(type)]);
         }
     }
     XDefineCursor(s.display, window, cursor);

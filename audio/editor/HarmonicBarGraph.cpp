@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int32_t CursorArrow = 0, CursorPen = 6, CursorHollow = 13;
 // Pixel positions are kept inside this before they become integers.
 constexpr double PixelLimit = 1073741824.0;
 
@@ -249,11 +248,11 @@ int32_t HarmonicBarGraph::OnMessage(YGraphEditor& editor, ControlMessage& messag
     }
 }
 
-int32_t HarmonicBarGraph::GetCursorAt(YGraphEditor& editor, const YPoint&, StyleCursor*&)
+StdCursor HarmonicBarGraph::GetCursorAt(YGraphEditor& editor, const YPoint&, StyleCursor*&)
 {
     if (!pointerState[0].leftPressed && !pointerState[0].rightPressed)
-        return CursorArrow;
-    return (GetKeyModifiers(editor) & keystate::Ctrl) ? CursorHollow : CursorPen;
+        return StdCursor::Arrow;
+    return (GetKeyModifiers(editor) & keystate::Ctrl) ? StdCursor::Hollow : StdCursor::Pen;
 }
 
 void HarmonicBarGraph::ShowMenu(YGraphEditor& editor, int32_t bar)

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int32_t ChosenResult = 1;
 constexpr int32_t CancelledResult = 2;
-constexpr int32_t CursorNo = 5;
 constexpr int32_t RowInset = 4;
 
 using controlinternals::ClampToInt32;
@@ -413,9 +412,9 @@ int32_t PopupList::OnMessage(ControlMessage& message)
     return YListBox::OnMessage(message);
 }
 
-int32_t PopupList::GetCursorAt(const YPoint& point, StyleCursor*&)
+StdCursor PopupList::GetCursorAt(const YPoint& point, StyleCursor*&)
 {
-    return ItemAt(point) >= 0 ? controlinternals::CursorLink : CursorNo;
+    return ItemAt(point) >= 0 ? StdCursor::Link : StdCursor::No;
 }
 
 // ----- PopupMenu -------------------------------------------------------------------------------

@@ -824,16 +824,16 @@ int32_t YTabSet::OnMessage(ControlMessage& message)
     }
 }
 
-int32_t YTabSet::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
+StdCursor YTabSet::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
 {
     const int32_t p = TabAt(point);
     if (p >= 0 && p != GetSelection()) {
         cursor = nullptr;
-        return controlinternals::CursorLink;
+        return StdCursor::Link;
     }
     if (p >= 0 && displayOrder != nullptr) {
         cursor = nullptr;
-        return controlinternals::CursorMove;
+        return StdCursor::Move;
     }
     return YControl::GetCursorAt(point, cursor);
 }

@@ -75,10 +75,10 @@ void YSwitcher::BuildHelpText(YElement& element)
         element.AddChild(YString("controlitem"))->value = YString::FromLatin1(line);
 }
 
-int32_t YSwitcher::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
+StdCursor YSwitcher::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
 {
     if (GetValueDescriptor() != nullptr)
-        return controlinternals::CursorLink;
+        return StdCursor::Link;
     return YValueControl::GetCursorAt(point, cursor);
 }
 
