@@ -1,8 +1,8 @@
 #pragma once
 // Small helpers that several of YControl's source files share: the window system of a control's
 // native window, point-in-rectangle, saturated geometry and flag bits, a flag restored at the end of a scope, a message at the mouse, the style context that measures and paints a control's
-// content outside its window's painter, the "stdcursor" codes the base control sets, the busy
-// cursor of the developer tools and the scope of an exclusive window. Not part of the library's
+// content outside its window's painter, the busy cursor of the developer tools and the scope of
+// an exclusive window. Not part of the library's
 // interface.
 
 #include <algorithm>
@@ -165,16 +165,6 @@ private:
     YDrawer* borrowed = nullptr;
     std::optional<Own> own;
 };
-
-// The cursor codes of the window borders, of links and of a drag (the "stdcursor" list).
-constexpr int32_t CursorArrow = 0;
-constexpr int32_t CursorLink = 4;
-constexpr int32_t CursorMove = 9;
-constexpr int32_t CursorSize = 10;
-constexpr int32_t CursorArrowUpDown = 11;
-constexpr int32_t CursorArrowLeftRight = 12;
-constexpr int32_t CursorDropAccepted = 14;
-constexpr int32_t CursorDropRefused = 15;
 
 // The busy cursor while a tool runs, also after a failure.
 class BusyCursor {

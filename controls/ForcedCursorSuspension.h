@@ -4,7 +4,7 @@
 // in meanwhile (a message box, an edit dialog, a value's text entry) shows its own cursors.
 //
 //     {
-//         ForcedCursorSuspension suspension;   // forced shape saved, then -1 and a refresh
+//         ForcedCursorSuspension suspension;   // forced shape saved, then Unset and a refresh
 //         dialog->ShowModal();
 //     }                                        // the saved shape again, and a refresh
 //
@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "platform/StdCursor.h"
+
 class ForcedCursorSuspension {
 public:
     ForcedCursorSuspension();
@@ -20,8 +22,8 @@ public:
     ForcedCursorSuspension(const ForcedCursorSuspension&) = delete;
     ForcedCursorSuspension& operator=(const ForcedCursorSuspension&) = delete;
 
-    int32_t GetSavedShape() const { return saved; }
+    StdCursor GetSavedShape() const { return saved; }
 
 private:
-    int32_t saved = -1;
+    StdCursor saved = StdCursor::Unset;
 };

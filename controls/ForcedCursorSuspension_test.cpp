@@ -12,7 +12,7 @@ namespace {
 class LinkControl : public YControl {
 public:
     using YControl::YControl;
-    int32_t GetCursorAt(const YPoint&, StyleCursor*&) override { return 4; }
+    StdCursor GetCursorAt(const YPoint&, StyleCursor*&) override { return StdCursor::Link; }
 };
 
 class ForcedCursorTest : public WindowTest {
@@ -33,7 +33,7 @@ protected:
         window.reset();
         WindowTest::TearDown();
     }
-    int32_t ShownCursor() { return Display().FindWindow(Native(*window))->cursorType; }
+    StdCursor ShownCursor() { return Display().FindWindow(Native(*window))->cursorType; }
 
     std::unique_ptr<YControl> window;
 };
@@ -41,40 +41,41 @@ protected:
 TEST_F(ForcedCursorTest, SetCursorForcesTheShapeOverEveryControlAndRefreshes)
 {
     YWindows* gui = GetGuiObject();
-    ASSERT_EQ(ShownCursor(), 4);
-    gui->SetCursor(9);
-    EXPECT_EQ(gui->GetCursorType(), 9);
-    EXPECT_EQ(ShownCursor(), 9);
+    ASSERT_EQ(ShownCursor(), StdCursor::Link);
+    gui->SetCursor(StdCursor::Move);
+    EXPECT_EQ(gui->GetCursorType(), StdCursor::Move);
+    EXPECT_EQ(ShownCursor(), StdCursor::Move);
     gui->SetWaitCursor();
-    EXPECT_EQ(ShownCursor(), 1);
+    EXPECT_EQ(ShownCursor(), StdCursor::Wait);
     gui->RefreshCursor();
-    EXPECT_EQ(gui->GetCursorType(), -1);
-    EXPECT_EQ(ShownCursor(), 4);
+    EXPECT_EQ(gui->GetCursorType(), StdCursor::Unset);
+    EXPECT_EQ(ShownCursor(), StdCursor::Link);
 }
 
 TEST_F(ForcedCursorTest, TheSuspensionLiftsTheForcedShapeAndPutsItBack)
 {
     YWindows* gui = GetGuiObject();
     struct Case {
-        int32_t before;
+        StdCursor before;
     };
-    for (const Case c : {Case{-1}, Case{1}, Case{4}, Case{13}}) {
+    for (const Case c :
+         {Case{StdCursor::Unset}, Case{StdCursor::Wait}, Case{StdCursor::Link}, Case{StdCursor::Hollow}}) {
         gui->SetCursor(c.before);
         {
             ForcedCursorSuspension suspension;
             EXPECT_EQ(suspension.GetSavedShape(), c.before);
-            EXPECT_EQ(gui->GetCursorType(), -1) << c.before;
-            EXPECT_EQ(ShownCursor(), 4) << c.before;
+            EXPECT_EQ(gui->GetCursorType(), StdCursor::Unset) << StdCursorNumber(c.before);
+            EXPECT_EQ(ShownCursor(), StdCursor::Link) << StdCursorNumber(c.before);
             {
                 // A nested scope puts back what it found: none.
-                gui->SetCursor(11);
+                gui->SetCursor(StdCursor::ArrowUpDown);
                 ForcedCursorSuspension inner;
-                EXPECT_EQ(gui->GetCursorType(), -1);
+                EXPECT_EQ(gui->GetCursorType(), StdCursor::Unset);
             }
-            EXPECT_EQ(gui->GetCursorType(), 11);
+            EXPECT_EQ(gui->GetCursorType(), StdCursor::ArrowUpDown);
         }
         EXPECT_EQ(gui->GetCursorType(), c.before);
-        EXPECT_EQ(ShownCursor(), c.before < 0 ? 4 : c.before);
+        EXPECT_EQ(ShownCursor(), c.before == StdCursor::Unset ? StdCursor::Link : c.before);
     }
     gui->RefreshCursor();
 }
@@ -96,7 +97,7 @@ TEST(ForcedCursorWithoutGui, NothingHappensWithoutAGuiObject)
 {
     ASSERT_EQ(GetGuiObject(), nullptr);
     ForcedCursorSuspension suspension;
-    EXPECT_EQ(suspension.GetSavedShape(), -1);
+    EXPECT_EQ(suspension.GetSavedShape(), StdCursor::Unset);
 }
 
 }  // namespace

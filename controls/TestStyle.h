@@ -50,7 +50,7 @@ public:
     YAlphaMask* GetStdIcon(StdIcon, YControl*, uint8_t) override { return nullptr; }
     YBitmap* GetStdBitmap(int32_t, YControl*, uint8_t) override { return nullptr; }
     YFont* GetFont(StyleFont, YControl*, uint8_t) override { return nullptr; }
-    StyleCursor* GetCursor(int32_t, GuiControl*) override { return nullptr; }
+    StyleCursor* GetCursor(StdCursor, GuiControl*) override { return nullptr; }
     YColor GetColor(StyleColor, YControl*, uint8_t) override { return 0xFF000000u; }
     int32_t GetMetric(StyleMetric id) override
     {

@@ -36,6 +36,7 @@
 #include "graphics/text/TextPainterPtr.h"
 #include "gui/ControlMessage.h"
 #include "gui/GuiControl.h"
+#include "platform/StdCursor.h"
 #include "gui/WindowPainter.h"
 #include "gui/YWindowSystem.h"
 
@@ -196,9 +197,9 @@ public:
     virtual bool Drop(YControl* source, const YString& data, const YPoint& point);
     // Told to the source after the drop; the target is null when the drop deleted it.
     virtual void DragFinished(YControl* target, const YString& data, const YPoint& point, bool accepted);
-    // The cursor code ("stdcursor" index) for the point (relative to the control), or a cursor
-    // object of the control's own; -1 without one asks the child under the point.
-    virtual int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor);
+    // The cursor for the point (relative to the control), or a cursor object of the control's
+    // own; StdCursor::Unset without one asks the child under the point.
+    virtual StdCursor GetCursorAt(const YPoint& point, StyleCursor*& cursor);
     // Hides the window; its native window is kept.
     virtual void HideWindow();
     // Fires ClosedEvent.
@@ -507,7 +508,7 @@ private:
     void RepaintHoverState();
     void TakeCaptureChain(bool clearOwn);
     int32_t OnKeyDown(ControlMessage& message);
-    int32_t ChooseCursor(const YPoint& point, StyleCursor*& cursor);
+    StdCursor ChooseCursor(const YPoint& point, StyleCursor*& cursor);
     void MoveFocus(bool forward);
 
 public:

@@ -121,7 +121,7 @@ void YControl::OnCaptureLost()
     ResetPointerState();
 }
 
-int32_t YControl::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
+StdCursor YControl::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
 {
     cursor = nullptr;
     if (IsWindow()) {
@@ -129,21 +129,21 @@ int32_t YControl::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
         bool vertical = (edges & (1 | 2)) != 0;    // the left or right border
         bool horizontal = (edges & (4 | 8)) != 0;  // the top or bottom border
         if (vertical && horizontal)
-            return CursorSize;
+            return StdCursor::Size;
         if (vertical)
-            return CursorArrowLeftRight;
+            return StdCursor::ArrowLeftRight;
         if (horizontal)
-            return CursorArrowUpDown;
-        return CursorArrow;
+            return StdCursor::ArrowUpDown;
+        return StdCursor::Arrow;
     }
     if (Flags.Test(ControlFlag::LinkCursor))
-        return CursorLink;
+        return StdCursor::Link;
     if (Parent != nullptr && Flags.Test(ControlFlag::ParentCursor)) {
         YPoint inParent{point.x + WindowOrigin.x - Parent->WindowOrigin.x,
                         point.y + WindowOrigin.y - Parent->WindowOrigin.y};
         return Parent->GetCursorAt(inParent, cursor);
     }
-    return CursorArrow;
+    return StdCursor::Arrow;
 }
 
 namespace {

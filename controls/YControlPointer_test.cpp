@@ -126,12 +126,12 @@ TEST_F(RoutingTest, CursorCodesOfControls)
     RecordingControl* link = AddChild(window, "link", 30, 30, 40, 40);
     RecordingControl* inner = AddChild(link, "inner", 5, 5, 10, 10);
     StyleCursor* cursor = nullptr;
-    EXPECT_EQ(inner->GetCursorAt(YPoint{1, 1}, cursor), 0);
+    EXPECT_EQ(inner->GetCursorAt(YPoint{1, 1}, cursor), StdCursor::Arrow);
     link->SetFlag(ControlFlag::LinkCursor, true);
-    EXPECT_EQ(link->GetCursorAt(YPoint{1, 1}, cursor), 4);
-    EXPECT_EQ(inner->GetCursorAt(YPoint{1, 1}, cursor), 0);
+    EXPECT_EQ(link->GetCursorAt(YPoint{1, 1}, cursor), StdCursor::Link);
+    EXPECT_EQ(inner->GetCursorAt(YPoint{1, 1}, cursor), StdCursor::Arrow);
     inner->SetFlag(ControlFlag::ParentCursor, true);
-    EXPECT_EQ(inner->GetCursorAt(YPoint{1, 1}, cursor), 4);
+    EXPECT_EQ(inner->GetCursorAt(YPoint{1, 1}, cursor), StdCursor::Link);
 }
 
 TEST_F(RoutingTest, CursorCodesOfWindowBorders)
@@ -139,11 +139,11 @@ TEST_F(RoutingTest, CursorCodesOfWindowBorders)
     RecordingControl* window = MakeWindow(300, 200);
     GiveNativeWindow(window);
     StyleCursor* cursor = nullptr;
-    EXPECT_EQ(window->GetCursorAt(YPoint{0, 0}, cursor), 10) << "a corner";
-    EXPECT_EQ(window->GetCursorAt(YPoint{299, 199}, cursor), 10);
-    EXPECT_EQ(window->GetCursorAt(YPoint{299, 100}, cursor), 12) << "the right border";
-    EXPECT_EQ(window->GetCursorAt(YPoint{150, 199}, cursor), 11) << "the bottom border";
-    EXPECT_EQ(window->GetCursorAt(YPoint{150, 100}, cursor), 0);
+    EXPECT_EQ(window->GetCursorAt(YPoint{0, 0}, cursor), StdCursor::Size) << "a corner";
+    EXPECT_EQ(window->GetCursorAt(YPoint{299, 199}, cursor), StdCursor::Size);
+    EXPECT_EQ(window->GetCursorAt(YPoint{299, 100}, cursor), StdCursor::ArrowLeftRight) << "the right border";
+    EXPECT_EQ(window->GetCursorAt(YPoint{150, 199}, cursor), StdCursor::ArrowUpDown) << "the bottom border";
+    EXPECT_EQ(window->GetCursorAt(YPoint{150, 100}, cursor), StdCursor::Arrow);
 }
 
 }  // namespace

@@ -639,18 +639,18 @@ void YControl::ClearCaptureChain()
 // The cursor
 // ---------------------------------------------------------------------------------------------
 
-int32_t YControl::ChooseCursor(const YPoint& point, StyleCursor*& cursor)
+StdCursor YControl::ChooseCursor(const YPoint& point, StyleCursor*& cursor)
 {
     YControl* control = this;
     YPoint local = point;
     for (;;) {
-        int32_t code = control->GetCursorAt(local, cursor);
-        if (code != -1 || cursor != nullptr)
+        StdCursor code = control->GetCursorAt(local, cursor);
+        if (code != StdCursor::Unset || cursor != nullptr)
             return code;
         YPoint inWindow{local.x + control->WindowOrigin.x, local.y + control->WindowOrigin.y};
         YControl* child = control->FindChildAt(inWindow, true);
         if (child == nullptr)
-            return 0;
+            return StdCursor::Arrow;
         local = Minus(inWindow, child->WindowOrigin);
         control = child;
     }
@@ -663,10 +663,11 @@ void YControl::UpdateCursor(const YPoint& point)
     if (system == nullptr || gui == nullptr)
         return;
     StyleCursor* cursor = nullptr;
-    int32_t code = 0;
+    StdCursor code = StdCursor::Arrow;
     if (gui->dragSource != nullptr) {
-        code = DragOver(gui->dragSource->GetControl(), gui->dragData, point) ? CursorDropAccepted : CursorDropRefused;
-    } else if (gui->GetCursorType() >= 0) {
+        code = DragOver(gui->dragSource->GetControl(), gui->dragData, point) ? StdCursor::DropAccepted
+                                                                             : StdCursor::DropRefused;
+    } else if (gui->GetCursorType() != StdCursor::Unset) {
         code = gui->GetCursorType();
     } else if (Window->Flags.Test(ControlFlag::Active) ||
                (Window->Flags.Test(ControlFlag::NoActivate) && !EnablePluginKeyboardInput.load())) {
@@ -694,7 +695,9 @@ void YControl::UpdateCursorAtMouse()
     if (edges != 0 && Window->Flags.Test(ControlFlag::WindowDragging)) {
         bool vertical = (edges & (1 | 2)) != 0;
         bool horizontal = (edges & (4 | 8)) != 0;
-        int32_t code = vertical && horizontal ? CursorSize : horizontal ? CursorArrowUpDown : CursorArrowLeftRight;
+        StdCursor code = vertical && horizontal ? StdCursor::Size
+                         : horizontal           ? StdCursor::ArrowUpDown
+                                                : StdCursor::ArrowLeftRight;
         StyleCursor* cursor = nullptr;
         if (GuiStyle* style = GetStyle())
             cursor = style->GetCursor(code, this);

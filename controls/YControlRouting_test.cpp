@@ -494,22 +494,22 @@ TEST_F(HoverTest, TheCursorFollowsTheControlAndTheDrag)
     window->SetFlag(ControlFlag::Active, true);
     PointAt(window, 10, 10);
     Route(window, MessagePointerMove, 10, 10);
-    EXPECT_EQ(Native().cursorType, 4);
+    EXPECT_EQ(Native().cursorType, StdCursor::Link);
     PointAt(window, 110, 10);
     Route(window, MessagePointerMove, 110, 10);
-    EXPECT_EQ(Native().cursorType, 0);
+    EXPECT_EQ(Native().cursorType, StdCursor::Arrow);
     // An inactive window shows the arrow.
     window->SetFlag(ControlFlag::Active, false);
     PointAt(window, 10, 10);
     Route(window, MessagePointerMove, 10, 10);
-    EXPECT_EQ(Native().cursorType, 0);
+    EXPECT_EQ(Native().cursorType, StdCursor::Arrow);
     // During a drag the control under the mouse shows whether it takes the drop.
     right->StartDragDrop(YString("x"));
     Route(window, MessagePointerMove, 12, 10);
-    EXPECT_EQ(Native().cursorType, 15);
+    EXPECT_EQ(Native().cursorType, StdCursor::DropRefused);
     left->acceptsDrop = true;
     Route(window, MessagePointerMove, 14, 10);
-    EXPECT_EQ(Native().cursorType, 14);
+    EXPECT_EQ(Native().cursorType, StdCursor::DropAccepted);
     right->CancelDragSilently();
 }
 
@@ -627,13 +627,13 @@ TEST_F(HoverTest, ABorderDragShowsTheEdgesCursorOutsideTheControls)
     window->SetFlag(ControlFlag::WindowDragging, true);
     PointAt(window, -5, -5);
     window->UpdateCursorAtMouse();
-    EXPECT_EQ(Native().cursorType, 10);
+    EXPECT_EQ(Native().cursorType, StdCursor::Size);
     window->SizingEdges = 8;
     window->UpdateCursorAtMouse();
-    EXPECT_EQ(Native().cursorType, 11);
+    EXPECT_EQ(Native().cursorType, StdCursor::ArrowUpDown);
     window->SizingEdges = 2;
     window->UpdateCursorAtMouse();
-    EXPECT_EQ(Native().cursorType, 12);
+    EXPECT_EQ(Native().cursorType, StdCursor::ArrowLeftRight);
     window->SetFlag(ControlFlag::WindowDragging, false);
     window->SizingEdges = 0;
 }

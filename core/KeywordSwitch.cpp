@@ -193,8 +193,10 @@ const char* const EnvelopePointTypeNames[13] = {"Mode 1",   "Mode 2",    "Mode 3
                                                 "Double 2", "Smooth 1",  "Smooth 2", "Stairs", "Pulses",
                                                 "Saw",      "Triangles", "Sines"};
 
-const char* const StdCursorNames[14] = {"arrow",  "wait",      "cross", "ibeam", "link",    "no",      "pen",
-                                        "eraser", "selection", "move",  "size",  "arrowud", "arrowlr", "hollow"};
+const char* const StdCursorNames[StdCursorKeywordCount] = {
+#define STD_CURSOR(Name, Number, Keyword) Keyword,
+#include "platform/StdCursors.def"
+};
 // The language and country words of the enumerations; position 0 of both is "Default".
 const char* const LanguageNames[142] = {
     "Default",     "C",          "Abkhazian",   "Afan",      "Afar",          "Afrikaans",
@@ -479,33 +481,11 @@ const char* const CornerTypeNames[11] = {"Normal",
                                          "Round top & bottom line",
                                          "Triangle",
                                          "Triangle exterior"};
-const char* const BlendModeNames[27] = {"None",
-                                        "AlphaBlend",
-                                        "Combine",
-                                        "Modulate",
-                                        "Screen",
-                                        "ModulateScreen",
-                                        "ScreenModulate",
-                                        "Color",
-                                        "ColorWithSaturation",
-                                        "ColorMulSaturation",
-                                        "CopyS",
-                                        "CopyV",
-                                        "Copy",
-                                        "Overlay",
-                                        "Invert",
-                                        "Add",
-                                        "Subtract",
-                                        "Average",
-                                        "Min",
-                                        "Max",
-                                        "Lighten",
-                                        "Darken",
-                                        "Difference",
-                                        "IncContrast",
-                                        "DecContrast",
-                                        "LightenByContrast",
-                                        "DarkenByContrast"};
+const char* const BlendModeNames[27] = {
+    "None",
+#define DRAWING_BLEND_MODE(Number, Name) #Name,
+#include "core/BlendModes.def"
+};
 const char* const ImageFillNames[5] = {"Stretch", "HPattern", "VPattern", "Pattern", "Disabled"};
 const char* const InversionNames[4] = {"Not inverted", "Inverted", "By the parent", "Automatic"};
 
@@ -521,7 +501,7 @@ constinit KeywordSwitch<7> ThreadPriorityKeywords(ThreadPriorityNames);
 constinit KeywordSwitch<8> CornerLayoutKeywords(CornerLayoutNames);
 constinit KeywordSwitch<8> GradientDirectionKeywords(GradientDirectionNames);
 constinit KeywordSwitch<13> EnvelopePointTypeKeywords(EnvelopePointTypeNames);
-constinit KeywordSwitch<14> StdCursorKeywords(StdCursorNames);
+constinit KeywordSwitch<StdCursorKeywordCount> StdCursorKeywords(StdCursorNames);
 constinit KeywordSwitch<142> LanguageKeywords(LanguageNames);
 constinit KeywordSwitch<241> CountryKeywords(CountryNames);
 constinit KeywordSwitch<5> StdBitmapKeywords(StdBitmapNames);

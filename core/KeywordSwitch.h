@@ -9,6 +9,7 @@
 // turn an index back into its text.
 
 #include "core/YString.h"
+#include "platform/StdCursor.h"
 
 #include <atomic>
 #include <cstdint>
@@ -71,29 +72,29 @@ public:
 };
 
 // The program's keyword tables (names in index order).
-extern const char* const EnvelopeSmoothingNames[2];    // envelope points' smoothing type
-extern const char* const SignalGeneratorModeNames[2];  // signal generator mode
-extern const char* const EnvelopeDataNames[3];         // envelope data, envelope graph menu
-extern const char* const HarmonicsAnalysisNames[3];    // harmonics generator, audio analysis
-extern const char* const VerticalAlignmentNames[3];    // "Top", "Center", "Bottom"
-extern const char* const HorizontalAlignmentNames[3];  // "Left", "Center", "Right"
-extern const char* const CheckBoxStateNames[3];        // "off", "on", "grayed"
-extern const char* const BrightnessModeNames[3];       // style definitions
-extern const char* const ThreadPriorityNames[7];       // "Idle" ... "Critical"
-extern const char* const CornerLayoutNames[8];         // "corner0" ... "bottom"
-extern const char* const GradientDirectionNames[8];    // "Vertical" ... "Horizontal double inverted"
-extern const char* const EnvelopePointTypeNames[13];   // "Mode 1" ... "Sines"
-extern const char* const StdCursorNames[14];           // window-system cursor codes, "arrow" ... "hollow"
-extern const char* const LanguageNames[142];           // "Default", "C", "Abkhazian" ... "Zulu", "Nynorsk"; fallback 31
-extern const char* const CountryNames[241];            // "Default" ... "Zimbabwe"; fallback 0
-extern const char* const StdBitmapNames[5];            // "yes" ... "exclamation"; fallback 0
-extern const char* const ModalValueNames[5];           // "none" ... "no": modal results; fallback 0
-extern const char* const CaptionTypeNames[4];          // "none" ... "large"; fallback 0
-extern const char* const LayoutPlacementNames[11];     // h + 4 * v; 3 and 7 are fillers; fallback 0
-extern const char* const CornerTypeNames[11];          // "Normal" ... "Triangle exterior"; fallback 1
-extern const char* const ImageFillNames[5];            // "Stretch" ... "Disabled"; fallback 0
-extern const char* const InversionNames[4];            // "Not inverted" ... "Automatic"; fallback 3
-extern const char* const BlendModeNames[27];           // "None" ... "DarkenByContrast": drawing blend modes
+extern const char* const EnvelopeSmoothingNames[2];              // envelope points' smoothing type
+extern const char* const SignalGeneratorModeNames[2];            // signal generator mode
+extern const char* const EnvelopeDataNames[3];                   // envelope data, envelope graph menu
+extern const char* const HarmonicsAnalysisNames[3];              // harmonics generator, audio analysis
+extern const char* const VerticalAlignmentNames[3];              // "Top", "Center", "Bottom"
+extern const char* const HorizontalAlignmentNames[3];            // "Left", "Center", "Right"
+extern const char* const CheckBoxStateNames[3];                  // "off", "on", "grayed"
+extern const char* const BrightnessModeNames[3];                 // style definitions
+extern const char* const ThreadPriorityNames[7];                 // "Idle" ... "Critical"
+extern const char* const CornerLayoutNames[8];                   // "corner0" ... "bottom"
+extern const char* const GradientDirectionNames[8];              // "Vertical" ... "Horizontal double inverted"
+extern const char* const EnvelopePointTypeNames[13];             // "Mode 1" ... "Sines"
+extern const char* const StdCursorNames[StdCursorKeywordCount];  // "stdcursor": "arrow" ... "hollow"
+extern const char* const LanguageNames[142];        // "Default", "C", "Abkhazian" ... "Zulu", "Nynorsk"; fallback 31
+extern const char* const CountryNames[241];         // "Default" ... "Zimbabwe"; fallback 0
+extern const char* const StdBitmapNames[5];         // "yes" ... "exclamation"; fallback 0
+extern const char* const ModalValueNames[5];        // "none" ... "no": modal results; fallback 0
+extern const char* const CaptionTypeNames[4];       // "none" ... "large"; fallback 0
+extern const char* const LayoutPlacementNames[11];  // h + 4 * v; 3 and 7 are fillers; fallback 0
+extern const char* const CornerTypeNames[11];       // "Normal" ... "Triangle exterior"; fallback 1
+extern const char* const ImageFillNames[5];         // "Stretch" ... "Disabled"; fallback 0
+extern const char* const InversionNames[4];         // "Not inverted" ... "Automatic"; fallback 3
+extern const char* const BlendModeNames[27];        // "None" ... "DarkenByContrast": drawing blend modes
 
 // One shared table object per list.
 extern KeywordSwitch<2> EnvelopeSmoothingKeywords;
@@ -108,7 +109,7 @@ extern KeywordSwitch<7> ThreadPriorityKeywords;
 extern KeywordSwitch<8> CornerLayoutKeywords;
 extern KeywordSwitch<8> GradientDirectionKeywords;
 extern KeywordSwitch<13> EnvelopePointTypeKeywords;
-extern KeywordSwitch<14> StdCursorKeywords;
+extern KeywordSwitch<StdCursorKeywordCount> StdCursorKeywords;
 extern KeywordSwitch<142> LanguageKeywords;
 extern KeywordSwitch<241> CountryKeywords;
 extern KeywordSwitch<5> StdBitmapKeywords;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "graphics/drawing/DrawerStyle.h"
+#include "platform/StdCursor.h"
 
 class GuiControl;
 class YElement;
@@ -28,8 +29,8 @@ public:
     virtual GuiStyle* Clone() = 0;
     // Slot 12: ties the style to the module ("attach").
     virtual void ReadDefinition(YWindowsModule* module) = 0;
-    // Slot 17: the cursor image the style has for a cursor type and control; null for none.
-    virtual StyleCursor* GetCursor(int32_t cursorType, GuiControl* control) = 0;
+    // Slot 17: the cursor image the style has for a cursor shape and control; null for none.
+    virtual StyleCursor* GetCursor(StdCursor cursorType, GuiControl* control) = 0;
 
     std::atomic<int32_t> useCount{0};  // holders; 1 after YWindows::AddStyle
     YWindowsModule* ownerModule = nullptr;

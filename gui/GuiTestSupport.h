@@ -391,7 +391,7 @@ public:
         return clone;
     }
     void ReadDefinition(YWindowsModule* module) override { attachedTo = module; }
-    StyleCursor* GetCursor(int32_t, GuiControl*) override { return nullptr; }
+    StyleCursor* GetCursor(StdCursor, GuiControl*) override { return nullptr; }
 
     YString name;
     int32_t loads = 0;

@@ -53,13 +53,13 @@ void YNativeWindowSystem::SetCapture(GuiControl* window, bool capture)
         display->SetCapture(record->nativeWindow);
 }
 
-void YNativeWindowSystem::SetCursor(GuiControl* window, StyleCursor* cursor, int32_t cursorType)
+void YNativeWindowSystem::SetCursor(GuiControl* window, StyleCursor* cursor, StdCursor cursorType)
 {
     NativeWindowRecord* record = FindRecord(window);
     if (record == nullptr || record->nativeWindow == 0)
         return;
     MessageLoopCounter guard(*this, false);
-    if (systemCursorsAvailable && cursorType >= 0 && cursorType < platform::StandardCursorCount) {
+    if (systemCursorsAvailable && IsStdCursorShape(cursorType)) {
         display->SetStandardCursor(record->nativeWindow, cursorType);
         return;
     }

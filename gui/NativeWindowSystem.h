@@ -159,7 +159,7 @@ public:
     YDrawer* GetWindowDrawer(GuiControl* window) override;
     void TakeScreenshot(GuiControl* window, YBitmap& bitmap) override;
     void SetCapture(GuiControl* window, bool capture) override;
-    void SetCursor(GuiControl* window, StyleCursor* cursor, int32_t cursorType) override;
+    void SetCursor(GuiControl* window, StyleCursor* cursor, StdCursor cursorType) override;
     YPoint GetCursorPos() override;
     YPoint GetCursorPosInWindow(GuiControl* window) override;
     bool SetCursorPosInWindow(GuiControl* window, const YPoint& point) override;

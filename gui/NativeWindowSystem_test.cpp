@@ -893,8 +893,8 @@ TEST_F(NativeWindowSystemTest, AFollowerMovesWithItsAnchor)
 TEST_F(NativeWindowSystemTest, CursorsAndPointer)
 {
     auto window = MakeWindow({10, 20}, {50, 50});
-    system->SetCursor(window.get(), nullptr, 13);
-    EXPECT_EQ(Display().FindWindow(Handle(*window))->cursorType, 13);
+    system->SetCursor(window.get(), nullptr, StdCursor::Hollow);
+    EXPECT_EQ(Display().FindWindow(Handle(*window))->cursorType, StdCursor::Hollow);
 
     YBitmap image(2, 1);
     image.At(0, 0) = 0x80112233u;
@@ -903,8 +903,8 @@ TEST_F(NativeWindowSystemTest, CursorsAndPointer)
     cursor.bitmap = &image;
     cursor.alphaThreshold = 0x40;
     cursor.hotSpotX = 9;
-    system->SetCursor(window.get(), &cursor, 20);
-    system->SetCursor(window.get(), &cursor, 20);  // one display cursor for the image
+    system->SetCursor(window.get(), &cursor, StdCursorFromNumber(20));
+    system->SetCursor(window.get(), &cursor, StdCursorFromNumber(20));  // one display cursor for the image
     platform::NativeCursor made = Display().FindWindow(Handle(*window))->cursor;
     ASSERT_NE(made, 0u);
     const auto* kept = Display().FindCursor(made);

@@ -210,7 +210,7 @@ bool YWindows::AnyWindowShown()
     return false;
 }
 
-void YWindows::SetCursor(int32_t shape)
+void YWindows::SetCursor(StdCursor shape)
 {
     cursorTypeOverride = shape;
     if (windowSystem != nullptr)
@@ -220,12 +220,12 @@ void YWindows::SetCursor(int32_t shape)
 
 void YWindows::RefreshCursor()
 {
-    SetCursor(-1);
+    SetCursor(StdCursor::Unset);
 }
 
 void YWindows::SetWaitCursor()
 {
-    SetCursor(1);
+    SetCursor(StdCursor::Wait);
 }
 
 uint32_t YWindows::GetMillisecondClock() const

@@ -85,12 +85,12 @@ public:
     // Whether a top-level window with a native window is visible.
     bool AnyWindowShown();
     const std::vector<GuiControl*>& GetTopLevelWindows() const { return topLevelWindows; }
-    // The forced cursor shape: -1 none (every control chooses its own cursor), else a
-    // "stdcursor" number shown over every window. SetCursor sets it and recomputes the cursor
-    // under the mouse (the foreground control's hover); RefreshCursor is SetCursor (-1) and
-    // SetWaitCursor SetCursor (1).
-    int32_t GetCursorType() const { return cursorTypeOverride; }
-    void SetCursor(int32_t shape);
+    // The forced cursor shape: Unset (every control chooses its own cursor), else a shape
+    // shown over every window. SetCursor sets it and recomputes the cursor under the mouse (the
+    // foreground control's hover); RefreshCursor is SetCursor (Unset) and SetWaitCursor
+    // SetCursor (Wait).
+    StdCursor GetCursorType() const { return cursorTypeOverride; }
+    void SetCursor(StdCursor shape);
     void RefreshCursor();
     void SetWaitCursor();
     // The window system's millisecond clock: a native system's display clock (the one a test
@@ -121,7 +121,7 @@ public:
     // The drag and drop between controls: the source (null while no drag runs) and its text.
     GuiControl* dragSource = nullptr;
     YString dragData;
-    int32_t cursorTypeOverride = -1;  // -1: every control chooses its own cursor
+    StdCursor cursorTypeOverride = StdCursor::Unset;  // Unset: every control chooses its own cursor
     int32_t windowSizeStep = 1;
     bool quitWithLastWindow = false;
     // Armed by the window system when it hides a window (WindowSystemHost.h).

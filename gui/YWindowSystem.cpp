@@ -130,7 +130,7 @@ uint32_t YWindowSystem::GetCapabilities()
 
 void YWindowSystem::OnWindowDrag(GuiControl*, const YRect&, int32_t) {}
 void YWindowSystem::SetCapture(GuiControl*, bool) {}
-void YWindowSystem::SetCursor(GuiControl*, StyleCursor*, int32_t) {}
+void YWindowSystem::SetCursor(GuiControl*, StyleCursor*, StdCursor) {}
 void YWindowSystem::SetDefaultCursor(GuiControl*) {}
 
 YPoint YWindowSystem::GetCursorPos()

@@ -15,6 +15,7 @@
 
 #include "core/YString.h"
 #include "graphics/base/DrawingTypes.h"
+#include "platform/StdCursor.h"
 
 class GuiControl;
 struct StyleCursor;
@@ -147,7 +148,7 @@ public:
     virtual void OnWindowDrag(GuiControl* window, const YRect& rect, int32_t value);
     // Capture, cursors and the pointer.
     virtual void SetCapture(GuiControl* window, bool capture);
-    virtual void SetCursor(GuiControl* window, StyleCursor* cursor, int32_t cursorType);
+    virtual void SetCursor(GuiControl* window, StyleCursor* cursor, StdCursor cursorType);
     virtual void SetDefaultCursor(GuiControl* window);
     virtual YPoint GetCursorPos();
     virtual YPoint GetCursorPosInWindow(GuiControl* window);

@@ -379,7 +379,7 @@ void HeadlessDisplay::Present(NativeWindow window, const uint32_t* pixels, int32
 
 // --- pointer, cursor and keyboard --------------------------------------------------------------
 
-void HeadlessDisplay::SetStandardCursor(NativeWindow window, int32_t type)
+void HeadlessDisplay::SetStandardCursor(NativeWindow window, StdCursor type)
 {
     if (Window* record = Find(window)) {
         record->cursorType = type;

@@ -44,7 +44,7 @@ public:
         NativeWindow owner = 0;
         bool dialog = false;  // framed as a dialog of its owner
         int32_t minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
-        int32_t cursorType = 0;
+        StdCursor cursorType = StdCursor::Arrow;
         NativeCursor cursor = 0;           // image cursor, 0 when a standard type is set
         std::optional<bool> dropAccepted;  // the answer to the latest drop
         std::vector<uint32_t> image;       // rect's size, 0x00RRGGBB (presented pixels)
@@ -97,7 +97,7 @@ public:
     void Present(NativeWindow window, const uint32_t* pixels, int32_t stride, int32_t width, int32_t height,
                  const NativeRect& rect) override;
 
-    void SetStandardCursor(NativeWindow window, int32_t type) override;
+    void SetStandardCursor(NativeWindow window, StdCursor type) override;
     NativeCursor CreateImageCursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t hotX,
                                    int32_t hotY) override;
     void SetImageCursor(NativeWindow window, NativeCursor cursor) override;

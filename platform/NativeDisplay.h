@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/MillisecondClock.h"
+#include "platform/StdCursor.h"
 
 struct _XDisplay;
 
@@ -146,11 +147,6 @@ enum class ClipboardTarget { Utf8String, Latin1String };
 // server), only a software rasteriser, or not known until a context names its renderer.
 enum class GlOutlook { NoGlx, Software, Unknown };
 
-// Standard cursor shapes (the cursor types 0 to 15): the display picks its own shape for each
-// type; type 13 hides the pointer.
-constexpr int32_t StandardCursorCount = 16;
-constexpr int32_t HiddenCursorType = 13;
-
 class NativeDisplay {
 public:
     virtual ~NativeDisplay();
@@ -258,8 +254,9 @@ public:
                          const NativeRect& rect) = 0;
 
     // ----- pointer, cursor and keyboard -----------------------------------------------------
-    // Defines the cursor of the window: a standard type (0 to 15) or an image cursor.
-    virtual void SetStandardCursor(NativeWindow window, int32_t type) = 0;
+    // Defines the cursor of the window: a standard shape (the display picks its own for each;
+    // StdCursor::Hollow hides the pointer, a cursor that is no shape leaves it) or an image cursor.
+    virtual void SetStandardCursor(NativeWindow window, StdCursor type) = 0;
     // A cursor of width x height 0xAARRGGBB pixels (alpha 0 transparent, 0xFF opaque) with its
     // hot spot inside; 0 on failure.
     virtual NativeCursor CreateImageCursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t hotX,

@@ -99,7 +99,7 @@ public:
     void Present(NativeWindow window, const uint32_t* pixels, int32_t stride, int32_t width, int32_t height,
                  const NativeRect& rect) override;
 
-    void SetStandardCursor(NativeWindow window, int32_t type) override;
+    void SetStandardCursor(NativeWindow window, StdCursor type) override;
     NativeCursor CreateImageCursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t hotX,
                                    int32_t hotY) override;
     void SetImageCursor(NativeWindow window, NativeCursor cursor) override;

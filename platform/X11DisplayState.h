@@ -126,7 +126,7 @@ struct X11Display::State {
     std::map<NativeWindow, x11::WindowRecord> windows;
     std::deque<NativeMessage> input;
 
-    Cursor standardCursors[StandardCursorCount] = {};
+    Cursor standardCursors[StdCursorCount] = {};
     std::set<NativeCursor> imageCursors;
 
     NativeWindow capture = 0;

@@ -650,8 +650,8 @@ TEST_F(X11WindowDisplay, ImageCursorsAndTheDragFrame)
     const NativeCursor cursor = display->CreateImageCursor(pixels.data(), 16, 16, 40, -3);  // hot spot clamped
     EXPECT_NE(cursor, 0u);
     display->SetImageCursor(window, cursor);
-    for (int32_t type = 0; type < StandardCursorCount; ++type)
-        display->SetStandardCursor(window, type);
+    for (int32_t type = 0; type < StdCursorCount; ++type)
+        display->SetStandardCursor(window, StdCursorFromNumber(type));
     display->DestroyCursor(cursor);
     EXPECT_EQ(display->CreateImageCursor(pixels.data(), 0, 16, 0, 0), 0u);
     EXPECT_EQ(TakeXErrorText(display->GetXDisplay()), "");

@@ -20,8 +20,8 @@ using namespace x11;
 
 namespace {
 
-// The font cursors of the standard types (13 is the hidden pointer, made apart).
-constexpr unsigned int standardShapes[StandardCursorCount] = {
+// The font cursors of the standard shapes in number order (Hollow hides the pointer, made apart).
+constexpr unsigned int standardShapes[StdCursorCount] = {
     XC_left_ptr,          XC_watch,    XC_crosshair, XC_xterm,   XC_hand2,  XC_X_cursor,
     XC_left_ptr,          XC_left_ptr, XC_left_ptr,  XC_fleur,   XC_sizing, XC_sb_v_double_arrow,
     XC_sb_h_double_arrow, XC_left_ptr, XC_hand2,     XC_X_cursor};
@@ -112,21 +112,21 @@ std::u16string Utf16Units(const std::string& utf8)
 
 // ----- pointer, cursor and keyboard ----------------------------------------------------------
 
-void X11Display::SetStandardCursor(NativeWindow window, int32_t type)
+void X11Display::SetStandardCursor(NativeWindow window, StdCursor type)
 {
     State& s = *state;
-    if (s.Find(window) == nullptr || type < 0 || type >= StandardCursorCount)
+    if (s.Find(window) == nullptr || !IsStdCursorShape(type))
         return;
-    Cursor& cursor = s.standardCursors[type];
+    Cursor& cursor = s.standardCursors[StdCursorNumber(type)];
     if (cursor == 0) {
-        if (type == HiddenCursorType) {
+        if (type == StdCursor::Hollow) {
             const char empty[1] = {0};
             const Pixmap blank = XCreateBitmapFromData(s.display, s.root, empty, 1, 1);
             XColor black{};
             cursor = XCreatePixmapCursor(s.display, blank, blank, &black, &black, 0, 0);
             XFreePixmap(s.display, blank);
         } else {
-            cursor = XCreateFontCursor(s.display, standardShapes[type]);
+            cursor = XCreateFontCursor(s.display, standardShapes[StdCursorNumber(type)]);
         }
     }
     XDefineCursor(s.display, window, cursor);

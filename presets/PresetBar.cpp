@@ -76,7 +76,7 @@ PresetsListItem* YPresetManager::CreatePresetBar(YControl* parent, const PresetB
         showsPresetName
             ? MakeTextPainter(currentPreset->CurrentPresetName.IsEmpty() ? caption : currentPreset->CurrentPresetName,
                               StdIcon::Presets, YTextPainter::IconLeft)
-            : MakeTextPainter(StdIcon::Presets, uint8_t(0));
+            : MakeTextPainter(StdIcon::Presets, FitPlacement::Centered);
     auto* presets = new PresetsListItem(this, label);
     presets->orderKey = PresetsPlace;
     presets->flags &= ~YControlAttachment::Enabled;  // UpdatePresetsButton enables the bar
@@ -104,24 +104,24 @@ PresetsListItem* YPresetManager::CreatePresetBar(YControl* parent, const PresetB
         last = item;
     };
     if (options.withStepAndSave) {
-        add(NewItem("Previous", MakeTextPainter(StdIcon::LeftTriangle, uint8_t(0)), PreviousPlace,
+        add(NewItem("Previous", MakeTextPainter(StdIcon::LeftTriangle, FitPlacement::Centered), PreviousPlace,
                     "<name><img icon=lefttriangle> Left arrow</name> button loads the previous preset."),
             &YPresetManager::OnPreviousClick);
-        add(NewItem("Next", MakeTextPainter(StdIcon::RightTriangle, uint8_t(0)), NextPlace,
+        add(NewItem("Next", MakeTextPainter(StdIcon::RightTriangle, FitPlacement::Centered), NextPlace,
                     "<name><img icon=righttriangle> Right arrow</name> button loads the next preset."),
             &YPresetManager::OnNextClick);
     }
     if (options.withRandom)
-        add(NewItem("Random", MakeTextPainter(StdIcon::Randomize, uint8_t(0)), RandomPresetPlace,
+        add(NewItem("Random", MakeTextPainter(StdIcon::Randomize, FitPlacement::Centered), RandomPresetPlace,
                     "<name><img icon=randomize> Randomize</name> button loads a random preset."),
             &YPresetManager::OnRandomPresetClick);
     if (options.withStepAndSave && showsPresetName) {
         if (SecretFeatures.load())
-            add(NewItem("Save", MakeTextPainter(StdIcon::Save, uint8_t(0)), SavePlace,
+            add(NewItem("Save", MakeTextPainter(StdIcon::Save, FitPlacement::Centered), SavePlace,
                         "<name><img icon=save> Save</name> button overwrites the current preset with the current "
                         "settings."),
                 &YPresetManager::OnSaveClick);
-        add(NewItem("Create", MakeTextPainter(StdIcon::Add, uint8_t(0)), CreatePlace, nullptr),
+        add(NewItem("Create", MakeTextPainter(StdIcon::Add, FitPlacement::Centered), CreatePlace, nullptr),
             &YPresetManager::OnCreateClick);
     }
     last->flags |= YControlAttachment::GapRight;
@@ -131,12 +131,12 @@ PresetsListItem* YPresetManager::CreatePresetBar(YControl* parent, const PresetB
 void YPresetManager::CreateClipboardButtons(YControl* parent)
 {
     YControlAttachment* copy =
-        NewItem("Copy", MakeTextPainter(StdIcon::ClipboardCopy, uint8_t(0)), ClipboardPlace,
+        NewItem("Copy", MakeTextPainter(StdIcon::ClipboardCopy, FitPlacement::Centered), ClipboardPlace,
                 "<name><img icon=clipboardcopy> Copy</name> button copies the settings onto the system clipboard.");
     copy->pressEvent.Connect(this, &YPresetManager::OnCopyClick);
     parent->AddAttachment(copy);
     YControlAttachment* paste =
-        NewItem("Paste", MakeTextPainter(StdIcon::ClipboardPaste, uint8_t(0)), ClipboardPlace,
+        NewItem("Paste", MakeTextPainter(StdIcon::ClipboardPaste, FitPlacement::Centered), ClipboardPlace,
                 "<name><img icon=clipboardpaste> Paste</name> button loads the settings from the system clipboard.");
     paste->pressEvent.Connect(this, &YPresetManager::OnPasteClick);
     paste->flags |= YControlAttachment::GapRight;
@@ -148,7 +148,7 @@ YControlAttachment* YPresetManager::CreateRandomButton(YControl* parent, RandomB
     YControlAttachment* item = NewItem(
         "Random",
         label == RandomButtonLabel::Text ? MakeTextPainter("Random", TextLayout::Left)
-                                         : MakeTextPainter(StdIcon::Randomize, uint8_t(0)),
+                                         : MakeTextPainter(StdIcon::Randomize, FitPlacement::Centered),
         RandomSettingsPlace,
         "<name><img icon=randomize> Random</name> button generates random settings using the existing presets.");
     barItems.push_back(item);

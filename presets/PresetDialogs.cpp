@@ -142,7 +142,7 @@ bool StandardPresetDialogs::ChooseFolder(const YString& name, const YString& tit
 void StandardPresetDialogs::SetWaitCursor(bool on)
 {
     if (YWindows* gui = GetGuiObject())
-        gui->SetCursor(on ? 1 : -1);
+        gui->SetCursor(on ? StdCursor::Wait : StdCursor::Unset);
 }
 
 ProgressControls* StandardPresetDialogs::OpenTaskProgress(const YString& caption, double maximum)

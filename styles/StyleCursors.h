@@ -5,12 +5,13 @@
 // display cursor.
 
 #include "gui/StyleCursor.h"
+#include "platform/StdCursor.h"
 #include "styles/StyleBitmaps.h"
 
 #include <cstdint>
 #include <memory>
 
-constexpr int32_t StyleCursorCount = 16;
+constexpr int32_t StyleCursorCount = StdCursorCount;  // one record for each standard shape
 constexpr uint8_t StyleCursorAlphaThreshold = 50;
 
 // One entry of the built-in cursor table (only the low 16 bits of the hot spot count).

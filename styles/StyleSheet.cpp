@@ -211,8 +211,8 @@ void Icon(YTexturedStyles& style, YControl& control, YDrawer& drawer, const YRec
 {
     if (YAlphaMask* icon = style.GetStdIcon(shown, &control, drawer.GetState()))
         if (icon->width > 0 && icon->height > 0)
-            drawer.DrawAlphaMaskFitted(rect, *icon, YRect{0, 0, icon->width - 1, icon->height - 1}, 0,
-                                       drawer.GetColor(StyleColor::Text), BlendAlpha);
+            drawer.DrawAlphaMaskFitted(rect, *icon, YRect{0, 0, icon->width - 1, icon->height - 1},
+                                       FitPlacement::Centered, drawer.GetColor(StyleColor::Text), BlendAlpha);
 }
 
 }  // namespace

@@ -224,14 +224,15 @@ YFont* YTexturedStylesBase::GetFont(StyleFont styleFont, YControl* control, uint
     return &font;
 }
 
-StyleCursor* YTexturedStylesBase::GetCursor(int32_t cursorType, GuiControl*)
+StyleCursor* YTexturedStylesBase::GetCursor(StdCursor cursorType, GuiControl*)
 {
-    if (cursorType < 0 || cursorType >= StyleCursorCount)
+    if (!IsStdCursorShape(cursorType))
         return nullptr;
-    StyleCursorRecord& record = cursors[cursorType];
+    const int32_t index = StdCursorNumber(cursorType);
+    StyleCursorRecord& record = cursors[index];
     if (builtInTables.cursors == nullptr)
         return &record.cursor;
-    return record.Get(cursorType, builtInTables.cursors[cursorType]);
+    return record.Get(index, builtInTables.cursors[index]);
 }
 
 YColor YTexturedStylesBase::GetColor(StyleColor color, YControl* control, uint8_t state)

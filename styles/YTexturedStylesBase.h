@@ -99,7 +99,7 @@ public:
     // when a control is given.
     YFont* GetFont(StyleFont font, YControl* control, uint8_t state) override;
     // The cursor record, its image decoded on first use.
-    StyleCursor* GetCursor(int32_t cursorType, GuiControl* control) override;
+    StyleCursor* GetCursor(StdCursor cursorType, GuiControl* control) override;
     // Without a control the colour as read; with one, from the inverted set when IsInverted,
     // with the draw state's alpha factor.
     YColor GetColor(StyleColor color, YControl* control, uint8_t state) override;

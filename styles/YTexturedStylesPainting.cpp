@@ -45,7 +45,7 @@ static void PaintSizeGrip(YTexturedStyles& style, YControl& window, YDrawer& dra
     int64_t line = style.windowFrame.images.images[StateNormal].shape.lineWidth;
     if (line < 2)
         line = 1;
-    const ControlTypeStyle& entry = style.controlTypeStyles[2];
+    const ControlTypeStyle& entry = style.controlTypeStyles[KindNumber(ControlKind::Window)];
     const int64_t m = std::min(entry.borderX, entry.borderY);
     const int64_t length = std::max(m * 15 / 10, line + 5);
     const YPoint a{Clamp32(rect.x1 - length), Clamp32(rect.y1 - line - 1)};
@@ -55,9 +55,10 @@ static void PaintSizeGrip(YTexturedStyles& style, YControl& window, YDrawer& dra
     if (grip.width > 0 && grip.height > 0) {
         // The definition's artwork, anti-aliased, in the square of the triangle, in the shape
         // colour so that it shows on the frame.
-        drawer.DrawAlphaMaskFitted(
-            YRect{a.x, c.y, b.x, b.y}, grip, YRect{0, 0, grip.width - 1, grip.height - 1}, PlaceRight | PlaceBottom,
-            style.GetColor(StyleColor::Shape, &window, window.GetDrawState()), BlendMode::AlphaBlend);
+        drawer.DrawAlphaMaskFitted(YRect{a.x, c.y, b.x, b.y}, grip, YRect{0, 0, grip.width - 1, grip.height - 1},
+                                   FitPlacement::Right | FitPlacement::Bottom,
+                                   style.GetColor(StyleColor::Shape, &window, window.GetDrawState()),
+                                   BlendMode::AlphaBlend);
         return;
     }
     drawer.FillTriangle(a, b, c, 0xFF000000u, BlendMode::AlphaBlend);

@@ -554,7 +554,7 @@ TEST_F(CheckBoxPaintingTest, AnOwnImageReplacesTheMarkAndAStateOutOfRangeIsNotDr
     wide.SetSize(24, 8);
     wide.Fill(255);
     YCheckBox* box = NewBox(1);
-    box->SetStateImage(1, MakeTextPainter(YString(), &wide, 0, 0));
+    box->SetStateImage(1, MakeTextPainter(YString(), &wide, YTextPainter::IconRight, FitPlacement::Centered));
     RecordingDrawer recorder;
     box->Size = YPoint{60, 20};
     style.PaintControl(box, box->Described(), recorder);

@@ -137,8 +137,8 @@ TEST_F(ScrollBarStyleTest, InputAndCursorUseTheArrowOfTheBarsOrientation)
     horizontal.PaintBackground(drawer);
     vertical.PaintBackground(drawer);
     StyleCursor* own = nullptr;
-    EXPECT_EQ(horizontal.GetCursorAt(YPoint{17, 8}, own), CursorArrow);
-    EXPECT_EQ(vertical.GetCursorAt(YPoint{8, 17}, own), CursorLink);
+    EXPECT_EQ(horizontal.GetCursorAt(YPoint{17, 8}, own), StdCursor::Arrow);
+    EXPECT_EQ(vertical.GetCursorAt(YPoint{8, 17}, own), StdCursor::Link);
 
     // Each orientation's arrow, whatever the bar's length and thumb.
     const struct {

@@ -109,7 +109,7 @@ TEST_F(TexturedStyleTest, AHandedInPackageIsFixedAndRead)
     const YAlphaMask* ok = style.GetStdIcon(StdIcon::Ok, nullptr, 1);
     EXPECT_EQ(ok->width, 13);
     EXPECT_EQ(ok->height, 13);
-    const StyleCursor* ibeam = style.GetCursor(3, nullptr);
+    const StyleCursor* ibeam = style.GetCursor(StdCursor::IBeam, nullptr);
     ASSERT_NE(ibeam->bitmap, nullptr);
     EXPECT_EQ(ibeam->hotSpotX, 13);
     EXPECT_EQ(ibeam->hotSpotY, 19);

@@ -252,7 +252,7 @@ void QuarriosMainWindow::BuildTile(int32_t index, const YElement* item, int32_t 
     auto* statusRow = new YSideLayout(tile, SideTop);
     statusRow->AddControl(parts.status);
 
-    parts.web = new YButton(tile, YString(u"www"), MakeTextPainter(StdIcon::Web, 0));
+    parts.web = new YButton(tile, YString(u"www"), MakeTextPainter(StdIcon::Web, FitPlacement::Centered));
     parts.web->LayoutRatio.x = 0;
     statusRow->AddControl(parts.web);
 

@@ -55,10 +55,10 @@ YControlAttachment* MakeItem(const char* id, const YTextPainterPtr& label, const
 
 void QuarriosMainWindow::BuildCaptionItems()
 {
-    scaleDownItem = MakeItem("ScaleDown", MakeTextPainter(StdIcon::ZoomOut, uint8_t(0)), ScaleDownHelp);
+    scaleDownItem = MakeItem("ScaleDown", MakeTextPainter(StdIcon::ZoomOut, FitPlacement::Centered), ScaleDownHelp);
     scaleDownItem->pressEvent.Connect(this, &QuarriosMainWindow::OnScaleDown);
     AddAttachment(scaleDownItem);
-    scaleUpItem = MakeItem("ScaleUp", MakeTextPainter(StdIcon::ZoomIn, uint8_t(0)), ScaleUpHelp);
+    scaleUpItem = MakeItem("ScaleUp", MakeTextPainter(StdIcon::ZoomIn, FitPlacement::Centered), ScaleUpHelp);
     scaleUpItem->pressEvent.Connect(this, &QuarriosMainWindow::OnScaleUp);
     AddAttachment(scaleUpItem);
     tourItem = MakeItem("Tour", MakeTextPainter(YString(u"Tour"), TextLayout::SingleLineVCenter), TourHelp);

@@ -155,7 +155,8 @@ TEST_F(MainWindowControlsTest, GroupedLabelsShareTheWidestWidthAndLeaveTheGroupW
     for (const auto& row : rows) {
         auto* control = new YControl(panel, YString::FromLatin1(row.id));
         pictures.push_back(std::make_unique<YBitmap>(row.width, 10));
-        labels.push_back(AddLabelledRow(*panel, MakeTextPainter(pictures.back().get(), 0), *control, group));
+        labels.push_back(
+            AddLabelledRow(*panel, MakeTextPainter(pictures.back().get(), FitPlacement::Centered), *control, group));
         EXPECT_EQ(control->Companion, labels.back());
         EXPECT_EQ(control->LayoutRatio.x, 100);
     }
@@ -194,7 +195,8 @@ TEST_F(MainWindowControlsTest, GroupedLabelsShareTheWidestWidthAndLeaveTheGroupW
         LabelGroup brief;
         auto* control = new YControl(panel, YString("late"));
         pictures.push_back(std::make_unique<YBitmap>(200, 10));
-        YGroupedLabel* late = AddLabelledRow(*panel, MakeTextPainter(pictures.back().get(), 0), *control, brief);
+        YGroupedLabel* late =
+            AddLabelledRow(*panel, MakeTextPainter(pictures.back().get(), FitPlacement::Centered), *control, brief);
         labels.push_back(late);
     }
     EXPECT_EQ(reported(labels.back()), own(labels.back()));

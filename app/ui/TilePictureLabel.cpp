@@ -37,7 +37,7 @@ YTextPainterPtr PicturePainter(KeptTilePicture& picture)
     painter.flags |= YTextPainter::HasIcon;
     painter.iconKind = YTextPainter::IconCallback;
     painter.iconCallback = [&picture](const YTextPainterPtr&, YDrawer&) { return picture.Shown(); };
-    painter.iconPlacement = 0;
+    painter.iconPlacement = FitPlacement::Centered;
     return handle;
 }
 

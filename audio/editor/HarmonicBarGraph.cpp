@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int32_t CursorArrow = 0, CursorPen = 6, CursorHollow = 13;
 // Pixel positions are kept inside this before they become integers.
 constexpr double PixelLimit = 1073741824.0;
 
@@ -155,7 +154,7 @@ void HarmonicBarGraph::PaintLabel(YDrawer& drawer, int32_t k, const YRect& rect,
     const uint32_t luminance =
         (ColorRed(barColour) * 19595u + ColorGreen(barColour) * 38469u + ColorBlue(barColour) * 7471u) >> 23;
     const YColor text = WithAlpha(luminance == 0 ? 0x00FFFFFFu : 0, ColorAlpha(barColour));
-    drawer.DrawAlphaMaskFitted(rect, *mask, YRect{0, 0, mask->width - 1, mask->height - 1}, PlaceBottom, text,
+    drawer.DrawAlphaMaskFitted(rect, *mask, YRect{0, 0, mask->width - 1, mask->height - 1}, FitPlacement::Bottom, text,
                                BlendMode::AlphaBlend);
 }
 
@@ -249,11 +248,11 @@ int32_t HarmonicBarGraph::OnMessage(YGraphEditor& editor, ControlMessage& messag
     }
 }
 
-int32_t HarmonicBarGraph::GetCursorAt(YGraphEditor& editor, const YPoint&, StyleCursor*&)
+StdCursor HarmonicBarGraph::GetCursorAt(YGraphEditor& editor, const YPoint&, StyleCursor*&)
 {
     if (!pointerState[0].leftPressed && !pointerState[0].rightPressed)
-        return CursorArrow;
-    return (GetKeyModifiers(editor) & keystate::Ctrl) ? CursorHollow : CursorPen;
+        return StdCursor::Arrow;
+    return (GetKeyModifiers(editor) & keystate::Ctrl) ? StdCursor::Hollow : StdCursor::Pen;
 }
 
 void HarmonicBarGraph::ShowMenu(YGraphEditor& editor, int32_t bar)

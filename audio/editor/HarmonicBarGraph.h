@@ -57,7 +57,7 @@ public:
     void Paint(YGraphEditor& editor, YDrawer& drawer) override;
     int32_t OnMessage(YGraphEditor& editor, ControlMessage& message) override;
     // "arrow" while no button of the mouse is down, else "pen", or "hollow" with Ctrl held.
-    int32_t GetCursorAt(YGraphEditor& editor, const YPoint& point, StyleCursor*& cursor) override;
+    StdCursor GetCursorAt(YGraphEditor& editor, const YPoint& point, StyleCursor*& cursor) override;
 
     void ShowMenu(YGraphEditor& editor, int32_t bar);
     void OnMenuCommand(PopupChoiceArgs& args);

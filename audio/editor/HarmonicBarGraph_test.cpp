@@ -276,12 +276,12 @@ TEST_F(HarmonicBarGraphTest, TheMenuOffersHelpOnlyWithAHelpText)
 TEST_F(HarmonicBarGraphTest, PointerNumbersCursorsAndFocus)
 {
     StyleCursor* cursor = nullptr;
-    EXPECT_EQ(graph.GetCursorAt(*editor, AtBar(0, 0.5), cursor), 0);
+    EXPECT_EQ(graph.GetCursorAt(*editor, AtBar(0, 0.5), cursor), StdCursor::Arrow);
     // Numbers at or below 0 are the mouse.
     EXPECT_EQ(Send(MessageLeftDown, AtBar(1, 1), keystate::LeftButton, -3), 1);
     EXPECT_TRUE(graph.pointerState[0].leftPressed);
     EXPECT_EQ(values[1], 1.0f);
-    EXPECT_EQ(graph.GetCursorAt(*editor, AtBar(0, 0.5), cursor), 6);
+    EXPECT_EQ(graph.GetCursorAt(*editor, AtBar(0, 0.5), cursor), StdCursor::Pen);
     // 16 and above are not handled, whatever the message.
     for (int32_t pointer : {16, 1000}) {
         for (int32_t type : {int32_t(MessageLeftDown), int32_t(MessagePointerMove), int32_t(MessageRightDown),

@@ -117,7 +117,7 @@ void HarmonicsPage::BuildControlColumn()
                 "settings and can extract the harmonics of a sample."));
     column->AddControl(generatorButton);
 
-    randomButton = new YButton(page, YString("Random"), MakeTextPainter(StdIcon::Randomize, 0));
+    randomButton = new YButton(page, YString("Random"), MakeTextPainter(StdIcon::Randomize, FitPlacement::Centered));
     randomButton->LayoutRatio.y = 0;
     randomButton->SetHelpText(
         YString("<name><img icon=randomize> Random</name> button makes random harmonics generator settings; with "
@@ -129,12 +129,14 @@ void HarmonicsPage::BuildControlColumn()
     column->AddControl(presetPanel);
     auto* presetRow = new YSideLayout(presetPanel, SideTop);
     YPresetManager& presets = generator->Presets;
-    presetsButton = new YButton(presetPanel, YString("Presets"), MakeTextPainter(StdIcon::Presets, 0));
+    presetsButton =
+        new YButton(presetPanel, YString("Presets"), MakeTextPainter(StdIcon::Presets, FitPlacement::Centered));
     presetsButton->ClickEvent.Connect(&presets, &YPresetManager::OnPresetsButtonClicked);
     presetsButton->SetHelpText(YString("<name><img icon=presets> Presets</name> button shows the oscillator's "
                                        "presets; with <control> held it loads a random one."));
     presetRow->AddControl(presetsButton);
-    randomizeButton = new YButton(presetPanel, YString("Randomize"), MakeTextPainter(StdIcon::Randomize, 0));
+    randomizeButton =
+        new YButton(presetPanel, YString("Randomize"), MakeTextPainter(StdIcon::Randomize, FitPlacement::Centered));
     randomizeButton->ClickEvent.Connect(&presets, &YPresetManager::OnRandomizeButtonClicked);
     randomizeButton->SetHelpText(YString("<name><img icon=randomize> Randomize</name> button makes random "
                                          "settings from the oscillator's presets."));

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int32_t CursorArrowLeftRight = 12, CursorHollow = 13;
 // The margin between the client area's edges and the curve.
 constexpr int32_t Margin = 5;
 
@@ -150,11 +149,11 @@ int32_t ShapeViewControl::OnMessage(ControlMessage& message)
     return YControl::OnMessage(message);
 }
 
-int32_t ShapeViewControl::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
+StdCursor ShapeViewControl::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
 {
     if (dragging)
-        return CursorHollow;
+        return StdCursor::Hollow;
     if (boundValue != nullptr)
-        return CursorArrowLeftRight;
+        return StdCursor::ArrowLeftRight;
     return YControl::GetCursorAt(point, cursor);
 }

@@ -44,7 +44,7 @@ public:
     void Paint(YDrawer& drawer) override;
     int32_t OnMessage(ControlMessage& message) override;
     // "hollow" while dragging, "arrowlr" with a bound value, else the base's answer.
-    int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
+    StdCursor GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
 
     // The view's wavetable: the entries of `wave`, guards included.
     Wavetable tables{wave + 1};

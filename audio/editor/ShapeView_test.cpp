@@ -183,7 +183,7 @@ TEST_F(ShapeViewTest, DraggingShiftsTheBoundValueByOneAcrossTheFullWidth)
     EXPECT_EQ(Send(MessageLeftDown, start, keystate::LeftButton), 1);
     EXPECT_TRUE(view->dragging);
     StyleCursor* cursor = nullptr;
-    EXPECT_EQ(view->GetCursorAt(start, cursor), 13);
+    EXPECT_EQ(view->GetCursorAt(start, cursor), StdCursor::Hollow);
     // Half the width (200 columns) to the right, in one step: +0.5, and the pointer is held.
     EXPECT_EQ(Send(MessagePointerMove, YPoint{120, 50}, keystate::LeftButton), 1);
     EXPECT_DOUBLE_EQ(generator->Edited.Phase, 0.5);
@@ -199,7 +199,7 @@ TEST_F(ShapeViewTest, DraggingShiftsTheBoundValueByOneAcrossTheFullWidth)
     EXPECT_DOUBLE_EQ(generator->Edited.Phase, -1.0);
     EXPECT_EQ(Send(MessageLeftUp, start), 1);
     EXPECT_FALSE(view->dragging);
-    EXPECT_EQ(view->GetCursorAt(start, cursor), 12);
+    EXPECT_EQ(view->GetCursorAt(start, cursor), StdCursor::ArrowLeftRight);
 
     // Touch moves the reference with the pointer; a mouse move without buttons ends the drag.
     generator->Edited.Phase = 0;
@@ -252,7 +252,7 @@ TEST_F(ShapeViewTest, WithoutABoundValueEveryMessageGoesToTheBase)
     EXPECT_EQ(generator->Edited.Phase, untouched);
     EXPECT_EQ(changes.count, 0);
     StyleCursor* cursor = nullptr;
-    EXPECT_NE(view->GetCursorAt(YPoint{50, 50}, cursor), 12);
+    EXPECT_NE(view->GetCursorAt(YPoint{50, 50}, cursor), StdCursor::ArrowLeftRight);
 }
 
 // A table of a known ramp: entry k holds k / 8192, so a linear read gives the phase itself.

@@ -109,7 +109,8 @@ void SignalGeneratorEditor::BuildModeColumn()
     shapeModeButton->OnChangeEvent.Connect(this, &SignalGeneratorEditor::OnModeButton);
     column->AddControl(shapeModeButton);
 
-    convertButton = new YButton(this, YString("ConvertToHarmonics"), MakeTextPainter(StdIcon::Down, uint8_t(0)));
+    convertButton =
+        new YButton(this, YString("ConvertToHarmonics"), MakeTextPainter(StdIcon::Down, FitPlacement::Centered));
     convertButton->LayoutRatio.y = 0;
     convertButton->ClickEvent.Connect(this, &SignalGeneratorEditor::OnConvertToHarmonics);
     convertButton->SetHelpText(
@@ -180,8 +181,8 @@ void SignalGeneratorEditor::BuildShapeControls(YControl* trackers)
 
     for (const QuickShapeButton& quick : QuickShapeButtons) {
         YAlphaMask* icon = &quickShapeIcons[int32_t(quick.icon)];
-        auto* button =
-            new YButton(shapePanel, YString::FromLatin1(quick.id), MakeTextPainter(YString(), icon, 0, uint8_t(0)));
+        auto* button = new YButton(shapePanel, YString::FromLatin1(quick.id),
+                                   MakeTextPainter(YString(), icon, YTextPainter::IconRight, FitPlacement::Centered));
         SetTag(*button, int32_t(std::lrint(*quick.shape)));
         button->ClickEvent.Connect(this, &SignalGeneratorEditor::OnQuickShapeButton);
         quickRow->AddControl(button);
@@ -232,7 +233,8 @@ void SignalGeneratorEditor::BuildDepthControls(YControl* trackers)
         knob->SetHelpText(YString::FromLatin1(depth.knobHelp));
         panel->SetClientControl(knob);
         this->*depth.slot = knob;
-        auto* edit = new DocumentingButton(panel, YString("edit"), MakeTextPainter("Edit", depth.icon, 1));
+        auto* edit =
+            new DocumentingButton(panel, YString("edit"), MakeTextPainter("Edit", depth.icon, YTextPainter::IconLeft));
         edit->SetHelpText(YString::FromLatin1(depth.editHelp));
         edit->ClickEvent.Connect(this, depth.open);
         if (documenting)
@@ -263,12 +265,14 @@ void SignalGeneratorEditor::BuildDepthControls(YControl* trackers)
     advancedPanel->SetClientControl(advanced);
 
     YPresetManager& presets = generator->Presets;
-    auto* presetsButton = new YButton(advancedPanel, YString("Presets"), MakeTextPainter(StdIcon::Presets, 0));
+    auto* presetsButton =
+        new YButton(advancedPanel, YString("Presets"), MakeTextPainter(StdIcon::Presets, FitPlacement::Centered));
     presetsButton->ClickEvent.Connect(&presets, &YPresetManager::OnPresetsButtonClicked);
     presetsButton->SetHelpText(YString("<name><img icon=presets> Presets</name> button shows the oscillator's "
                                        "presets; with <control> held it loads a random one."));
     buttons->AddControl(presetsButton);
-    auto* randomize = new YButton(advancedPanel, YString("Randomize"), MakeTextPainter(StdIcon::Randomize, 0));
+    auto* randomize =
+        new YButton(advancedPanel, YString("Randomize"), MakeTextPainter(StdIcon::Randomize, FitPlacement::Centered));
     randomize->ClickEvent.Connect(&presets, &YPresetManager::OnRandomizeButtonClicked);
     randomize->SetHelpText(YString("<name><img icon=randomize> Randomize</name> button makes random settings from "
                                    "the oscillator's presets."));

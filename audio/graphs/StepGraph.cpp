@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int32_t CursorArrow = 0, CursorPen = 6, CursorHollow = 13;
 constexpr int64_t DefaultValueEntry = 1, HelpEntry = 2;
 constexpr int32_t ShapeSize = 8192;
 
@@ -213,11 +212,11 @@ int32_t StepGraph::OnMessage(YGraphEditor& editor, ControlMessage& message)
     }
 }
 
-int32_t StepGraph::GetCursorAt(YGraphEditor& editor, const YPoint&, StyleCursor*&)
+StdCursor StepGraph::GetCursorAt(YGraphEditor& editor, const YPoint&, StyleCursor*&)
 {
     if (!pointers[0].leftDown && !pointers[0].rightDown)
-        return CursorArrow;
-    return (GetKeyModifiers(editor) & keystate::Ctrl) ? CursorHollow : CursorPen;
+        return StdCursor::Arrow;
+    return (GetKeyModifiers(editor) & keystate::Ctrl) ? StdCursor::Hollow : StdCursor::Pen;
 }
 
 void StepGraph::ShowStepMenu(YGraphEditor& editor, int32_t step)

@@ -42,7 +42,7 @@ public:
 
     void Paint(YGraphEditor& editor, YDrawer& drawer) override;
     int32_t OnMessage(YGraphEditor& editor, ControlMessage& message) override;
-    int32_t GetCursorAt(YGraphEditor& editor, const YPoint& point, StyleCursor*& cursor) override;
+    StdCursor GetCursorAt(YGraphEditor& editor, const YPoint& point, StyleCursor*& cursor) override;
 
     // Writes one step's value (rounded to float) and, with a generator and a current type, its
     // type. Fires nothing of the graph's own.

@@ -181,9 +181,9 @@ TEST_F(StepGraphTest, RightClicksResetOrOpenTheMenuByTheSettingAndCtrlAlone)
 TEST_F(StepGraphTest, PointersCursorsAndFocus)
 {
     StyleCursor* cursor = nullptr;
-    EXPECT_EQ(graph.GetCursorAt(*editor, AtStep(0, 0.5), cursor), 0);
+    EXPECT_EQ(graph.GetCursorAt(*editor, AtStep(0, 0.5), cursor), StdCursor::Arrow);
     Send(MessageLeftDown, AtStep(0, 0.5), keystate::LeftButton);
-    EXPECT_EQ(graph.GetCursorAt(*editor, AtStep(0, 0.5), cursor), 6);
+    EXPECT_EQ(graph.GetCursorAt(*editor, AtStep(0, 0.5), cursor), StdCursor::Pen);
     // Touch point 2 keeps its own drag; 16 and above are not handled.
     EXPECT_EQ(Send(MessageLeftDown, AtStep(6, 1), keystate::LeftButton, 2), 1);
     EXPECT_TRUE(graph.pointers[2].leftDown);

@@ -147,7 +147,7 @@ void YStepSequence::BuildTypePanel()
         typeIcons[t] = std::make_unique<YBitmap>();
         DrawStepTypeIcon(*typeIcons[t], t, GetColor(StyleColor::Shape));
         auto* button = new YButton(panel, YString("Type") + YString::FromInteger(t),
-                                   MakeTextPainter(typeIcons[t].get(), uint8_t(0)), nullptr);
+                                   MakeTextPainter(typeIcons[t].get(), FitPlacement::Centered), nullptr);
         // Pressing the selected type again clears the selection.
         button->ButtonFlags |= YButton::ClickToggles | YButton::Unswitchable;
         button->SetSwitchedValue(t);

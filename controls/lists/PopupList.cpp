@@ -19,7 +19,6 @@ namespace {
 
 constexpr int32_t ChosenResult = 1;
 constexpr int32_t CancelledResult = 2;
-constexpr int32_t CursorNo = 5;
 constexpr int32_t RowInset = 4;
 
 using controlinternals::ClampToInt32;
@@ -199,8 +198,8 @@ void PopupList::PaintItem(YDrawer& drawer, const YTextPainterPtr& painter, const
         YStyles* style = GetScaledStyle();
         YAlphaMask* mark = style != nullptr ? style->GetStdIcon(StdIcon::Right, this, drawState) : nullptr;
         if (HasSubmenu(index) && mark != nullptr && mark->width > 0 && mark->height > 0)
-            drawer.DrawAlphaMaskFitted(column, *mark, YRect{0, 0, mark->width - 1, mark->height - 1}, 0,
-                                       drawer.GetColor(StyleColor::Shape), BlendModeAlphaBlend);
+            drawer.DrawAlphaMaskFitted(column, *mark, YRect{0, 0, mark->width - 1, mark->height - 1},
+                                       FitPlacement::Centered, drawer.GetColor(StyleColor::Shape), BlendModeAlphaBlend);
     }
     YListBox::PaintItem(drawer, painter, content, drawState, index);
 }
@@ -413,9 +412,9 @@ int32_t PopupList::OnMessage(ControlMessage& message)
     return YListBox::OnMessage(message);
 }
 
-int32_t PopupList::GetCursorAt(const YPoint& point, StyleCursor*&)
+StdCursor PopupList::GetCursorAt(const YPoint& point, StyleCursor*&)
 {
-    return ItemAt(point) >= 0 ? controlinternals::CursorLink : CursorNo;
+    return ItemAt(point) >= 0 ? StdCursor::Link : StdCursor::No;
 }
 
 // ----- PopupMenu -------------------------------------------------------------------------------

@@ -43,7 +43,7 @@ public:
     void GetContentSize(int32_t& width, int32_t& height) override;
     int32_t OnMessage(ControlMessage& message) override;
     // "link" over a row, "no" elsewhere.
-    int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
+    StdCursor GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
     // Leaves the submenu column (the gap and the mark's width) at the right of every row while
     // some row has a submenu; draws the mark there for a row with one.
     void PaintItem(YDrawer& drawer, const YTextPainterPtr& painter, const YRect& rect, uint8_t drawState,

@@ -85,7 +85,7 @@ public:
     void BuildHelpText(YElement& element) override;
     int32_t OnMessage(ControlMessage& message) override;
     void DragFinished(YControl* target, const YString& data, const YPoint& point, bool accepted) override;
-    int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
+    StdCursor GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
     // "selected": the current item's text; one "item" child per checked or selected item.
     bool SaveWindowState(YElement& node) override;
     void LoadWindowState(YElement& node) override;

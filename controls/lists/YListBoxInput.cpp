@@ -17,9 +17,6 @@ namespace {
 using namespace vk;
 using namespace keystate;
 
-constexpr int32_t CursorMove = 9;
-constexpr int32_t CursorNo = 5;
-
 bool IsNavigationKey(int32_t key)
 {
     return key == PageUp || key == PageDown || key == End || key == Home || key == Left || key == Up || key == Right ||
@@ -369,15 +366,15 @@ int32_t YListBox::OnKeyDown(ControlMessage& message)
 
 // ----- cursor and help -------------------------------------------------------------------------
 
-int32_t YListBox::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
+StdCursor YListBox::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
 {
     if ((listBoxFlags & ItemMovable) != 0 && pressed && grabOffset.x >= 0)
-        return CursorMove;
+        return StdCursor::Move;
     const int32_t index = ItemAt(point);
     YListBoxItem* item = GetItem(index);
     if (item != nullptr && ShowsCheckBoxes() && item->HasCheckBox() &&
         controlinternals::RectContains(GetCheckBoxRect(GetItemRect(index)), point))
-        return item->IsEnabled() ? controlinternals::CursorLink : CursorNo;
+        return item->IsEnabled() ? StdCursor::Link : StdCursor::No;
     return YListControl::GetCursorAt(point, cursor);
 }
 

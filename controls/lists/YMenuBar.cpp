@@ -394,12 +394,12 @@ int32_t YMenuBar::OnMessage(ControlMessage& message)
     }
 }
 
-int32_t YMenuBar::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
+StdCursor YMenuBar::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
 {
     const int32_t index = EntryAt(point.x, point.y);
     if (IsEntry(index) && entries[index]->IsEnabled()) {
         cursor = nullptr;
-        return controlinternals::CursorLink;
+        return StdCursor::Link;
     }
     return YControl::GetCursorAt(point, cursor);
 }

@@ -92,7 +92,7 @@ public:
     void Paint(YDrawer& drawer) override;
     int32_t OnMessage(ControlMessage& message) override;
     // "link" over an enabled entry.
-    int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
+    StdCursor GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
     // The entry's painter in its content rectangle with the draw state, opaque.
     virtual void PaintEntry(YDrawer& drawer, int32_t index, const YRect& content, uint8_t drawState);
 

@@ -358,8 +358,8 @@ TEST_F(MenuBarTest, TheCurrentEntryIsPaintedLastAndSelected)
     EXPECT_EQ(barStyle.boxes[2].rect.y1, bar->Size.y - 1);
 
     StyleCursor* cursor = nullptr;
-    EXPECT_EQ(bar->GetCursorAt(YPoint{Middle(0), 5}, cursor), 4);
-    EXPECT_NE(bar->GetCursorAt(YPoint{Middle(2), 5}, cursor), 4);  // disabled
+    EXPECT_EQ(bar->GetCursorAt(YPoint{Middle(0), 5}, cursor), StdCursor::Link);
+    EXPECT_NE(bar->GetCursorAt(YPoint{Middle(2), 5}, cursor), StdCursor::Link);  // disabled
     SendToBar(MessageLeftDown, Middle(2));
     EXPECT_FALSE(IsShown(view));  // a disabled entry opens nothing
 }

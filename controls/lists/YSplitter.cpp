@@ -413,17 +413,17 @@ void YSplitter::Paint(YDrawer& drawer)
     }
 }
 
-int32_t YSplitter::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
+StdCursor YSplitter::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
 {
     BarHit hit{dragColumn, dragRow};
     if (hit.column < 0 && hit.row < 0)
         hit = HitTestBars(point, false);
     if (hit.column >= 0 && hit.row >= 0)
-        return controlinternals::CursorSize;
+        return StdCursor::Size;
     if (hit.column >= 0)
-        return controlinternals::CursorArrowLeftRight;
+        return StdCursor::ArrowLeftRight;
     if (hit.row >= 0)
-        return controlinternals::CursorArrowUpDown;
+        return StdCursor::ArrowUpDown;
     return YControl::GetCursorAt(point, cursor);
 }
 

@@ -84,7 +84,7 @@ public:
     void Paint(YDrawer& drawer) override;
     int32_t OnMessage(ControlMessage& message) override;
     // "size" over a crossing of bars, "arrowlr" over a column bar, "arrowud" over a row bar.
-    int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
+    StdCursor GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
     bool SaveWindowState(YElement& node) override;
     void LoadWindowState(YElement& node) override;
 

@@ -219,9 +219,9 @@ TEST_F(SplitterTest, CursorsNameTheBarsUnderThePoint)
     splitter->SetGridSize(2, 2);
     LayOut(200, 200);  // tracks of 97.5 and bars at 97 .. 101
     StyleCursor* cursor = nullptr;
-    EXPECT_EQ(splitter->GetCursorAt(YPoint{99, 99}, cursor), 10);  // "size"
-    EXPECT_EQ(splitter->GetCursorAt(YPoint{99, 20}, cursor), 12);  // "arrowlr"
-    EXPECT_EQ(splitter->GetCursorAt(YPoint{20, 99}, cursor), 11);  // "arrowud"
+    EXPECT_EQ(splitter->GetCursorAt(YPoint{99, 99}, cursor), StdCursor::Size);            // "size"
+    EXPECT_EQ(splitter->GetCursorAt(YPoint{99, 20}, cursor), StdCursor::ArrowLeftRight);  // "arrowlr"
+    EXPECT_EQ(splitter->GetCursorAt(YPoint{20, 99}, cursor), StdCursor::ArrowUpDown);     // "arrowud"
 }
 
 TEST_F(SplitterTest, MinimaThatDoNotFitAreGivenUp)

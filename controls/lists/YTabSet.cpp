@@ -102,7 +102,8 @@ YTabSet::YTabSet(YControl* parent, const YString& id, bool fitAllButtons) : YCon
     const Side sides[] = {{"Left", StdIcon::LeftTriangle, SideLeft, &YTabSet::OnScrollLeft, &leftButton},
                           {"Right", StdIcon::RightTriangle, SideRight, &YTabSet::OnScrollRight, &rightButton}};
     for (const Side& side : sides) {
-        auto* button = new YRepeaterButton(this, YString::FromLatin1(side.id), MakeTextPainter(side.icon, 0));
+        auto* button =
+            new YRepeaterButton(this, YString::FromLatin1(side.id), MakeTextPainter(side.icon, FitPlacement::Centered));
         button->SetFlag(ControlFlag::tabstop, false);
         button->SetFlag(ControlFlag::UseParentHelp, true);
         auto* layout = new YSideLayout(this, side.side);
@@ -464,13 +465,13 @@ void YTabSet::UpdateEnableButtons()
             continue;
         if (tab->enableButton == nullptr) {
             EnsureTabContainer(*tab);
-            YTextPainterPtr off = MakeTextPainter(StdIcon::Enable, 0);
+            YTextPainterPtr off = MakeTextPainter(StdIcon::Enable, FitPlacement::Centered);
             off.Edit().painterAlpha = SwitchOffOpacity;
             off.Edit().iconAlpha = SwitchOffOpacity;
             auto* button = new YButton(tab->container, YString("Enable"), off);
             tab->AddControl(button, true);
             button->ButtonFlags |= YButton::Switchable;
-            button->SetSwitchedContent(MakeTextPainter(StdIcon::Enable, 0));
+            button->SetSwitchedContent(MakeTextPainter(StdIcon::Enable, FitPlacement::Centered));
             button->ClickEvent.Connect(this, &YTabSet::OnEnableButton);
             tab->enableButton = button;
         }
@@ -824,16 +825,16 @@ int32_t YTabSet::OnMessage(ControlMessage& message)
     }
 }
 
-int32_t YTabSet::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
+StdCursor YTabSet::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
 {
     const int32_t p = TabAt(point);
     if (p >= 0 && p != GetSelection()) {
         cursor = nullptr;
-        return controlinternals::CursorLink;
+        return StdCursor::Link;
     }
     if (p >= 0 && displayOrder != nullptr) {
         cursor = nullptr;
-        return controlinternals::CursorMove;
+        return StdCursor::Move;
     }
     return YControl::GetCursorAt(point, cursor);
 }

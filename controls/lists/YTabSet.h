@@ -103,7 +103,7 @@ public:
     int32_t PreFilter(YControl* target, ControlMessage& message) override;
     int32_t OnMessage(ControlMessage& message) override;
     // "move" over the selected tab with a display order, "link" over the others.
-    int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
+    StdCursor GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
     // "selected": the clamped selected position.
     bool SaveWindowState(YElement& node) override;
     void LoadWindowState(YElement& node) override;

@@ -338,8 +338,8 @@ TEST_F(TabSetTest, AMoveWithoutButtonsEndsADragAndNoOrderOnlySelects)
     EXPECT_EQ(tabs->dragSource, -1);
     EXPECT_EQ(order, (std::vector<int32_t>{0, 1, 2}));
     StyleCursor* cursor = nullptr;
-    EXPECT_EQ(tabs->GetCursorAt(Middle(0), cursor), 9);  // "move" over the selected tab
-    EXPECT_EQ(tabs->GetCursorAt(Middle(1), cursor), 4);
+    EXPECT_EQ(tabs->GetCursorAt(Middle(0), cursor), StdCursor::Move);  // "move" over the selected tab
+    EXPECT_EQ(tabs->GetCursorAt(Middle(1), cursor), StdCursor::Link);
     tabs->SetDisplayOrder(nullptr);
 }
 

@@ -132,7 +132,7 @@ public:
     void BuildHelpText(YElement& element) override;
     int32_t OnMessage(ControlMessage& message) override;
     // The link cursor over check boxes and the open/close column of items with children.
-    int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
+    StdCursor GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
     // The current item's path under "selected", then the open and checked branches.
     bool SaveWindowState(YElement& node) override;
     void LoadWindowState(YElement& node) override;

@@ -107,12 +107,12 @@ int32_t YTreeControl::OnKeyDown(ControlMessage& message)
     }
 }
 
-int32_t YTreeControl::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
+StdCursor YTreeControl::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
 {
     const int32_t row = RowAt(point);
     if (YTreeItem* item = GetRowItem(row)) {
         if (OverCheckBox(item, point.x) || OverExpander(item, point.x))
-            return controlinternals::CursorLink;
+            return StdCursor::Link;
     }
     return YListControl::GetCursorAt(point, cursor);
 }

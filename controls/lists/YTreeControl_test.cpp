@@ -450,9 +450,9 @@ TEST_F(TreeControlTest, HelpAndCursor)
     StyleCursor* cursor = nullptr;
     const YRect row = tree->GetRowRect(2);
     const int32_t y = (row.y0 + row.y1) / 2;
-    EXPECT_EQ(tree->GetCursorAt(YPoint{ColumnLeft(2) + 1, y}, cursor), 4) << "over a check box";
-    EXPECT_EQ(tree->GetCursorAt(YPoint{ColumnLeft(1) - 3, tree->GetRowRect(1).y0 + 1}, cursor), 4);
-    EXPECT_NE(tree->GetCursorAt(YPoint{ColumnLeft(2) - 3, y}, cursor), 4) << "no children there";
+    EXPECT_EQ(tree->GetCursorAt(YPoint{ColumnLeft(2) + 1, y}, cursor), StdCursor::Link) << "over a check box";
+    EXPECT_EQ(tree->GetCursorAt(YPoint{ColumnLeft(1) - 3, tree->GetRowRect(1).y0 + 1}, cursor), StdCursor::Link);
+    EXPECT_NE(tree->GetCursorAt(YPoint{ColumnLeft(2) - 3, y}, cursor), StdCursor::Link) << "no children there";
 }
 
 TEST_F(TreeControlTest, TheWheelScrollsAndADeepTreeLoadsPaintsAndSaves)

@@ -294,9 +294,9 @@ uint8_t YButton::GetDrawState()
     return drawState;
 }
 
-int32_t YButton::GetCursorAt(const YPoint&, StyleCursor*&)
+StdCursor YButton::GetCursorAt(const YPoint&, StyleCursor*&)
 {
-    return controlinternals::CursorLink;
+    return StdCursor::Link;
 }
 
 // ----- clicks ----------------------------------------------------------------------------------

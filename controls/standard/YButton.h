@@ -87,7 +87,7 @@ public:
     int32_t HandleWindowMessage(ControlMessage& message) override;
     int32_t OnMessage(ControlMessage& message) override;
     // The "link" cursor everywhere on the button.
-    int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
+    StdCursor GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
     // "switched" for a grouped or switchable button.
     bool SaveWindowState(YElement& node) override;
     void LoadWindowState(YElement& node) override;

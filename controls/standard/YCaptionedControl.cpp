@@ -31,7 +31,7 @@ YTextPainterPtr MaskPainter(YAlphaMask& mask)
     YTextPainter& edit = painter.Edit();
     edit.SetMask(&mask);
     edit.iconColorIndex = StyleColor::Shape;
-    edit.iconPlacement = 0;
+    edit.iconPlacement = FitPlacement::Centered;
     return painter;
 }
 

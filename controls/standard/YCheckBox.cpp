@@ -204,9 +204,9 @@ int32_t YCheckBox::OnMessage(ControlMessage& message)
     return YCaptionedControl::OnMessage(message);
 }
 
-int32_t YCheckBox::GetCursorAt(const YPoint&, StyleCursor*&)
+StdCursor YCheckBox::GetCursorAt(const YPoint&, StyleCursor*&)
 {
-    return controlinternals::CursorLink;
+    return StdCursor::Link;
 }
 
 bool YCheckBox::SaveWindowState(YElement& node)

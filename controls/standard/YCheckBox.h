@@ -60,7 +60,7 @@ public:
     // Enter up is taken; the rest goes to the control core.
     int32_t OnMessage(ControlMessage& message) override;
     // The "link" cursor everywhere on the box.
-    int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
+    StdCursor GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
     bool ShowsHover() override { return true; }
     // The control's, then the check state, the radio look and the box's own image for a state
     // of 0..2.

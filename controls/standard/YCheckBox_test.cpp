@@ -132,7 +132,7 @@ TEST_F(CheckBoxTest, ConstructionSetsTheCheckBoxDefaults)
     EXPECT_EQ(box->Group, nullptr);
     EXPECT_EQ(box->BoxFlags, 0);
     StyleCursor* cursor = nullptr;
-    EXPECT_EQ(box->GetCursorAt(YPoint{1, 1}, cursor), controlinternals::CursorLink);
+    EXPECT_EQ(box->GetCursorAt(YPoint{1, 1}, cursor), StdCursor::Link);
 }
 
 // Construction limits the state in the storage in use and takes it as the default.

@@ -77,7 +77,8 @@ YCollapsibleContainer::YCollapsibleContainer(YControl* parent, const YString& id
     MakeHelpRoot(*this);
     collapsed.pointer = &collapsed.value;
 
-    const YTextPainterPtr icon = MakeTextPainter(Horizontal ? StdIcon::CollapseSideways : StdIcon::Collapse, 0);
+    const YTextPainterPtr icon =
+        MakeTextPainter(Horizontal ? StdIcon::CollapseSideways : StdIcon::Collapse, FitPlacement::Centered);
     const YTextPainterPtr collapseFace =
         captions.onCollapse ? MakeTextPainter(Caption, TextLayout::SingleLineVCenter) : icon;
     expandFace = (Horizontal || Caption.IsEmpty()) ? icon : MakeTextPainter(Caption, TextLayout::SingleLineVCenter);

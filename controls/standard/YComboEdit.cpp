@@ -35,7 +35,7 @@ YComboEdit::~YComboEdit()
 
 void YComboEdit::AddMenuButton()
 {
-    MenuButton = new YButton(this, YString("Menu"), MakeTextPainter(StdIcon::DownTriangle, 0));
+    MenuButton = new YButton(this, YString("Menu"), MakeTextPainter(StdIcon::DownTriangle, FitPlacement::Centered));
     // The edit keeps the focus: Up and Down reach the list without the button.
     MenuButton->SetFlag(ControlFlag::tabstop, false);
     MenuButton->SetFlag(ControlFlag::UseParentHelp, true);

@@ -69,7 +69,6 @@ public:
     // Whether a focused edit blinks its bar; off, the bar stays shown (pictures of windows, which
     // must not catch either phase of a timer that follows the wall clock). GUI thread only.
     static inline bool CursorBlinks = true;
-    static constexpr int32_t CursorIBeam = 3;
 
     // The edit with its scroll bars (hidden) docked right and bottom, and when asked the keyboard
     // button "Key" docked right, showing the keyboard icon.
@@ -91,7 +90,7 @@ public:
     void BuildHelpText(YElement& element) override;
     int32_t OnMessage(ControlMessage& message) override;
     // The I-beam everywhere.
-    int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
+    StdCursor GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
     bool ShowsHover() override { return true; }
     bool SaveWindowState(YElement& node) override;
     // "text" replaces the text; cursor, anchor and selection end are clamped to it and the lines

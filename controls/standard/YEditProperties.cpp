@@ -92,9 +92,9 @@ void YEdit::BuildHelpText(YElement& element)
         element.AddChild(YString("controlitem"))->value = YString::FromLatin1(item);
 }
 
-int32_t YEdit::GetCursorAt(const YPoint&, StyleCursor*&)
+StdCursor YEdit::GetCursorAt(const YPoint&, StyleCursor*&)
 {
-    return CursorIBeam;
+    return StdCursor::IBeam;
 }
 
 bool YEdit::SaveWindowState(YElement& node)

@@ -133,10 +133,10 @@ void YColorLabel::Paint(YDrawer& drawer)
         YCaptionedControl::Paint(drawer);
 }
 
-int32_t YColorLabel::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
+StdCursor YColorLabel::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
 {
     if ((LabelFlags & Clickable) != 0)
-        return controlinternals::CursorLink;
+        return StdCursor::Link;
     return YCaptionedControl::GetCursorAt(point, cursor);
 }
 

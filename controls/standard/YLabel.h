@@ -62,7 +62,7 @@ public:
     // The swatch in the client area shrunk by the inset, then the content over it.
     void Paint(YDrawer& drawer) override;
     // The "link" cursor while clickable; else the base's.
-    int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
+    StdCursor GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
 
     // The swatch's colour: the explicit colour, else the colour index's, its alpha scaled by
     // the opacity and by the alpha of style colour 1.

@@ -163,9 +163,9 @@ TEST_F(LabelTest, AClickableSwatchShowsTheLinkCursor)
 {
     auto* swatch = new YColorLabel(window.get(), YString("swatch"));
     StyleCursor* cursor = nullptr;
-    EXPECT_NE(swatch->GetCursorAt(YPoint{1, 1}, cursor), 4);
+    EXPECT_NE(swatch->GetCursorAt(YPoint{1, 1}, cursor), StdCursor::Link);
     swatch->LabelFlags = YColorLabel::Clickable;
-    EXPECT_EQ(swatch->GetCursorAt(YPoint{1, 1}, cursor), 4);
+    EXPECT_EQ(swatch->GetCursorAt(YPoint{1, 1}, cursor), StdCursor::Link);
 }
 
 TEST_F(LabelTest, ALabeledControlGoesIntoATwoColumnGridOrTheLastLayout)

@@ -106,14 +106,16 @@ YOnScreenKeyboard::YOnScreenKeyboard(YControl* parent, const YString& id, const 
     AddSpacer(*keys);
     YPanel* editing = AddPanel(*this, *keys, "SpecKeys2", 0);
     YLayout& column = *editing->Layouts[0];
-    AddKey(*editing, &column, YString("BackSpace"), MakeTextPainter(YString("Backspace"), backspaceIcon.get(), 1, 0),
+    AddKey(*editing, &column, YString("BackSpace"),
+           MakeTextPainter(YString("Backspace"), backspaceIcon.get(), YTextPainter::IconLeft, FitPlacement::Centered),
            BackspaceKey, true);
     AddKey(*editing, &column, YString("Delete"), MakeTextPainter("Delete", TextLayout::SingleLineVCenter), DeleteKey,
            true);
     if (multiLine) {
         AddKey(*editing, &column, YString("Tab"), MakeTextPainter("Tab", TextLayout::SingleLineVCenter), TabKey, true);
-        AddKey(*editing, &column, YString("Enter"), MakeTextPainter(YString("Enter"), enterIcon.get(), 1, 0), EnterKey,
-               true);
+        AddKey(*editing, &column, YString("Enter"),
+               MakeTextPainter(YString("Enter"), enterIcon.get(), YTextPainter::IconLeft, FitPlacement::Centered),
+               EnterKey, true);
     }
     if (!letters && !symbols)
         return;

@@ -72,7 +72,7 @@ YClickablePanel::YClickablePanel(YControl* parent, const YString& id, PanelHelpB
         return;
     SetFlag(ControlFlag::HelpRoot, false);
     SetFlag(ControlFlag::UseParentHelp, false);
-    auto* button = new YButton(this, YString("Help"), MakeTextPainter(StdIcon::Help, 0));
+    auto* button = new YButton(this, YString("Help"), MakeTextPainter(StdIcon::Help, FitPlacement::Centered));
     auto* side = new YSideLayout(this, SideTop);
     side->AddControl(button);
     button->LayoutRatio.x = 0;

@@ -148,7 +148,7 @@ void YPiano::MakeBorderButtons()
 
 YRepeaterButton* YPiano::MakeBorderButton(int32_t side, StdIcon icon, int32_t step)
 {
-    auto* button = new YRepeaterButton(this, YString(), MakeTextPainter(icon, uint8_t(0)));
+    auto* button = new YRepeaterButton(this, YString(), MakeTextPainter(icon, FitPlacement::Centered));
     button->SetFlag(ControlFlag::UseParentHelp, true);
     button->TaggedData.Insert(BorderStepTag, HashSetValue{1, reinterpret_cast<void*>(intptr_t(step)), 0});
     button->ClickEvent.Connect(this, &YPiano::OnBorderButton);

@@ -4,7 +4,7 @@
 // at 0.9 times the last interval, truncated, down to the minimum (40 ms). It never clicks on
 // release.
 //
-//     auto* up = new YRepeaterButton(switcher, "up", MakeTextPainter(std::int32_t(2), 0));
+//     auto* up = new YRepeaterButton(switcher, "up", MakeTextPainter(StdIcon::Up, FitPlacement::Centered));
 //     up->ClickEvent.Connect(owner, &Owner::OnStep);
 //
 // A tick that finds the button held only by the mouse while the control core no longer reports

@@ -319,17 +319,17 @@ int32_t YScrollBar::HandleMouse(ControlMessage& message)
     return 1;
 }
 
-int32_t YScrollBar::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
+StdCursor YScrollBar::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
 {
     using namespace controlinternals;
     cursor = nullptr;
     if (dragging != 0)
-        return CursorMove;
+        return StdCursor::Move;
     switch (HitTest(IsHorizontal() ? point.x : point.y).part) {
     case ScrollBarPart::BackArrow:
-    case ScrollBarPart::ForwardArrow: return CursorLink;
-    case ScrollBarPart::Thumb: return CursorMove;
-    default: return CursorArrow;
+    case ScrollBarPart::ForwardArrow: return StdCursor::Link;
+    case ScrollBarPart::Thumb: return StdCursor::Move;
+    default: return StdCursor::Arrow;
     }
 }
 

@@ -48,7 +48,7 @@ public:
     int32_t OnMessage(ControlMessage& message) override;
     // For the part the style finds at the point (relative to the bar): move while dragging or on
     // the thumb, link over the arrows, arrow over the page area and without a style.
-    int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
+    StdCursor GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
     bool ShowsHover() override { return true; }
     // The control's, then the range the thumb is placed from.
     void Describe(ControlElement& element) override;

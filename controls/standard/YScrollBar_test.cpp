@@ -377,7 +377,7 @@ TEST_F(ScrollBarTest, AMoveWithoutButtonsEndsADragWhoseReleaseWentElsewhere)
     Send(*bar, MessageLeftDown, 50);
     ASSERT_TRUE(bar->IsDragging());
     StyleCursor* own = nullptr;
-    EXPECT_EQ(bar->GetCursorAt(YPoint{5, 8}, own), controlinternals::CursorMove) << "over an arrow, while dragging";
+    EXPECT_EQ(bar->GetCursorAt(YPoint{5, 8}, own), StdCursor::Move) << "over an arrow, while dragging";
     Send(*bar, MessagePointerMove, 70, 0);
     EXPECT_FALSE(bar->IsDragging());
     EXPECT_EQ(bar->GetScrollPosition(), 500);
@@ -399,9 +399,10 @@ TEST_F(ScrollBarTest, TheCursorShowsArrowsPageAreaAndThumb)
     using namespace controlinternals;
     struct Case {
         int32_t y;
-        int32_t cursor;
-    } cases[] = {{0, CursorLink},  {14, CursorLink},  {15, CursorArrow}, {45, CursorArrow}, {46, CursorMove},
-                 {65, CursorMove}, {66, CursorArrow}, {85, CursorArrow}, {86, CursorLink},  {99, CursorLink}};
+        StdCursor cursor;
+    } cases[] = {{0, StdCursor::Link},  {14, StdCursor::Link}, {15, StdCursor::Arrow}, {45, StdCursor::Arrow},
+                 {46, StdCursor::Move}, {65, StdCursor::Move}, {66, StdCursor::Arrow}, {85, StdCursor::Arrow},
+                 {86, StdCursor::Link}, {99, StdCursor::Link}};
     for (const Case& c : cases) {
         StyleCursor* own = nullptr;
         EXPECT_EQ(bar->GetCursorAt(YPoint{8, c.y}, own), c.cursor) << c.y;
@@ -431,8 +432,12 @@ TEST_F(ScrollBarTest, TheBarHitTestsWithTheThumbItsStylePainted)
     using namespace controlinternals;
     struct Case {
         int32_t y;
-        int32_t cursor;
-    } cases[] = {{19, CursorArrow}, {20, CursorMove}, {30, CursorMove}, {31, CursorArrow}, {50, CursorArrow}};
+        StdCursor cursor;
+    } cases[] = {{19, StdCursor::Arrow},
+                 {20, StdCursor::Move},
+                 {30, StdCursor::Move},
+                 {31, StdCursor::Arrow},
+                 {50, StdCursor::Arrow}};
     for (const Case& c : cases) {
         StyleCursor* own = nullptr;
         EXPECT_EQ(bar->GetCursorAt(YPoint{8, c.y}, own), c.cursor) << c.y;

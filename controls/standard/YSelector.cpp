@@ -310,9 +310,9 @@ void YSelector::TrackHover(const YPoint& point)
     Invalidate();
 }
 
-int32_t YSelector::GetCursorAt(const YPoint&, StyleCursor*&)
+StdCursor YSelector::GetCursorAt(const YPoint&, StyleCursor*&)
 {
-    return controlinternals::CursorLink;
+    return StdCursor::Link;
 }
 
 int32_t YSelector::OnMessage(ControlMessage& message)

@@ -91,7 +91,7 @@ public:
     void Actualise() override;
     int32_t OnMessage(ControlMessage& message) override;
     // Always "link".
-    int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
+    StdCursor GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
     // The control's state, then "selected".
     bool SaveWindowState(YElement& node) override;
     // With "selected": the control's state and that item (clamped, no event); without it the

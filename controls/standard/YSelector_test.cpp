@@ -116,7 +116,7 @@ TEST_F(SelectorTest, TheConstructorSetsTheTypeHoverAndNoUpperCaseAndFillsFromThe
     EXPECT_EQ(made->GetSelection(), 3);
     EXPECT_TRUE(made->UsesOwnStorage());
     StyleCursor* cursor = nullptr;
-    EXPECT_EQ(made->GetCursorAt(YPoint{0, 0}, cursor), 4);
+    EXPECT_EQ(made->GetCursorAt(YPoint{0, 0}, cursor), StdCursor::Link);
 
     // Without the fill request the descriptor is bound but lists nothing.
     CountingSelector* bare = NewSelector(IntValue(0, 4, 3), YRect{10, 50, 129, 79}, SelectorFill::Empty);

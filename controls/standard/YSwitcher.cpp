@@ -46,7 +46,8 @@ YSwitcher::YSwitcher(YControl* parent, const YString& id, YValueDescriptor* swit
     const Arrow made[] = {{"Right", StdIcon::RightTriangle, &YSwitcher::OnRightArrow, &RightArrow},
                           {"Left", StdIcon::LeftTriangle, &YSwitcher::OnLeftArrow, &LeftArrow}};
     for (const Arrow& arrow : made) {
-        auto* button = new YRepeaterButton(this, YString::FromLatin1(arrow.id), MakeTextPainter(arrow.icon, 0));
+        auto* button = new YRepeaterButton(this, YString::FromLatin1(arrow.id),
+                                           MakeTextPainter(arrow.icon, FitPlacement::Centered));
         button->SetSpace(0);
         button->ControlType = ControlKind::NoBackground;
         button->SetFlag(ControlFlag::UseParentHelp, true);
@@ -74,10 +75,10 @@ void YSwitcher::BuildHelpText(YElement& element)
         element.AddChild(YString("controlitem"))->value = YString::FromLatin1(line);
 }
 
-int32_t YSwitcher::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
+StdCursor YSwitcher::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
 {
     if (GetValueDescriptor() != nullptr)
-        return controlinternals::CursorLink;
+        return StdCursor::Link;
     return YValueControl::GetCursorAt(point, cursor);
 }
 

@@ -41,7 +41,7 @@ public:
     void BuildHelpText(YElement& element) override;
     int32_t OnMessage(ControlMessage& message) override;
     // "link" while bound, else the control core's answer.
-    int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
+    StdCursor GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
 
     // The arrows' clicks: one step up or down, then a repaint and on-change when it changed.
     void OnRightArrow(ControlEventArgs& args);

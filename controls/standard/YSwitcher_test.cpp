@@ -171,7 +171,7 @@ TEST_F(SwitcherTest, WithoutADescriptorNothingStepsAndTheInputGoesOn)
     EXPECT_EQ(Send(MessageRightUp, YPoint{5, 5}), 1);
     EXPECT_EQ(changes.count, 1);
     StyleCursor* cursor = nullptr;
-    EXPECT_NE(made->GetCursorAt(YPoint{5, 5}, cursor), 4);
+    EXPECT_NE(made->GetCursorAt(YPoint{5, 5}, cursor), StdCursor::Link);
 
     // Without arrows a click inside is the switcher's, bound or not.
     NewSwitcher(nullptr, SwitcherArrows::Hidden);
@@ -183,7 +183,7 @@ TEST_F(SwitcherTest, AClickOnTheTextOpensTheValueListAtTheRelease)
 {
     YSwitcher* made = NewSwitcher(IntValue(0, 9, 5));
     StyleCursor* cursor = nullptr;
-    EXPECT_EQ(made->GetCursorAt(YPoint{5, 5}, cursor), 4);
+    EXPECT_EQ(made->GetCursorAt(YPoint{5, 5}, cursor), StdCursor::Link);
     OtherPopup();
     EXPECT_EQ(Send(MessageLeftDown, YPoint{5, 5}, keystate::LeftButton), 1);
     EXPECT_EQ(Send(MessageLeftDoubleClick, YPoint{5, 5}, keystate::LeftButton), 1);

@@ -12,10 +12,6 @@
 
 namespace {
 
-using controlinternals::CursorArrow;
-using controlinternals::CursorLink;
-
-constexpr int32_t CursorHollow = 13;
 constexpr int32_t WheelNotch = 120;
 constexpr uint8_t Buttons = keystate::LeftButton | keystate::MiddleButton | keystate::RightButton;
 
@@ -135,18 +131,18 @@ bool YTracker::HasOwnHelp(bool)
     return true;
 }
 
-int32_t YTracker::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
+StdCursor YTracker::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
 {
     if (ClickEditing) {
         if (Window != nullptr && Window->HasNativeWindow() && (GetKeyModifiers(*this) & keystate::Shift) != 0)
-            return CursorLink;
+            return StdCursor::Link;
         if (IsInValueBox(point))
-            return CursorLink;
+            return StdCursor::Link;
     }
     if (IsDraggingRelatively())
-        return CursorHollow;
+        return StdCursor::Hollow;
     if (IsDraggingAbsolutely())
-        return CursorArrow;
+        return StdCursor::Arrow;
     return YValueControl::GetCursorAt(point, cursor);
 }
 

@@ -51,7 +51,7 @@ public:
     int32_t OnMessage(ControlMessage& message) override;
     // "link" with click editing while Shift is held (native window) or over the value box;
     // "hollow" during a relative drag, "arrow" during an absolute one; else the control's.
-    int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
+    StdCursor GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
 
     // ----- operations added here -----------------------------------------------------------
     // The point (control coordinates) lies in the value box the style gives, ends included.

@@ -148,7 +148,7 @@ TEST_F(TrackerTest, ARelativeDragWheelsByVerticalMovementAndKeepsThePointerInPla
         EXPECT_EQ(IntOf(t->GetValueDescriptor()), 50) << c.name << ": Ctrl + press changes nothing";
         EXPECT_TRUE(t->IsDraggingRelatively()) << c.name;
         StyleCursor* cursor = nullptr;
-        EXPECT_EQ(t->GetCursorAt({50, 50}, cursor), 13) << c.name << ": hollow";
+        EXPECT_EQ(t->GetCursorAt({50, 50}, cursor), StdCursor::Hollow) << c.name << ": hollow";
         RelativeDrag({3}, CtrlHeld, c.touch);
         EXPECT_EQ(IntOf(t->GetValueDescriptor()), 53) << c.name << ": 3 pixels up, 12 units, three increments";
         EXPECT_EQ(Pointer(), Screen(c.warped ? YPoint{50, 50} : YPoint{50, 47})) << c.name;
@@ -320,7 +320,7 @@ TEST_F(TrackerTest, ShiftClicksDoubleClicksAndTheValueBoxOpenTheTextEntry)
         Send(MessageLeftUp, c.at, c.keys);
         EXPECT_EQ(t->GetOpenPopup() != nullptr, c.entry) << c.name;
         StyleCursor* cursor = nullptr;
-        EXPECT_EQ(t->GetCursorAt(c.at, cursor) == 4, c.valueBox && c.editing && c.at.x >= 240) << c.name;
+        EXPECT_EQ(t->GetCursorAt(c.at, cursor) == StdCursor::Link, c.valueBox && c.editing && c.at.x >= 240) << c.name;
     }
 }
 

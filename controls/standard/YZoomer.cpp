@@ -73,7 +73,7 @@ void YZoomer::MakeChildren(ScrollOrientation orientation, uint8_t buttons)
 YButton* YZoomer::CreateButton(bool horizontal, const char* id, StdIcon icon,
                                void (YZoomer::*handler)(ControlEventArgs&), bool lockButton)
 {
-    YTextPainterPtr content = MakeTextPainter(icon, uint8_t(0));
+    YTextPainterPtr content = MakeTextPainter(icon, FitPlacement::Centered);
     YTextPainter& painter = content.Edit();
     if (horizontal) {
         painter.borderX = ButtonBorder;

@@ -24,7 +24,7 @@ public:
           request(given), text(given.text)
     {
         YWindows* windows = GetGuiObject();
-        cursorAtConstruction = windows != nullptr ? windows->GetCursorType() : -1;
+        cursorAtConstruction = windows != nullptr ? windows->GetCursorType() : StdCursor::Unset;
         SetFlag(ControlFlag::autosavestate, false);
         SetFlag(ControlFlag::movetoscreencenter, false);
         InitWindow(given.parent, given.prompt);
@@ -79,6 +79,6 @@ public:
     ValueEntryRequest request;
     YString text;
     YControl* panel = nullptr;
-    int32_t cursorAtConstruction = -1;
+    StdCursor cursorAtConstruction = StdCursor::Unset;
     int32_t repaints = 0;
 };

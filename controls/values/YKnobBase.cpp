@@ -13,12 +13,6 @@
 
 namespace {
 
-using controlinternals::CursorArrowLeftRight;
-using controlinternals::CursorArrowUpDown;
-using controlinternals::CursorLink;
-
-constexpr int32_t CursorHollow = 13;
-
 constexpr int32_t WheelNotch = 120;
 
 const char16_t* const UsageLines[YKnobBase::UsageLineCount] = {
@@ -97,19 +91,19 @@ bool YKnobBase::HasOwnHelp(bool)
     return true;
 }
 
-int32_t YKnobBase::GetCursorAt(const YPoint& point, StyleCursor*&)
+StdCursor YKnobBase::GetCursorAt(const YPoint& point, StyleCursor*&)
 {
     if (ClickSteps || ClickOpensList)
-        return CursorLink;
+        return StdCursor::Link;
     if (ClickEditing) {
         if (Window != nullptr && Window->HasNativeWindow() && (GetKeyModifiers(*this) & keystate::Shift) != 0)
-            return CursorLink;
+            return StdCursor::Link;
         if (IsEditArea(point))
-            return CursorLink;
+            return StdCursor::Link;
     }
     if (Dragging)
-        return CursorHollow;
-    return HorizontalDrag ? CursorArrowLeftRight : CursorArrowUpDown;
+        return StdCursor::Hollow;
+    return HorizontalDrag ? StdCursor::ArrowLeftRight : StdCursor::ArrowUpDown;
 }
 
 bool YKnobBase::IsEditArea(const YPoint&)

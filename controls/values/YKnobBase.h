@@ -38,7 +38,7 @@ public:
     int32_t OnMessage(ControlMessage& message) override;
     // "link" in the click modes, with Shift (click editing) or over the edit area; "hollow"
     // while dragging; else "arrowud" ("arrowlr" for a horizontal drag).
-    int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
+    StdCursor GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
 
     // ----- operations added here, in their order -------------------------------------------
     // Where a click edits the value instead of dragging (control coordinates); none here.

@@ -399,21 +399,21 @@ TEST_F(KnobTest, TheCursorShowsWhatAClickDoes)
 {
     YKnobBase* knob = NewKnob(IntValue(0, 9, 0));
     StyleCursor* cursor = nullptr;
-    EXPECT_EQ(knob->GetCursorAt({5, 5}, cursor), 11);  // "arrowud"
+    EXPECT_EQ(knob->GetCursorAt({5, 5}, cursor), StdCursor::ArrowUpDown);  // "arrowud"
     knob->HorizontalDrag = true;
-    EXPECT_EQ(knob->GetCursorAt({5, 5}, cursor), 12);  // "arrowlr"
+    EXPECT_EQ(knob->GetCursorAt({5, 5}, cursor), StdCursor::ArrowLeftRight);  // "arrowlr"
     knob->HorizontalDrag = false;
     Drag({-5});
-    EXPECT_EQ(knob->GetCursorAt({5, 5}, cursor), 13);  // "hollow"
+    EXPECT_EQ(knob->GetCursorAt({5, 5}, cursor), StdCursor::Hollow);  // "hollow"
     Release();
     knob->ClickSteps = true;
-    EXPECT_EQ(knob->GetCursorAt({5, 5}, cursor), 4);  // "link"
+    EXPECT_EQ(knob->GetCursorAt({5, 5}, cursor), StdCursor::Link);  // "link"
     knob->ClickSteps = false;
     SplitKnob* split = NewKnob<SplitKnob>(IntValue(0, 9, 0));
-    EXPECT_EQ(split->GetCursorAt({200, 5}, cursor), 4);
-    EXPECT_EQ(split->GetCursorAt({20, 5}, cursor), 11);
+    EXPECT_EQ(split->GetCursorAt({200, 5}, cursor), StdCursor::Link);
+    EXPECT_EQ(split->GetCursorAt({20, 5}, cursor), StdCursor::ArrowUpDown);
     split->ClickEditing = false;
-    EXPECT_EQ(split->GetCursorAt({200, 5}, cursor), 11);
+    EXPECT_EQ(split->GetCursorAt({200, 5}, cursor), StdCursor::ArrowUpDown);
 }
 
 TEST_F(KnobTest, TheHelpListsTheUsageLines)

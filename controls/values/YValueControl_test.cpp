@@ -234,7 +234,7 @@ TEST_F(ValueControlTest, EveryPaintShowsTheValueOfThatMomentAndKeepsThePainterOn
 
     // A content set from outside with the value's own text is the descriptor's painter again
     // at the next paint.
-    YTextPainterPtr foreign = MakeTextPainter(YString("3"), StdIcon::RightThin, 0);
+    YTextPainterPtr foreign = MakeTextPainter(YString("3"), StdIcon::RightThin, YTextPainter::IconRight);
     control->SetContent(foreign);
     EXPECT_EQ(PaintedText(*control), "3");
     EXPECT_EQ(control->ContentHandle()->GetStdIcon(), StdIcon::NoIcon);
@@ -598,14 +598,15 @@ TEST_F(ValueControlTest, TheEntryLiftsTheForcedCursorWhileItOpens)
     YWindows* gui = GetGuiObject();
     struct Case {
         const char* name;
-        int32_t before;
+        StdCursor before;
     };
-    for (const Case c : {Case{"busy", 1}, Case{"set shape 4", 4}, Case{"none", -1}}) {
+    for (const Case c :
+         {Case{"busy", StdCursor::Wait}, Case{"set shape 4", StdCursor::Link}, Case{"none", StdCursor::Unset}}) {
         gui->SetCursor(c.before);
         YValueControl* control = NewControl(IntValue(0, 10, 5));
         control->EnterValueByText(ValueEnd::Value);
         ASSERT_NE(TestValueEntryWindow::Last(), nullptr);
-        EXPECT_EQ(TestValueEntryWindow::Last()->cursorAtConstruction, -1) << c.name;
+        EXPECT_EQ(TestValueEntryWindow::Last()->cursorAtConstruction, StdCursor::Unset) << c.name;
         EXPECT_EQ(gui->GetCursorType(), c.before) << c.name;
     }
     gui->RefreshCursor();

@@ -4,7 +4,7 @@
 // numbers are the ones that style files store and that the blend-mode keywords name
 // (BlendModeNames, core/KeywordSwitch.h); the enumerators and the constants BlendModeAlphaBlend
 // ... BlendModeDarkenByContrast (the same values under their constant names) come from the one
-// table of graphics/base/BlendModes.def.
+// table of core/BlendModes.def.
 //
 // Rules:
 // - A stored number becomes a mode through BlendModeFromNumber and back through
@@ -20,12 +20,12 @@
 enum class BlendMode : int32_t {
     None = 0,
 #define DRAWING_BLEND_MODE(Number, Name) Name = Number,
-#include "graphics/base/BlendModes.def"
+#include "core/BlendModes.def"
 };
 
 inline constexpr BlendMode BlendModeNone = BlendMode::None;
 #define DRAWING_BLEND_MODE(Number, Name) inline constexpr BlendMode BlendMode##Name = BlendMode::Name;
-#include "graphics/base/BlendModes.def"
+#include "core/BlendModes.def"
 
 inline constexpr int32_t BlendModeCount = 26;  // modes 1 .. 26 draw
 
@@ -42,5 +42,5 @@ constexpr int32_t BlendModeNumber(BlendMode mode) noexcept
 // The modes that draw, 1 .. BlendModeCount in number order.
 inline constexpr BlendMode DrawingBlendModes[BlendModeCount] = {
 #define DRAWING_BLEND_MODE(Number, Name) BlendMode::Name,
-#include "graphics/base/BlendModes.def"
+#include "core/BlendModes.def"
 };

@@ -14,7 +14,7 @@
 // - StdIcon::NoIcon (-1) is "no icon", as a menu row without one (not "None": the X11 headers
 //   define that name as a macro).
 //
-//     button->SetContent(MakeTextPainter(StdIcon::Cancel, 0));
+//     button->SetContent(MakeTextPainter(StdIcon::Cancel, FitPlacement::Centered));
 //     const StdIcon icon = FindStdIcon(node.GetAttributeText(YKey("icon")));
 
 #include <cstdint>

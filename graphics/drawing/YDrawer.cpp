@@ -69,7 +69,7 @@ int32_t YDrawer::AlignedTextOut(YFont& font, const YRect& rect, const YString& t
 namespace {
 
 // The placement shared by the fitted operations; false when there is nothing to draw.
-bool PlaceFitted(const YRect& dest, const YRect& source, uint8_t placement, YFitSize size, YRect& target)
+bool PlaceFitted(const YRect& dest, const YRect& source, FitPlacement placement, YFitSize size, YRect& target)
 {
     int64_t cw, ch;
     if (size.w < 0) {
@@ -96,20 +96,20 @@ bool PlaceFitted(const YRect& dest, const YRect& source, uint8_t placement, YFit
         }
     }
     int64_t x = dest.x0;
-    if ((placement & PlaceFullWidth) != 0)
+    if (Has(placement, FitPlacement::FullWidth))
         cw = dw;
-    else if ((placement & PlaceLeft) != 0)
+    else if (Has(placement, FitPlacement::Left))
         x = dest.x0;
-    else if ((placement & PlaceRight) != 0)
+    else if (Has(placement, FitPlacement::Right))
         x = dest.x1 - cw;
     else
         x = dest.x0 + (dw - cw + 1) / 2;
     int64_t y = dest.y0;
-    if ((placement & PlaceFullHeight) != 0)
+    if (Has(placement, FitPlacement::FullHeight))
         ch = dh;
-    else if ((placement & PlaceTop) != 0)
+    else if (Has(placement, FitPlacement::Top))
         y = dest.y0;
-    else if ((placement & PlaceBottom) != 0)
+    else if (Has(placement, FitPlacement::Bottom))
         y = dest.y1 - ch;
     else
         y = dest.y0 + (dh - ch + 1) / 2;
@@ -125,7 +125,7 @@ bool KeepsSourceSize(const YRect& target, const YRect& source)
 
 }  // namespace
 
-YRect YDrawer::DrawBitmapFitted(const YRect& dest, YBitmap& bitmap, const YRect& source, uint8_t placement,
+YRect YDrawer::DrawBitmapFitted(const YRect& dest, YBitmap& bitmap, const YRect& source, FitPlacement placement,
                                 uint8_t alpha, BlendMode mode, YFitSize size)
 {
     YRect target;
@@ -138,7 +138,7 @@ YRect YDrawer::DrawBitmapFitted(const YRect& dest, YBitmap& bitmap, const YRect&
     return target;
 }
 
-YRect YDrawer::DrawAlphaMaskFitted(const YRect& dest, YAlphaMask& mask, const YRect& source, uint8_t placement,
+YRect YDrawer::DrawAlphaMaskFitted(const YRect& dest, YAlphaMask& mask, const YRect& source, FitPlacement placement,
                                    YColor color, BlendMode mode, YFitSize size)
 {
     YRect target;

@@ -22,6 +22,7 @@
 
 #include "graphics/base/DrawingTypes.h"
 #include "graphics/drawing/DrawState.h"
+#include "graphics/drawing/FitPlacement.h"
 #include "graphics/drawing/GraphColorSource.h"
 #include "graphics/drawing/StyleVocabulary.h"
 #include "graphics/fonts/TextLayoutFlags.h"
@@ -34,17 +35,6 @@ class YBitmap;
 class YFont;
 class YString;
 struct YShape;
-
-// Placement flags of DrawBitmapFitted and DrawAlphaMaskFitted; without a horizontal or a
-// vertical bit the content is centred in that direction.
-enum : uint8_t {
-    PlaceLeft = 0x01,
-    PlaceRight = 0x02,
-    PlaceFullWidth = 0x04,
-    PlaceTop = 0x08,
-    PlaceBottom = 0x10,
-    PlaceFullHeight = 0x20,
-};
 
 // The natural size of fitted content: w < 0 takes the source rectangle's size.
 struct YFitSize {
@@ -181,10 +171,10 @@ public:
     // The bitmap (or the mask in the colour) fitted into dest by the placement flags, shrunk
     // with its ratio kept but never enlarged; copied at 1:1 when it keeps its size. The
     // rectangle drawn into, or 0, 0, -1, -1.
-    YRect DrawBitmapFitted(const YRect& dest, YBitmap& bitmap, const YRect& source, uint8_t placement, uint8_t alpha,
-                           BlendMode mode, YFitSize size = {});
-    YRect DrawAlphaMaskFitted(const YRect& dest, YAlphaMask& mask, const YRect& source, uint8_t placement, YColor color,
-                              BlendMode mode, YFitSize size = {});
+    YRect DrawBitmapFitted(const YRect& dest, YBitmap& bitmap, const YRect& source, FitPlacement placement,
+                           uint8_t alpha, BlendMode mode, YFitSize size = {});
+    YRect DrawAlphaMaskFitted(const YRect& dest, YAlphaMask& mask, const YRect& source, FitPlacement placement,
+                              YColor color, BlendMode mode, YFitSize size = {});
     // The source drawn into dest by a layout type; nothing for an empty bitmap or a hidden type.
     // Throws YException for a type above 3 without LayoutHidden.
     void PlaceBitmap(const YRect& dest, YBitmap& bitmap, const YRect& source, uint8_t layoutType, uint8_t alpha,

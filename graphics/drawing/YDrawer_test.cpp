@@ -191,21 +191,21 @@ TEST(YDrawerTest, DrawBitmapFittedPlacements)
 {
     struct Case {
         int32_t w, h;
-        uint8_t placement;
+        FitPlacement placement;
         YFitSize size;
         YRect want;
         const char* op;
     };
     const YRect dest{0, 0, 31, 31};
     const Case cases[] = {
-        {64, 32, 0, {}, {0, 8, 31, 23}, "StretchBlt"},
-        {64, 32, PlaceFullHeight, {}, {0, 0, 31, 31}, "StretchBlt"},
-        {16, 16, 0, {}, {8, 8, 23, 23}, "BitBlt"},  // never enlarged
-        {16, 16, PlaceLeft | PlaceTop, {}, {0, 0, 15, 15}, "BitBlt"},
-        {16, 16, PlaceRight | PlaceBottom, {}, {16, 16, 31, 31}, "BitBlt"},
-        {16, 16, PlaceFullWidth, {}, {0, 8, 31, 23}, "StretchBlt"},
-        {16, 16, 0, {8, 4}, {12, 14, 19, 17}, "StretchBlt"},  // an explicit natural size
-        {1, 16, 0, {}, NoRect, nullptr},                      // no width minus one
+        {64, 32, FitPlacement::Centered, {}, {0, 8, 31, 23}, "StretchBlt"},
+        {64, 32, FitPlacement::FullHeight, {}, {0, 0, 31, 31}, "StretchBlt"},
+        {16, 16, FitPlacement::Centered, {}, {8, 8, 23, 23}, "BitBlt"},  // never enlarged
+        {16, 16, FitPlacement::Left | FitPlacement::Top, {}, {0, 0, 15, 15}, "BitBlt"},
+        {16, 16, FitPlacement::Right | FitPlacement::Bottom, {}, {16, 16, 31, 31}, "BitBlt"},
+        {16, 16, FitPlacement::FullWidth, {}, {0, 8, 31, 23}, "StretchBlt"},
+        {16, 16, FitPlacement::Centered, {8, 4}, {12, 14, 19, 17}, "StretchBlt"},  // an explicit natural size
+        {1, 16, FitPlacement::Centered, {}, NoRect, nullptr},                      // no width minus one
     };
     for (const Case& c : cases) {
         TestDrawer d;
@@ -227,8 +227,12 @@ TEST(YDrawerTest, DrawBitmapFittedPlacements)
     }
     TestDrawer d;
     YBitmap bitmap(8, 8);
-    EXPECT_EQ(d.DrawBitmapFitted(YRect{5, 0, 5, 9}, bitmap, YRect{0, 0, 7, 7}, 0, 255, BlendMode::AlphaBlend), NoRect);
-    EXPECT_EQ(d.DrawBitmapFitted(YRect{0, 5, 9, 5}, bitmap, YRect{0, 0, 7, 7}, 0, 255, BlendMode::AlphaBlend), NoRect);
+    EXPECT_EQ(d.DrawBitmapFitted(YRect{5, 0, 5, 9}, bitmap, YRect{0, 0, 7, 7}, FitPlacement::Centered, 255,
+                                 BlendMode::AlphaBlend),
+              NoRect);
+    EXPECT_EQ(d.DrawBitmapFitted(YRect{0, 5, 9, 5}, bitmap, YRect{0, 0, 7, 7}, FitPlacement::Centered, 255,
+                                 BlendMode::AlphaBlend),
+              NoRect);
 }
 
 TEST(YDrawerTest, DrawAlphaMaskFittedCopiesOrStretchesTheColouredBitmap)
@@ -237,17 +241,17 @@ TEST(YDrawerTest, DrawAlphaMaskFittedCopiesOrStretchesTheColouredBitmap)
     mask.SetSize(16, 16);
     mask.Fill(255);
     TestDrawer d;
-    EXPECT_EQ(
-        d.DrawAlphaMaskFitted(YRect{0, 0, 31, 31}, mask, YRect{0, 0, 15, 15}, 0, 0xFF00FF00u, BlendMode::AlphaBlend),
-        (YRect{8, 8, 23, 23}));
+    EXPECT_EQ(d.DrawAlphaMaskFitted(YRect{0, 0, 31, 31}, mask, YRect{0, 0, 15, 15}, FitPlacement::Centered, 0xFF00FF00u,
+                                    BlendMode::AlphaBlend),
+              (YRect{8, 8, 23, 23}));
     ASSERT_EQ(d.calls.size(), 1u);
     EXPECT_EQ(d.calls[0].op, "AlphaMask");
     EXPECT_EQ(d.calls[0].color, 0xFF00FF00u);
     EXPECT_EQ(d.calls[0].point, (YPoint{0, 0}));
     d.calls.clear();
-    EXPECT_EQ(
-        d.DrawAlphaMaskFitted(YRect{0, 0, 7, 7}, mask, YRect{0, 0, 15, 15}, 0, 0xFF00FF00u, BlendMode::AlphaBlend),
-        (YRect{0, 0, 7, 7}));
+    EXPECT_EQ(d.DrawAlphaMaskFitted(YRect{0, 0, 7, 7}, mask, YRect{0, 0, 15, 15}, FitPlacement::Centered, 0xFF00FF00u,
+                                    BlendMode::AlphaBlend),
+              (YRect{0, 0, 7, 7}));
     ASSERT_EQ(d.calls.size(), 1u);
     EXPECT_EQ(d.calls[0].op, "StretchBlt");
     EXPECT_EQ(d.calls[0].image, mask.coloredBitmap);

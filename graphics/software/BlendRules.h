@@ -260,7 +260,7 @@ inline bool DispatchBlendMode(BlendMode mode, Body&& body)
     case BlendMode::Name:                                                                                              \
         body(PixelRule<BlendMode::Name>{});                                                                            \
         return true;
-#include "graphics/base/BlendModes.def"
+#include "core/BlendModes.def"
     default: return false;
     }
 }

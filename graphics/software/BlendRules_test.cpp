@@ -162,7 +162,7 @@ TEST(BlendRules, TheModeTableKeepsTheStoredNumbersAndNames)
     };
     const Entry entries[] = {
 #define DRAWING_BLEND_MODE(Number, Name) {Number, BlendMode::Name, #Name},
-#include "graphics/base/BlendModes.def"
+#include "core/BlendModes.def"
     };
     ASSERT_EQ(std::size(entries), size_t(BlendModeCount));
     EXPECT_STREQ(BlendModeNames[0], "None");

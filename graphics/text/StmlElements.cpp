@@ -823,7 +823,8 @@ void StmlImage::PaintContent(const StmlContext& context, const YRect& rect, bool
                           ColorAlpha(drawer.GetColor(StyleColor::Shape)), BlendMode::AlphaBlend);
     } else if (mask && mask->width > 0 && mask->height > 0) {
         const YColor color = inverted ? stmlcolor::FlipBrightness(context.defaultColor) : context.defaultColor;
-        drawer.DrawAlphaMaskFitted(rect, *mask, ShownPart(*this, *mask), 0, color, BlendMode::AlphaBlend);
+        drawer.DrawAlphaMaskFitted(rect, *mask, ShownPart(*this, *mask), FitPlacement::Centered, color,
+                                   BlendMode::AlphaBlend);
     }
 }
 

@@ -122,7 +122,7 @@ void YTextPainter::Reset()
     colorIndex = StyleColor::Text;
     textCallback = nullptr;
     fontIndex = StyleFont::Own;
-    iconPlacement = 0;
+    iconPlacement = FitPlacement::Centered;
     iconAlpha = 255;
     iconColorIndex = StyleColor::Shape;
     iconKind = IconBitmap;
@@ -736,7 +736,7 @@ YTextPainterPtr MakeTextPainter(const YFormatter& message, TextLayout layoutFlag
     return MakeTextPainter(message.Result(), layoutFlags);
 }
 
-YTextPainterPtr MakeTextPainter(StdIcon icon, uint8_t iconPlacement)
+YTextPainterPtr MakeTextPainter(StdIcon icon, FitPlacement iconPlacement)
 {
     YTextPainterPtr handle;
     YTextPainter& painter = handle.Edit();
@@ -745,7 +745,7 @@ YTextPainterPtr MakeTextPainter(StdIcon icon, uint8_t iconPlacement)
     return handle;
 }
 
-YTextPainterPtr MakeTextPainter(YBitmap* bitmap, uint8_t iconPlacement)
+YTextPainterPtr MakeTextPainter(YBitmap* bitmap, FitPlacement iconPlacement)
 {
     YTextPainterPtr handle;
     YTextPainter& painter = handle.Edit();
@@ -764,7 +764,7 @@ YTextPainterPtr MakeTextPainter(const YString& text, StdIcon icon, int32_t iconP
     return handle;
 }
 
-YTextPainterPtr MakeTextPainter(const YString& text, YAlphaMask* mask, int32_t iconPosition, uint8_t iconPlacement)
+YTextPainterPtr MakeTextPainter(const YString& text, YAlphaMask* mask, int32_t iconPosition, FitPlacement iconPlacement)
 {
     YTextPainterPtr handle;
     YTextPainter& painter = handle.Edit();

@@ -21,6 +21,7 @@
 #include "core/YArray.h"
 #include "core/YString.h"
 #include "graphics/base/DrawingTypes.h"
+#include "graphics/drawing/FitPlacement.h"
 #include "graphics/drawing/StyleVocabulary.h"
 #include "graphics/fonts/TextLayoutFlags.h"
 #include "graphics/drawing/StdIcon.h"
@@ -131,7 +132,7 @@ public:
     YColor explicitColor = 0xFFFFFFFF;
     TextPainterTextCallback textCallback;
     StyleFont fontIndex = StyleFont::Own;
-    uint8_t iconPlacement = 0;
+    FitPlacement iconPlacement = FitPlacement::Centered;
     uint8_t iconAlpha = 255;
     // The style colour of a mask icon; none: explicitColor.
     std::optional<StyleColor> iconColorIndex = StyleColor::Shape;

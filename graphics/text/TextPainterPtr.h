@@ -65,13 +65,14 @@ YTextPainterPtr MakeTextPainter(const char (&literal)[N], TextLayout layoutFlags
     return MakeTextPainter(YString(literal), layoutFlags);
 }
 YTextPainterPtr MakeTextPainter(const YFormatter& message, TextLayout layoutFlags);
-YTextPainterPtr MakeTextPainter(StdIcon icon, uint8_t iconPlacement);
-YTextPainterPtr MakeTextPainter(YBitmap* bitmap, uint8_t iconPlacement);
+YTextPainterPtr MakeTextPainter(StdIcon icon, FitPlacement iconPlacement);
+YTextPainterPtr MakeTextPainter(YBitmap* bitmap, FitPlacement iconPlacement);
 YTextPainterPtr MakeTextPainter(const YString& text, StdIcon icon, int32_t iconPosition);
 template <std::size_t N>
 YTextPainterPtr MakeTextPainter(const char (&literal)[N], StdIcon icon, int32_t iconPosition)
 {
     return MakeTextPainter(YString(literal), icon, iconPosition);
 }
-// A text with a mask icon (kind 1, not owned) at the position, placed by the placement flags.
-YTextPainterPtr MakeTextPainter(const YString& text, YAlphaMask* mask, int32_t iconPosition, uint8_t iconPlacement);
+// A text with a mask icon (kind 1, not owned) at the position, placed in its part by the placement.
+YTextPainterPtr MakeTextPainter(const YString& text, YAlphaMask* mask, int32_t iconPosition,
+                                FitPlacement iconPlacement);

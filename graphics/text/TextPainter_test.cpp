@@ -61,7 +61,7 @@ TEST_F(TextPainterTest, SizesOfTextsIconsAndBoth)
     EXPECT_EQ(above->GetHeightForWidth(above, drawer, 200, nullptr), 8 + line + 4 + 12) << "with the spacing";
     EXPECT_EQ(above->GetHeight(above, drawer), 8 + line + 4 + 12);
 
-    YTextPainterPtr iconOnly = MakeTextPainter(StdIcon::Add, 0);
+    YTextPainterPtr iconOnly = MakeTextPainter(StdIcon::Add, FitPlacement::Centered);
     iconOnly->GetSize(iconOnly, drawer, w, h);
     EXPECT_EQ(w, 20);
     EXPECT_EQ(h, 20);
@@ -135,7 +135,7 @@ TEST_F(TextPainterTest, PaintingAlphaAlignmentAndIcons)
 
 TEST_F(TextPainterTest, MaskAndBitmapIconColours)
 {
-    YTextPainterPtr mask = MakeTextPainter(YString("x"), &icon, YTextPainter::IconLeft, PlaceLeft);
+    YTextPainterPtr mask = MakeTextPainter(YString("x"), &icon, YTextPainter::IconLeft, FitPlacement::Left);
     YTextPainter& edit = mask.Edit();
     edit.iconColorIndex = std::nullopt;
     edit.explicitColor = 0xFF00FF00;
@@ -146,7 +146,7 @@ TEST_F(TextPainterTest, MaskAndBitmapIconColours)
     drawer.calls.clear();
     YBitmap bitmap(4, 4);
     bitmap.SetScalable(false);
-    YTextPainterPtr b = MakeTextPainter(&bitmap, 0);
+    YTextPainterPtr b = MakeTextPainter(&bitmap, FitPlacement::Centered);
     drawer.colors[StyleColor::Shape] = 0x40808080;  // a disabled control's shape colour
     b->Paint(b, drawer, YRect{0, 0, 99, 19}, nullptr, 255);
     const auto blits = drawer.calls;

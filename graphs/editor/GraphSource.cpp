@@ -78,9 +78,9 @@ int32_t GraphSource::OnMessage(YGraphEditor&, ControlMessage&)
     return 0;
 }
 
-int32_t GraphSource::GetCursorAt(YGraphEditor&, const YPoint&, StyleCursor*&)
+StdCursor GraphSource::GetCursorAt(YGraphEditor&, const YPoint&, StyleCursor*&)
 {
-    return -1;
+    return StdCursor::Unset;
 }
 
 void GraphSource::BuildHelpText(YElement&, int32_t) {}

@@ -85,8 +85,8 @@ public:
     virtual void GetMinimalSize(int32_t& width, int32_t& height, YGraphEditor& editor);
     // A message as the editor received it (positions in the editor's window); non-zero: handled.
     virtual int32_t OnMessage(YGraphEditor& editor, ControlMessage& message);
-    // The "stdcursor" code for a point in editor coordinates, or -1.
-    virtual int32_t GetCursorAt(YGraphEditor& editor, const YPoint& point, StyleCursor*& cursor);
+    // The cursor for a point in editor coordinates, or StdCursor::Unset.
+    virtual StdCursor GetCursorAt(YGraphEditor& editor, const YPoint& point, StyleCursor*& cursor);
     // Fills a help element as a control does ("controlname", "control", "controlitem" children).
     virtual void BuildHelpText(YElement& help, int32_t index);
     virtual void Reactivate(YGraphEditor& editor);

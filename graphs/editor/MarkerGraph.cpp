@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int32_t CursorArrowLeftRight = 12, CursorHollow = 13;
 // The fine drag's step per pixel, as a share of the horizontal range.
 constexpr double FineStep = 0.0002;
 constexpr YRect NoLabel{0, 0, -1, -1};
@@ -179,11 +178,11 @@ int32_t MarkerGraph::OnMove(YGraphEditor& editor, const ControlMessage& message,
     return 1;
 }
 
-int32_t MarkerGraph::GetCursorAt(YGraphEditor& editor, const YPoint& point, StyleCursor*&)
+StdCursor MarkerGraph::GetCursorAt(YGraphEditor& editor, const YPoint& point, StyleCursor*&)
 {
     if (IsDragging())
-        return (GetKeyModifiers(editor) & keystate::Ctrl) ? CursorHollow : CursorArrowLeftRight;
+        return (GetKeyModifiers(editor) & keystate::Ctrl) ? StdCursor::Hollow : StdCursor::ArrowLeftRight;
     if (value == nullptr)
-        return -1;
-    return Grabs(editor, point) ? CursorArrowLeftRight : -1;
+        return StdCursor::Unset;
+    return Grabs(editor, point) ? StdCursor::ArrowLeftRight : StdCursor::Unset;
 }

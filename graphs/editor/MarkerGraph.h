@@ -48,7 +48,7 @@ public:
     ~MarkerGraph() override;
     void Paint(YGraphEditor& editor, YDrawer& drawer) override;
     int32_t OnMessage(YGraphEditor& editor, ControlMessage& message) override;
-    int32_t GetCursorAt(YGraphEditor& editor, const YPoint& point, StyleCursor*& cursor) override;
+    StdCursor GetCursorAt(YGraphEditor& editor, const YPoint& point, StyleCursor*& cursor) override;
     // The bound value as a horizontal axis value, and back.
     virtual double ValueToAxis(double value) { return value; }
     virtual double AxisToValue(double axis) { return axis; }

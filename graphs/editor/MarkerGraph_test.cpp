@@ -88,7 +88,7 @@ TEST_F(MarkerGraphTest, WithoutAValueNothingIsDrawnGrabbedOrShown)
     EXPECT_EQ(marker.OnMessage(*editor, down), 0);
     EXPECT_EQ(Send(MessageLeftDown, middle, keystate::LeftButton), 0);
     StyleCursor* cursor = nullptr;
-    EXPECT_EQ(marker.GetCursorAt(*editor, middle, cursor), -1);
+    EXPECT_EQ(marker.GetCursorAt(*editor, middle, cursor), StdCursor::Unset);
 }
 
 TEST_F(MarkerGraphTest, TheLineCrossesThePlotAtTheValueInsideTheClip)
@@ -122,8 +122,8 @@ TEST_F(MarkerGraphTest, AGrabTakesSevenPixelsOrTheNameBoxAndADragKeepsTheOffset)
     EXPECT_EQ(Send(MessageLeftDown, OnLine(-8), keystate::LeftButton), 0);
     EXPECT_FALSE(marker.IsDragging());
     StyleCursor* cursor = nullptr;
-    EXPECT_EQ(marker.GetCursorAt(*editor, OnLine(7), cursor), 12);
-    EXPECT_EQ(marker.GetCursorAt(*editor, OnLine(8), cursor), -1);
+    EXPECT_EQ(marker.GetCursorAt(*editor, OnLine(7), cursor), StdCursor::ArrowLeftRight);
+    EXPECT_EQ(marker.GetCursorAt(*editor, OnLine(8), cursor), StdCursor::Unset);
 
     const double column = marker.LineColumn();
     ASSERT_EQ(Send(MessageLeftDown, OnLine(3), keystate::LeftButton), 1) << "7 pixels grab, so 3 do";
@@ -132,7 +132,8 @@ TEST_F(MarkerGraphTest, AGrabTakesSevenPixelsOrTheNameBoxAndADragKeepsTheOffset)
     EXPECT_NEAR(marker.LineColumn(), column + 10, 1e-9) << "the line moves as far as the pointer";
     EXPECT_EQ(changes.count, 1);
     EXPECT_EQ(changes.last, &marker);
-    EXPECT_EQ(marker.GetCursorAt(*editor, YPoint{0, 0}, cursor), 12) << "anywhere while dragging";
+    EXPECT_EQ(marker.GetCursorAt(*editor, YPoint{0, 0}, cursor), StdCursor::ArrowLeftRight)
+        << "anywhere while dragging";
 
     Send(MessagePointerMove, YPoint{editor->plotRect.x1 + 500, 0}, keystate::LeftButton);
     EXPECT_EQ(value, 10) << "stops at the range's end";

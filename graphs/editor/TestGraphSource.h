@@ -53,7 +53,7 @@ public:
         Record("OnMessage " + std::to_string(message.type));
         return handles ? 1 : 0;
     }
-    int32_t GetCursorAt(YGraphEditor&, const YPoint&, StyleCursor*&) override
+    StdCursor GetCursorAt(YGraphEditor&, const YPoint&, StyleCursor*&) override
     {
         Record("GetCursorAt");
         return cursor;
@@ -103,7 +103,7 @@ public:
     double range[4] = {0, 1, 0, 1};
     YPoint minimalSize;
     bool handles = false;
-    int32_t cursor = -1;
+    StdCursor cursor = StdCursor::Unset;
     std::string helpName;
     std::string valueLabel;
     YColor valueLabelColor = 0;

@@ -115,7 +115,7 @@ public:
     void Reactivate() override;
     void DocumentSubWindows(DocumentationContext& context) override;
     int32_t OnMessage(ControlMessage& message) override;
-    int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
+    StdCursor GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
     bool SaveWindowState(YElement& node) override;
     void LoadWindowState(YElement& node) override;
 

@@ -199,35 +199,34 @@ int32_t YGraphEditor::OnMessage(ControlMessage& message)
     return YControl::OnMessage(message);
 }
 
-int32_t YGraphEditor::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
+StdCursor YGraphEditor::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
 {
-    constexpr int32_t Move = 9, Cross = 2, ArrowUpDown = 11, ArrowLeftRight = 12;
     if (zoomFlags & DraggingPan)
-        return Move;
+        return StdCursor::Move;
     if (zoomFlags & DraggingZoomRect)
-        return Cross;
+        return StdCursor::Cross;
     for (int32_t i = 0; i < sources.GetCount(); ++i) {
         GraphSource* source = sources[i];
         if (!source->IsInteractive())
             continue;
-        const int32_t code = source->GetCursorAt(*this, point, cursor);
-        if (code != -1)
+        const StdCursor code = source->GetCursorAt(*this, point, cursor);
+        if (code != StdCursor::Unset)
             return code;
     }
     const uint8_t keys = GetKeyModifiers(*this);
     if ((keys & keystate::Alt) && (keys & keystate::Shift) == 0) {
         if (zoomFlags & ZoomX) {
             if (keys & keystate::Ctrl)
-                return Move;
+                return StdCursor::Move;
             if (zoomFlags & ZoomY)
-                return Cross;
+                return StdCursor::Cross;
         } else if ((keys & keystate::Ctrl) && (zoomFlags & ZoomY)) {
-            return Move;
+            return StdCursor::Move;
         }
     }
     if (point.x < plotRect.x0)
-        return ArrowUpDown;
+        return StdCursor::ArrowUpDown;
     if (point.y > plotRect.y1)
-        return ArrowLeftRight;
+        return StdCursor::ArrowLeftRight;
     return YControl::GetCursorAt(point, cursor);
 }

@@ -649,17 +649,18 @@ TEST_F(GraphEditorTest, CursorsAndMessagesGoToInteractiveSourcesFirst)
     LayOutPlot(300, 200);
     const YRect p = editor->plotRect;
     StyleCursor* cursor = nullptr;
-    EXPECT_EQ(editor->GetCursorAt(YPoint{p.x0 - 5, p.y0 + 5}, cursor), 11);
-    EXPECT_EQ(editor->GetCursorAt(YPoint{p.x0 + 5, p.y1 + 3}, cursor), 12);
+    EXPECT_EQ(editor->GetCursorAt(YPoint{p.x0 - 5, p.y0 + 5}, cursor), StdCursor::ArrowUpDown);
+    EXPECT_EQ(editor->GetCursorAt(YPoint{p.x0 + 5, p.y1 + 3}, cursor), StdCursor::ArrowLeftRight);
     TestGraphSource passive("P"), claiming("C");
     passive.flags &= uint8_t(~GraphEditable);
-    passive.cursor = 6;
+    passive.cursor = StdCursor::Pen;
     passive.handles = true;
-    claiming.cursor = 7;
+    claiming.cursor = StdCursor::Eraser;
     claiming.handles = true;
     editor->AddGraph(&passive, GraphRange::Keep);
     editor->AddGraph(&claiming, GraphRange::Keep);
-    EXPECT_EQ(editor->GetCursorAt(YPoint{p.x0 - 5, p.y0 + 5}, cursor), 7) << "a source claims the point";
+    EXPECT_EQ(editor->GetCursorAt(YPoint{p.x0 - 5, p.y0 + 5}, cursor), StdCursor::Eraser)
+        << "a source claims the point";
     EXPECT_EQ(Send(MessageLeftDown, At(0.5, 0.5)), 1);
     EXPECT_EQ(claiming.calls.back(), "OnMessage 0");
     EXPECT_TRUE(std::find(passive.calls.begin(), passive.calls.end(), "OnMessage 0") == passive.calls.end());
@@ -667,7 +668,7 @@ TEST_F(GraphEditorTest, CursorsAndMessagesGoToInteractiveSourcesFirst)
     claiming.calls.clear();
     EXPECT_EQ(Send(MessageLeftDown, At(0.5, 0.5), keystate::Alt | keystate::Ctrl | keystate::LeftButton), 1);
     EXPECT_TRUE(claiming.calls.empty());
-    EXPECT_EQ(editor->GetCursorAt(At(0.5, 0.5), cursor), 9);
+    EXPECT_EQ(editor->GetCursorAt(At(0.5, 0.5), cursor), StdCursor::Move);
 }
 
 TEST_F(GraphEditorTest, MappedSourcesFollowTheZoomWindowOnTheirFlaggedAxes)

@@ -134,7 +134,7 @@ bool EnvelopeHolder::GetPresetCaption(YElement& preset, YTextPainterPtr& painter
     }
     YDrawerToYBitmap drawer(icon, context);
     PaintEnvelopeThumbnail(drawer, shown, BlendMode::Overlay);
-    painter = MakeTextPainter(icon, 0);
+    painter = MakeTextPainter(icon, FitPlacement::Centered);
     YTextPainter& edit = painter.Edit();
     edit.attachedKind = 2;
     edit.attached = icon;

@@ -131,7 +131,7 @@ public:
     void GetDefaultRange(double& minX, double& maxX, double& minY, double& maxY) override;
     void Paint(YGraphEditor& editor, YDrawer& drawer) override;
     int32_t OnMessage(YGraphEditor& editor, ControlMessage& message) override;
-    int32_t GetCursorAt(YGraphEditor& editor, const YPoint& point, StyleCursor*& cursor) override;
+    StdCursor GetCursorAt(YGraphEditor& editor, const YPoint& point, StyleCursor*& cursor) override;
     void BuildHelpText(YElement& help, int32_t index) override;
     // The menu window over every target (CollectTargets) with "Insert points" offered, written
     // into the documentation; nothing in documentation mode 2 or without a menu builder.

@@ -23,10 +23,6 @@ constexpr double FineFactor = 0.1;
 constexpr double FineMoveStep = 0.0001;
 constexpr double WheelStep = 0.05;
 
-// "stdcursor" codes.
-constexpr int32_t CursorArrow = 0, CursorLink = 4, CursorPen = 6, CursorMove = 9, CursorUpDown = 11,
-                  CursorLeftRight = 12, CursorHollow = 13;
-
 constexpr LockMode Shared{.wait = true, .exclusive = false};
 constexpr LockMode Exclusive{.wait = true, .exclusive = true};
 
@@ -893,42 +889,42 @@ void EnvelopeGraph::DragPoints(YGraphEditor& editor, EnvelopePointerState& state
         NotifyDrag(state);
 }
 
-int32_t EnvelopeGraph::GetCursorAt(YGraphEditor& editor, const YPoint& point, StyleCursor*&)
+StdCursor EnvelopeGraph::GetCursorAt(YGraphEditor& editor, const YPoint& point, StyleCursor*&)
 {
     if (envelope == nullptr)
-        return -1;
+        return StdCursor::Unset;
     const EnvelopePointerState& mouse = pointers[0];
     if (!mouse.IsIdle()) {
         if (mouse.fine)
-            return CursorHollow;
+            return StdCursor::Hollow;
         switch (mouse.drag) {
-        case EnvelopeDrag::Rectangle: return CursorArrow;
+        case EnvelopeDrag::Rectangle: return StdCursor::Arrow;
         case EnvelopeDrag::Point:
-        case EnvelopeDrag::Selection: return CursorMove;
-        case EnvelopeDrag::Curvature: return CursorLink;
-        case EnvelopeDrag::Segment: return CursorUpDown;
+        case EnvelopeDrag::Selection: return StdCursor::Move;
+        case EnvelopeDrag::Curvature: return StdCursor::Link;
+        case EnvelopeDrag::Segment: return StdCursor::ArrowUpDown;
         case EnvelopeDrag::SmoothLeft:
-        case EnvelopeDrag::SmoothRight: return CursorLeftRight;
+        case EnvelopeDrag::SmoothRight: return StdCursor::ArrowLeftRight;
         }
     }
     const uint8_t keys = GetKeyModifiers(editor);
     if (keys & keystate::Alt)
-        return -1;
+        return StdCursor::Unset;
     if (envelope->Mode == YEnvelope::ModeDrawing)
-        return CursorPen;
+        return StdCursor::Pen;
     ScopedLock hold(envelope->ExternalLock, Shared);
     const int32_t hit = HitPoint(editor, false, point.x, point.y);
     if (hit >= 0 && !IsPinned(envelope->GetPoint(hit)))
-        return CursorMove;
+        return StdCursor::Move;
     const int32_t circle = HitCurvatureHandle(editor, false, point.x, point.y);
     if (circle >= 0 && !IsLocked(envelope->GetPoint(circle)))
-        return CursorLink;
+        return StdCursor::Link;
     bool leftSide = false;
     const int32_t bar = HitSmoothingHandle(editor, false, point.x, point.y, leftSide);
     if (bar >= 0 && !IsLocked(envelope->GetPoint(bar)))
-        return CursorLeftRight;
+        return StdCursor::ArrowLeftRight;
     const int32_t segment = HitSegment(editor, false, point.x, point.y);
     if (segment >= 0 && !IsLocked(envelope->GetPoint(segment)) && !IsLocked(envelope->GetPoint(segment + 1)))
-        return CursorUpDown;
-    return (keys & keystate::Ctrl) ? CursorPen : CursorArrow;
+        return StdCursor::ArrowUpDown;
+    return (keys & keystate::Ctrl) ? StdCursor::Pen : StdCursor::Arrow;
 }

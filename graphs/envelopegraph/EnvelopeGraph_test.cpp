@@ -528,7 +528,7 @@ TEST_F(EnvelopeGraphTest, FineDragMovesByATenThousandthOfTheVisibleRange)
     EXPECT_NEAR(env->GetPoint(1).x, 1 + 10 * 0.0002, 1e-12);
     EXPECT_NEAR(env->GetPoint(1).y, 0.5, 1e-12);
     StyleCursor* cursor = nullptr;
-    EXPECT_EQ(graph->GetCursorAt(*editor, from, cursor), 13);
+    EXPECT_EQ(graph->GetCursorAt(*editor, from, cursor), StdCursor::Hollow);
     Send(MessageLeftUp, from);
 }
 
@@ -862,14 +862,14 @@ TEST_F(EnvelopeGraphTest, PinnedPointsPassTheirPlaceOnToWhatLiesUnderThem)
     struct Case {
         const char* name;
         uint8_t middleFlags;
-        int32_t cursor;
+        StdCursor cursor;
         EnvelopeDrag drag;
     };
     constexpr uint8_t FixedXY = EnvelopePoint::FixedX | EnvelopePoint::FixedY;
     const Case cases[] = {
-        {"free: the point", 0, 9, EnvelopeDrag::Point},
-        {"fixed in x and y: its smoothing bar", FixedXY, 12, EnvelopeDrag::SmoothRight},
-        {"locked: nothing, a rectangle", EnvelopePoint::Locked, 0, EnvelopeDrag::Rectangle},
+        {"free: the point", 0, StdCursor::Move, EnvelopeDrag::Point},
+        {"fixed in x and y: its smoothing bar", FixedXY, StdCursor::ArrowLeftRight, EnvelopeDrag::SmoothRight},
+        {"locked: nothing, a rectangle", EnvelopePoint::Locked, StdCursor::Arrow, EnvelopeDrag::Rectangle},
     };
     for (const Case& c : cases) {
         SetPoints({{0, 0}, {0.5, 0.5}, {1, 1}});

@@ -198,7 +198,7 @@ YCheckBox* YEnvelopeGraphMenu::AddCheckBox(const char* id, const char* caption, 
 YButton* YEnvelopeGraphMenu::AddGridButton(YCheckBox& box, const char* id, StdIcon icon, const char* help)
 {
     auto* layout = new YSideLayout(&box, SideLeft);
-    auto* button = new YButton(&box, YString::FromLiteral(id), MakeTextPainter(icon, uint8_t(0)));
+    auto* button = new YButton(&box, YString::FromLiteral(id), MakeTextPainter(icon, FitPlacement::Centered));
     button->SetHelpText(YString::FromLiteral(help));
     layout->AddControl(button);
     button->ClickEvent.Connect(this, &YEnvelopeGraphMenu::OnGridButton);

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint8_t TypeIconPlacement = 0;
-
 YControlAttachment* AddOption(YControl& panel, const char* id, const char* caption, bool on, const char* help)
 {
     auto* item = new YControlAttachment(YString::FromLiteral(id),
@@ -60,7 +58,7 @@ void YEnvelopeGraphMenu::BuildPointProperties()
     typeLayout->AddControl(typeSelector);
     for (int32_t type = 0; type < EnvelopePointTypeCount; ++type) {
         YTextPainterPtr item = MakeTextPainter(YString::FromLiteral(GetEnvelopePointTypeName(type)), &icons[type],
-                                               YTextPainter::IconAbove, TypeIconPlacement);
+                                               YTextPainter::IconAbove, FitPlacement::Centered);
         item.Edit().layoutFlags = TextLayout::Center | TextLayout::VCenter;
         typeSelector->AddItem(item);
     }

@@ -236,7 +236,7 @@ void PresetsWindow::BuildList(bool secret)
         "preset database."));
 
     if (named) {
-        AddItem(list, "Favourite", MakeTextPainter(StdIcon::HeartFull, 0),
+        AddItem(list, "Favourite", MakeTextPainter(StdIcon::HeartFull, FitPlacement::Centered),
                 "<name><img icon=heartfull> Favourite</name> button marks the selected preset as a favourite, or "
                 "removes the mark if it is already set.")
             ->pressEvent.Connect(this, &PresetsWindow::OnFavourite);
@@ -253,16 +253,16 @@ void PresetsWindow::BuildList(bool secret)
         sort->flags |= YControlAttachment::GapRight;
         sort->pressEvent.Connect(this, &PresetsWindow::OnViewSwitch);
     }
-    randomItem = AddItem(list, "RandomPreset", MakeTextPainter(StdIcon::Randomize, 0),
+    randomItem = AddItem(list, "RandomPreset", MakeTextPainter(StdIcon::Randomize, FitPlacement::Centered),
                          "<name><img icon=randomize> Random</name> button selects and loads a random preset from the "
                          "list. This way you can quickly browse the presets in the folder in a completely random "
                          "order.");
     randomItem->pressEvent.Connect(this, &PresetsWindow::OnRandomPreset);
-    previousItem = AddItem(list, "Previous", MakeTextPainter(StdIcon::LeftTriangle, 0),
+    previousItem = AddItem(list, "Previous", MakeTextPainter(StdIcon::LeftTriangle, FitPlacement::Centered),
                            "<name><img icon=lefttriangle> Previous</name> button selects and loads the previous "
                            "preset from the current folder.");
     previousItem->pressEvent.Connect(this, &PresetsWindow::OnPreviousPreset);
-    nextItem = AddItem(list, "Next", MakeTextPainter(StdIcon::RightTriangle, 0),
+    nextItem = AddItem(list, "Next", MakeTextPainter(StdIcon::RightTriangle, FitPlacement::Centered),
                        "<name><img icon=righttriangle> Next</name> button selects and loads the next preset from the "
                        "current folder.");
     nextItem->pressEvent.Connect(this, &PresetsWindow::OnNextPreset);

@@ -256,7 +256,7 @@ ButtonRequest StandardButton(const char* id, StdIcon icon, bool visible, PressHa
     ButtonRequest request;
     request.visible = visible;
     request.id = YString::FromLatin1(id);
-    request.content = MakeTextPainter(icon, uint8_t(0));
+    request.content = MakeTextPainter(icon, FitPlacement::Centered);
     request.press = press;
     request.rightClick = &OnDeveloperClick;
     return request;
@@ -291,7 +291,7 @@ void UpdateStandardButtons(CaptionDecoration& d, YControl& w)
         YStyles* style = w.GetScaledStyle();
         if (YAlphaMask* restore = style != nullptr ? style->GetStdIcon(StdIcon::Unmaximize, &w, 0) : nullptr;
             restore != nullptr && restore->width > 0 && restore->height > 0)
-            d.maximize->SetSwitchedContent(MakeTextPainter(StdIcon::Unmaximize, uint8_t(0)));
+            d.maximize->SetSwitchedContent(MakeTextPainter(StdIcon::Unmaximize, FitPlacement::Centered));
         d.maximize->SetSwitched(w.IsMaximized());
     }
     UpdateCaptionButton(d, w, d.close,

@@ -157,7 +157,7 @@ TEST_F(BuiltInStyleClassTest, TheBuiltInStyleAnswersEveryIconAndCursor)
         EXPECT_GE(MaxCoverage(*icon), 128) << StdIconNames[i];
     }
     for (int32_t i = 0; i < StyleCursorCount; ++i) {
-        const StyleCursor* cursor = style.GetCursor(i, nullptr);
+        const StyleCursor* cursor = style.GetCursor(StdCursorFromNumber(i), nullptr);
         ASSERT_NE(cursor->bitmap, nullptr) << i;
         ASSERT_EQ(cursor->bitmap->width, 48) << i;
         ASSERT_EQ(cursor->bitmap->height, 48) << i;
@@ -181,7 +181,7 @@ TEST_F(BuiltInStyleClassTest, IndicesOutOfRangeGetNothing)
         EXPECT_EQ(style.GetStdIcon(FromStyleNumber<StdIcon>(index), nullptr, 1), nullptr);
         EXPECT_EQ(style.GetStdBitmap(index, nullptr, 1), nullptr);
         EXPECT_EQ(style.GetFont(FromStyleNumber<StyleFont>(index), &control, 1), nullptr);
-        EXPECT_EQ(style.GetCursor(index, nullptr), nullptr);
+        EXPECT_EQ(style.GetCursor(StdCursorFromNumber(index), nullptr), nullptr);
         EXPECT_EQ(style.GetMetric(FromStyleNumber<StyleMetric>(index)), 0);
         EXPECT_EQ(style.GetColor(FromStyleNumber<StyleColor>(index), &control, 1), 0u);
     }
@@ -189,7 +189,7 @@ TEST_F(BuiltInStyleClassTest, IndicesOutOfRangeGetNothing)
     EXPECT_EQ(style.GetStdIcon(FromStyleNumber<StdIcon>(StdIconCount), nullptr, 1), nullptr);
     EXPECT_EQ(style.GetStdBitmap(StdBitmapCount, nullptr, 1), nullptr);
     EXPECT_EQ(style.GetFont(FromStyleNumber<StyleFont>(StyleFontCount), &control, 1), nullptr);
-    EXPECT_EQ(style.GetCursor(StyleCursorCount, nullptr), nullptr);
+    EXPECT_EQ(style.GetCursor(StdCursorFromNumber(StyleCursorCount), nullptr), nullptr);
     EXPECT_EQ(style.GetMetric(FromStyleNumber<StyleMetric>(StyleMetricCount)), 0);
     EXPECT_EQ(style.GetColor(FromStyleNumber<StyleColor>(StyleColorCount), nullptr, 1), 0u);
     EXPECT_NE(style.GetStdIcon(FromStyleNumber<StdIcon>(StdIconCount - 1), nullptr, 1), nullptr);

@@ -103,7 +103,7 @@ void PaintLayer(ImageRecord& record, LayerRecord& layer, YColor colorize, YDrawe
     const BlendMode mode = record.shape.blendMode;
     const YRect whole{0, 0, bitmap.width - 1, bitmap.height - 1};
     if (drawing == LayerDrawing::Fitted) {
-        drawer.DrawBitmapFitted(rect, bitmap, whole, 0, effective, mode);
+        drawer.DrawBitmapFitted(rect, bitmap, whole, FitPlacement::Centered, effective, mode);
         return;
     }
     if (record.rotate != 0) {

@@ -43,7 +43,10 @@ YButton* MakeButton(YControl& window, int32_t row, const Column& column, const s
     case 0:
         button = new Stated<YButton>(state, &window, Id(id), MakeTextPainter("Apply", TextLayout::SingleLineVCenter));
         break;
-    case 1: button = new Stated<YButton>(state, &window, Id(id), MakeTextPainter("Help", StdIcon::Help, 1)); break;
+    case 1:
+        button =
+            new Stated<YButton>(state, &window, Id(id), MakeTextPainter("Help", StdIcon::Help, YTextPainter::IconLeft));
+        break;
     case 2:
         button = new Stated<YButton>(state, &window, Id(id), DialogButtonKind::Ok);
         button->SetModalButton();

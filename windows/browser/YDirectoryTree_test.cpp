@@ -262,9 +262,9 @@ TEST_F(DirectoryTreeTest, ClicksOnOpenersRowsAndDoubleClicksOnLeaves)
     EXPECT_EQ(Rows(), (Names{"(root)", "A", "B"}));
     StyleCursor* cursor = nullptr;
     const YRect rowA = tree->GetRowRect(RowOfName("A"));
-    EXPECT_EQ(tree->GetCursorAt(YPoint{ColumnLeft(RowOfName("A")) - 7, rowA.y0 + 2}, cursor), 4);
+    EXPECT_EQ(tree->GetCursorAt(YPoint{ColumnLeft(RowOfName("A")) - 7, rowA.y0 + 2}, cursor), StdCursor::Link);
     const YRect rowB = tree->GetRowRect(RowOfName("B"));
-    EXPECT_NE(tree->GetCursorAt(YPoint{ColumnLeft(RowOfName("B")) - 7, rowB.y0 + 2}, cursor), 4);
+    EXPECT_NE(tree->GetCursorAt(YPoint{ColumnLeft(RowOfName("B")) - 7, rowB.y0 + 2}, cursor), StdCursor::Link);
 }
 
 TEST_F(DirectoryTreeTest, PathsSelectAndFind)

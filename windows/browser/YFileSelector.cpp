@@ -103,7 +103,8 @@ void YFileSelector::AddStepButtons()
                           {"Random", StdIcon::Randomize, &YFileSelector::OnRandomButton},
                           {"Next", StdIcon::RightTriangle, &YFileSelector::OnStepButton}};
     for (const Step& step : steps) {
-        auto* button = new YButton(fileList, YString::FromLatin1(step.id), MakeTextPainter(step.icon, 0));
+        auto* button =
+            new YButton(fileList, YString::FromLatin1(step.id), MakeTextPainter(step.icon, FitPlacement::Centered));
         button->ClickEvent.Connect(this, step.clicked);
         top->AddControl(button);
         if (previousButton == nullptr)

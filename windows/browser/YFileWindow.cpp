@@ -110,7 +110,7 @@ void YFileWindow::BuildPathRow(uint16_t selectorFlags)
         pathField->SetVisible(false);
         return;
     }
-    auto* locate = new YButton(this, YString(), MakeTextPainter(StdIcon::Search, 0));
+    auto* locate = new YButton(this, YString(), MakeTextPainter(StdIcon::Search, FitPlacement::Centered));
     locate->LayoutRatio.x = 0;
     locate->MinClientSize.x = LocateButtonWidth;
     locate->ClickEvent.Connect(this, &YFileWindow::OnLocate);

@@ -19,7 +19,7 @@ YPathSelector::YPathSelector(YControl* parent, const YString& id, const YString&
     SetClientControl(PathField);
     PathField->OnChangeEvent.Connect(this, &YPathSelector::OnFieldChanged);
 
-    SelectButton = new YButton(this, YString("select"), MakeTextPainter(StdIcon::Search, uint8_t(0)));
+    SelectButton = new YButton(this, YString("select"), MakeTextPainter(StdIcon::Search, FitPlacement::Centered));
     SelectButton->LayoutRatio.x = 0;
     SelectButton->MinClientSize.x = SelectButtonMinimalWidth;
     SelectButton->ClickEvent.Connect(this, &YPathSelector::OnSelectClicked);

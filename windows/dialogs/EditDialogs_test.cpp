@@ -235,13 +235,13 @@ TEST_F(EditDialogTest, ADialogOpenedFromAControlSitsJustBelowIt)
 TEST_F(EditDialogTest, ABusyCursorIsNotShownOverADialog)
 {
     YWindows* gui = GetGuiObject();
-    gui->SetCursor(1);
-    int32_t during = 1;
+    gui->SetCursor(StdCursor::Wait);
+    StdCursor during = StdCursor::Wait;
     InspectThenAnswer([&](EditorDialog&) { during = gui->GetCursorType(); }, DialogAnswer::Escape());
     YString text("x");
     ShowEditDialog(*window, YString("T"), text, WithCancel::Yes, nullptr, PasswordField::No);
-    EXPECT_EQ(during, -1);
-    EXPECT_EQ(gui->GetCursorType(), 1);
+    EXPECT_EQ(during, StdCursor::Unset);
+    EXPECT_EQ(gui->GetCursorType(), StdCursor::Wait);
     gui->RefreshCursor();
 }
 

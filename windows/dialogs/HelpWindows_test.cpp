@@ -26,7 +26,7 @@ struct Seen {
     uint8_t captionButtons = 0;
     std::vector<std::string> row;  // the button row's ids, left to right
     bool autosavestate = true;
-    int32_t forcedCursor = -2;
+    StdCursor forcedCursor = StdCursorFromNumber(-2);
 };
 
 class HelpWindowTest : public StandardControlTest {
@@ -153,9 +153,9 @@ TEST_F(HelpWindowTest, ABusyCursorIsLiftedForTheRunAndBackAfterIt)
     GetGuiObject()->SetWaitCursor();
     WhenShown([&](YControl& help) { PressEscape(help); });
     ShowHelpWindow(*window, Page(), YString(), ViewerButtons::Close, YTextPainterPtr(), YTextPainterPtr());
-    EXPECT_EQ(seen.forcedCursor, -1);
-    EXPECT_EQ(GetGuiObject()->GetCursorType(), 1);
-    GetGuiObject()->SetCursor(-1);
+    EXPECT_EQ(seen.forcedCursor, StdCursor::Unset);
+    EXPECT_EQ(GetGuiObject()->GetCursorType(), StdCursor::Wait);
+    GetGuiObject()->SetCursor(StdCursor::Unset);
 }
 
 TEST_F(HelpWindowTest, TheBoundDialogShowsThePageAndMapsTheAnswer)

@@ -112,7 +112,7 @@ struct BoxSpec {
 // Builds the box, runs it modally with the forced cursor lifted, and answers the modal result.
 int32_t RunBox(YControl& parent, const YTextPainterPtr& message, const YString& title, const BoxSpec& spec)
 {
-    const YTextPainterPtr image = MakeStdBitmapPainter(int32_t(spec.image), 0);
+    const YTextPainterPtr image = MakeStdBitmapPainter(int32_t(spec.image), FitPlacement::Centered);
     const YTextPainterPtr shared = message;
     MessageBoxWindow box(parent, title.IsEmpty() ? YString::FromLatin1(spec.defaultTitle) : title, shared, image,
                          int32_t(spec.buttons.size()), spec.defaultButton);
@@ -269,12 +269,12 @@ YButton* MessageBoxWindow::GetButton(int32_t index) const
     return index >= 0 && index < buttonCount ? Buttons[index] : nullptr;
 }
 
-YTextPainterPtr MakeStdBitmapPainter(int32_t number, uint8_t option)
+YTextPainterPtr MakeStdBitmapPainter(int32_t number, FitPlacement placement)
 {
     YTextPainterPtr handle;
     YTextPainter& painter = handle.Edit();
     painter.SetStdBitmap(number);
-    painter.iconPlacement = option;
+    painter.iconPlacement = placement;
     return handle;
 }
 

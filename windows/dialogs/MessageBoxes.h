@@ -80,8 +80,8 @@ private:
     int32_t buttonCount = 0;
 };
 
-// A painter showing the standard bitmap of the number, with the option byte.
-YTextPainterPtr MakeStdBitmapPainter(int32_t number, uint8_t option);
+// A painter showing the standard bitmap of the number, placed in its rectangle by the placement.
+YTextPainterPtr MakeStdBitmapPainter(int32_t number, FitPlacement placement);
 // A painter that takes over the styled-text document.
 YTextPainterPtr MakeDocumentPainter(std::unique_ptr<YStmlDocument> document);
 

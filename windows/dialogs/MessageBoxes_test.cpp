@@ -262,12 +262,12 @@ TEST_F(MessageBoxTest, TheBoxHoldsItsMessageAsAFixedWrappingText)
 TEST_F(MessageBoxTest, ABusyCursorIsNotShownOverABox)
 {
     YWindows* gui = GetGuiObject();
-    gui->SetCursor(1);
-    int32_t during = 1;
+    gui->SetCursor(StdCursor::Wait);
+    StdCursor during = StdCursor::Wait;
     InspectThenAnswer([&](MessageBoxWindow&) { during = gui->GetCursorType(); }, DialogAnswer::Press("Button0"));
     ShowErrorBox(*window, Message("Disk full"), YString());
-    EXPECT_EQ(during, -1);
-    EXPECT_EQ(gui->GetCursorType(), 1);
+    EXPECT_EQ(during, StdCursor::Unset);
+    EXPECT_EQ(gui->GetCursorType(), StdCursor::Wait);
     gui->RefreshCursor();
 }
 

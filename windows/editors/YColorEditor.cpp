@@ -420,7 +420,7 @@ bool YColorEditor::GetPresetCaption(YElement& preset, YTextPainterPtr& painter, 
     const int32_t height = style != nullptr ? style->ScaleY(24) : 24;
     auto* swatch = new YBitmap(width, height);
     swatch->Fill(value);
-    painter = MakeTextPainter(swatch, 0);
+    painter = MakeTextPainter(swatch, FitPlacement::Centered);
     YTextPainter& edit = painter.Edit();
     edit.attachedKind = 2;
     edit.attached = swatch;

@@ -43,7 +43,7 @@ YButton* AddRowButton(YLayout& row, YButton* button, int32_t weight, const char*
 
 YTextPainterPtr PinFace(StyleColor colorIndex)
 {
-    YTextPainterPtr face = MakeTextPainter(StdIcon::Pin, uint8_t(0));
+    YTextPainterPtr face = MakeTextPainter(StdIcon::Pin, FitPlacement::Centered);
     face.Edit().iconColorIndex = colorIndex;
     return face;
 }
