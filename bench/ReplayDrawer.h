@@ -26,10 +26,11 @@
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/drawing/GraphColorSource.h"
 #include "graphics/drawing/YDrawer.h"
+#include "graphics/drawing/YDrawerForwarder.h"
 
-class ReplayDrawer : public YDrawer {
+class ReplayDrawer : public YDrawerForwarder {
 public:
-    explicit ReplayDrawer(YDrawer* target) { targetDrawer = target; }
+    explicit ReplayDrawer(YDrawer* target) : YDrawerForwarder(target) {}
 
     // The recorded calls, in order, on the drawer.
     void Replay(YDrawer& drawer) const
@@ -39,20 +40,8 @@ public:
     }
     size_t CallCount() const { return calls.size(); }
 
-    int32_t GetWidth() override { return targetDrawer->GetWidth(); }
-    int32_t GetHeight() override { return targetDrawer->GetHeight(); }
-    YAlphaMask* GetStdIcon(StdIcon icon) override { return targetDrawer->GetStdIcon(icon); }
-    YBitmap* GetStdBitmap(int32_t index) override { return targetDrawer->GetStdBitmap(index); }
-    YFont* GetFont(StyleFont index) override { return targetDrawer->GetFont(index); }
-    YColor GetColor(StyleColor index) override { return targetDrawer->GetColor(index); }
-    YColor AdaptColor(YColor color) override { return targetDrawer->AdaptColor(color); }
-    int32_t GetMetric(StyleMetric index) override { return targetDrawer->GetMetric(index); }
-    int32_t ScaleX(int32_t length) override { return targetDrawer->ScaleX(length); }
-    int32_t ScaleY(int32_t length) override { return targetDrawer->ScaleY(length); }
-    uint8_t GetState() override { return targetDrawer->GetState(); }
-    int32_t GetFontLineHeight(YFont& font) override { return targetDrawer->GetFontLineHeight(font); }
-    YRect GetClip() override { return targetDrawer->GetClip(); }
-
+    // The size, the style services, the clip's reading and the line height go to the target
+    // (YDrawerForwarder); each call that changes the target is kept.
     void SetState(uint8_t state) override
     {
         Keep([=](YDrawer& d) { d.SetState(state); });

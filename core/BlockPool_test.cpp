@@ -1,4 +1,5 @@
 #include "core/BlockPool.h"
+#include "core/ScratchBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,22 @@ TEST_F(BlockPoolTest, LargeListReusesTheFirstFitOrGrowsTheLargest)
     EXPECT_EQ(BlockPool::Allocate(90000), b200);
     BlockPool::Free(&got);
     BlockPool::Free(&b200);
+}
+
+// A scratch block holds a pool block of its floats for its scope and gives it back at the end.
+TEST_F(BlockPoolTest, AScratchBlockGivesItsBlockBackAtTheEndOfItsScope)
+{
+    float* data = nullptr;
+    {
+        ScratchBlock scratch(1000);  // 4000 bytes: class 2
+        data = scratch.Data();
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(data) % 32, 0u);
+        std::memset(data, 0, 1000 * sizeof(float));
+        EXPECT_EQ(BlockPool::GetFreeCount(2), 0);
+    }
+    EXPECT_EQ(BlockPool::GetFreeCount(2), 1);
+    ScratchBlock again(1024);
+    EXPECT_EQ(again.Data(), data);
 }
 
 TEST_F(BlockPoolTest, FreeIgnoresNullAndNeverPooledBlocks)

@@ -380,104 +380,13 @@ public:
         YControlDrawer::SetClip(Intersection(clip, rect));
     }
 
-    void PatBlt(const YRect& d, YBitmap& s, const YRect& r, uint8_t a, BlendMode m) override
-    {
-        First();
-        YControlDrawer::PatBlt(d, s, r, a, m);
-    }
-    void BitBlt(YRect& d, YBitmap& s, const YPoint& p, uint8_t a, BlendMode m) override
-    {
-        First();
-        YControlDrawer::BitBlt(d, s, p, a, m);
-    }
-    void AlphaMask(YRect& d, YAlphaMask& mask, const YPoint& p, YColor c, BlendMode m) override
-    {
-        First();
-        YControlDrawer::AlphaMask(d, mask, p, c, m);
-    }
-    void StretchBlt(const YRect& d, YBitmap& s, const YRect& r, uint8_t a, BlendMode m) override
-    {
-        First();
-        YControlDrawer::StretchBlt(d, s, r, a, m);
-    }
-    void StretchBlt(const YRectD& d, YBitmap& s, const YRect& r, uint8_t a, BlendMode m) override
-    {
-        First();
-        YControlDrawer::StretchBlt(d, s, r, a, m);
-    }
-    void StretchBltH(const YRect& d, YBitmap& s, const YRect& r, uint8_t a, BlendMode m) override
-    {
-        First();
-        YControlDrawer::StretchBltH(d, s, r, a, m);
-    }
-    void StretchBltV(const YRect& d, YBitmap& s, const YRect& r, uint8_t a, BlendMode m) override
-    {
-        First();
-        YControlDrawer::StretchBltV(d, s, r, a, m);
-    }
-    void RotatedBlt(const YRect& d, YBitmap& s, const YRect& r, float angle, uint8_t a, BlendMode m) override
-    {
-        First();
-        YControlDrawer::RotatedBlt(d, s, r, angle, a, m);
-    }
-    void StretchBltArc(const YRect& d, YBitmap& s, const YRect& r, double a1, double a2, uint8_t a,
-                       BlendMode m) override
-    {
-        First();
-        YControlDrawer::StretchBltArc(d, s, r, a1, a2, a, m);
-    }
-    int32_t AlignedTextOutDirect(YFont& font, const YRect& r, const YString& text, TextLayout flags, YColor c,
-                                 BlendMode m) override
-    {
-        First();
-        return YControlDrawer::AlignedTextOutDirect(font, r, text, flags, c, m);
-    }
-    void LineTo(const YPoint& p, const YPen& pen) override
-    {
-        First();
-        YControlDrawer::LineTo(p, pen);
-    }
-    void Line(const YPoint& from, const YPoint& to, const YPen& pen) override
-    {
-        First();
-        YControlDrawer::Line(from, to, pen);
-    }
-    void LineToF(const YPointD& p, const YPen& pen) override
-    {
-        First();
-        YControlDrawer::LineToF(p, pen);
-    }
-    void Line(const YPointD& from, const YPointD& to, const YPen& pen) override
-    {
-        First();
-        YControlDrawer::Line(from, to, pen);
-    }
-    void EndLineTo() override
-    {
-        First();
-        YControlDrawer::EndLineTo();
-    }
-    void Rectangle(YRect& r, YColor c, BlendMode m) override
-    {
-        First();
-        YControlDrawer::Rectangle(r, c, m);
-    }
+    // A storing fill settles the target with the part it stores; any other drawing operation
+    // settles it with none (BeforeDrawing).
     void FillRectangle(YRect& r, YColor c, BlendMode m) override
     {
         if (!decided && Stores(c, m))
             First(Intersection(Intersection(Ordered(r), GetClip()), rect));
-        First();
         YControlDrawer::FillRectangle(r, c, m);
-    }
-    void FillRectangleGradient(const YRect& r, YColor from, YColor to, int32_t direction, BlendMode m) override
-    {
-        First();
-        YControlDrawer::FillRectangleGradient(r, from, to, direction, m);
-    }
-    void RoundRectangle(const YRect& r, int32_t radius, YColor c, BlendMode m) override
-    {
-        First();
-        YControlDrawer::RoundRectangle(r, radius, c, m);
     }
     void FillRoundRectangle(YRect& r, int32_t radius, YColor c, BlendMode m) override
     {
@@ -488,66 +397,11 @@ public:
             const YRect rows{ordered.x0, ordered.y0 + inset, ordered.x1, ordered.y1 - inset - (inset > 0 ? 1 : 0)};
             First(Intersection(Intersection(rows, GetClip()), rect));
         }
-        First();
         YControlDrawer::FillRoundRectangle(r, radius, c, m);
     }
-    void Circle(const YPoint& centre, int32_t radius, YColor c, BlendMode m) override
-    {
-        First();
-        YControlDrawer::Circle(centre, radius, c, m);
-    }
-    void FillCircle(const YPoint& centre, int32_t radius, YColor c, BlendMode m) override
-    {
-        First();
-        YControlDrawer::FillCircle(centre, radius, c, m);
-    }
-    void FillTriangle(const YPoint& a, const YPoint& b, const YPoint& c, YColor color, BlendMode m) override
-    {
-        First();
-        YControlDrawer::FillTriangle(a, b, c, color, m);
-    }
-    void PolyLine(YPointArray& points, const YPen& pen, const YPoint& offset) override
-    {
-        First();
-        YControlDrawer::PolyLine(points, pen, offset);
-    }
-    void PolyLineF(YPointDArray& points, const YPen& pen, const YPoint& offset) override
-    {
-        First();
-        YControlDrawer::PolyLineF(points, pen, offset);
-    }
-    void FillPolygon(YPointArray& points, YColor c, BlendMode m, const YPoint& offset) override
-    {
-        First();
-        YControlDrawer::FillPolygon(points, c, m, offset);
-    }
-    void FillPolygon(YPointDArray& points, YColor c, BlendMode m, const YPoint& offset) override
-    {
-        First();
-        YControlDrawer::FillPolygon(points, c, m, offset);
-    }
-    void PaintHorizontalPolyLine(YPointDArray& points, const YPen& pen, const YPoint& offset) override
-    {
-        First();
-        YControlDrawer::PaintHorizontalPolyLine(points, pen, offset);
-    }
-    void PaintHorizontalGraph(YPointDArray& points, int32_t baselineY, const GraphColorSource& colors, BlendMode m,
-                              const YPoint& offset) override
-    {
-        First();
-        YControlDrawer::PaintHorizontalGraph(points, baselineY, colors, m, offset);
-    }
-    void PaintHorizontalIntervalGraph(YPointDArray& upper, YPointDArray& lower, YColor c, BlendMode m,
-                                      const YPoint& offset) override
-    {
-        First();
-        YControlDrawer::PaintHorizontalIntervalGraph(upper, lower, c, m, offset);
-    }
-    void SetPixel(const YPoint& p, YColor c) override
-    {
-        First();
-        YControlDrawer::SetPixel(p, c);
-    }
+
+protected:
+    void BeforeDrawing() override { First(); }
 
 private:
     enum class Target { Undecided, Window, Layer };

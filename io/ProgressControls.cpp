@@ -1,12 +1,15 @@
 #include "io/ProgressControls.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/Upward.h"
 
 ProgressOwner::~ProgressOwner() = default;
 
 ProgressControls::~ProgressControls() = default;
+
+SilentProgressControls::SilentProgressControls(Controls controls) : hasWindow(controls == Controls::WindowBarLabel) {}
 
 SilentProgressControls::~SilentProgressControls() = default;
 
@@ -45,12 +48,17 @@ static double ClampTo(double value, double minimum, double maximum)
 void SilentProgressControls::SetTimedCaption(const YString& text, bool)
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    LogIfNew(caption, text);
+    caption = text;
+    captionChanged = true;
+    if (LogsCaptions())
+        LogIfNew(loggedCaption, text);
 }
 
 void SilentProgressControls::SetStage(const YString& text, double minimum, double maximum, double value, int32_t stage,
                                       bool)
 {
+    if (!hasWindow)
+        return;
     std::lock_guard<std::recursive_mutex> guard(lock);
     LogIfNew(lastStageText, text);
     Stage* s = FindStage(stage);
@@ -66,6 +74,8 @@ void SilentProgressControls::SetStage(const YString& text, double minimum, doubl
 
 void SilentProgressControls::SetStageText(const YString& text, int32_t stage, bool)
 {
+    if (!hasWindow)
+        return;
     std::lock_guard<std::recursive_mutex> guard(lock);
     LogIfNew(lastStageText, text);
     if (Stage* s = FindStage(stage))
@@ -74,6 +84,8 @@ void SilentProgressControls::SetStageText(const YString& text, int32_t stage, bo
 
 void SilentProgressControls::SetStageValue(double value, int32_t stage, bool)
 {
+    if (!hasWindow)
+        return;
     std::lock_guard<std::recursive_mutex> guard(lock);
     Stage* s = FindStage(stage);
     if (!s)
@@ -85,6 +97,8 @@ void SilentProgressControls::SetStageValue(double value, int32_t stage, bool)
 
 void SilentProgressControls::AddStageValue(double delta, int32_t stage, bool force)
 {
+    if (!hasWindow)
+        return;
     std::lock_guard<std::recursive_mutex> guard(lock);
     Stage* s = FindStage(stage);
     if (s)
@@ -97,12 +111,14 @@ void SilentProgressControls::SetBarRange(double minimum, double maximum)
     barMinimum = minimum;
     barMaximum = maximum;
     barValue = ClampTo(barValue, minimum, maximum);
+    barChanged = true;
 }
 
 void SilentProgressControls::SetBarValue(double value, bool)
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
     barValue = ClampTo(value, barMinimum, barMaximum);
+    barChanged = true;
 }
 
 void SilentProgressControls::AddBarValue(double delta, bool force)
@@ -115,8 +131,11 @@ void SilentProgressControls::TaskFinished()
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
     ++finishedTasks;
-    // As a window is present, the task counts on the current stage.
-    AddStageValue(1, currentStage, true);
+    // With a window the task counts on the current stage, else on the bar.
+    if (hasWindow)
+        AddStageValue(1, currentStage, true);
+    else
+        AddBarValue(1, true);
 }
 
 YString SilentProgressControls::GetCaption()
@@ -149,4 +168,18 @@ int64_t SilentProgressControls::GetFinishedTasks()
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
     return finishedTasks;
+}
+
+SilentProgressControls::Changes SilentProgressControls::TakeChanges()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    Changes changes;
+    changes.captionChanged = std::exchange(captionChanged, false);
+    if (changes.captionChanged)
+        changes.caption = caption;
+    changes.barChanged = std::exchange(barChanged, false);
+    changes.minimum = barMinimum;
+    changes.maximum = barMaximum;
+    changes.value = barValue;
+    return changes;
 }

@@ -63,16 +63,20 @@ public:
     virtual ProgressOwner* GetProgressOwner() = 0;
 };
 
-// A window, bar and label that are never shown (silent runs, tests, workers without a GUI).
-// Accepts every call and never cancels; each caption and stage text that differs from the one
-// before is written once to the application log (WriteToLog). It is its own progress owner.
-// The values are kept so that callers and tests can read them back.
+// A window, bar and label that are never shown (silent runs, tests, workers without a GUI), or a
+// bar and label alone. Accepts every call and never cancels; each caption and stage text that
+// differs from the one before is written once to the application log (WriteToLog). It is its
+// own progress owner. The values are kept so that callers and tests can read them back, and a
+// view that shows the caption and the bar on its own timer takes what changed (TakeChanges).
 class SilentProgressControls : public ProgressControls, public ProgressOwner {
 public:
-    SilentProgressControls() = default;
+    // Which controls the sink stands for. Without a window the stage operations change nothing
+    // and a finished task advances the bar by 1.
+    enum class Controls { WindowBarLabel, BarAndLabel };
+    explicit SilentProgressControls(Controls controls = Controls::WindowBarLabel);
     ~SilentProgressControls() override;
 
-    bool HasWindow() override { return true; }
+    bool HasWindow() override { return hasWindow; }
     bool HasBar() override { return true; }
     bool HasLabel() override { return true; }
 
@@ -82,6 +86,7 @@ public:
     void SetStageText(const YString& text, int32_t stage, bool force) override;
     void SetStageValue(double value, int32_t stage, bool force) override;
     void AddStageValue(double delta, int32_t stage, bool force) override;
+    // The bar's value is kept within its range.
     void SetBarRange(double minimum, double maximum) override;
     void SetBarValue(double value, bool force) override;
     void AddBarValue(double delta, bool force) override;
@@ -96,6 +101,22 @@ public:
     double GetBarValue();
     int64_t GetFinishedTasks();
 
+    // The caption and the bar as they changed since the last call; each part is reported once
+    // after any call that set it.
+    struct Changes {
+        bool captionChanged = false;
+        YString caption;
+        bool barChanged = false;
+        double minimum = 0;
+        double maximum = 1;
+        double value = 0;
+    };
+    Changes TakeChanges();
+
+protected:
+    // Whether a new caption goes to the log (asked under the sink's lock at each caption).
+    virtual bool LogsCaptions() { return true; }
+
 private:
     struct Stage {
         YString text;
@@ -108,13 +129,17 @@ private:
     void LogIfNew(YString& last, const YString& text);
     void ResetLaterStages(int32_t stage);
 
+    const bool hasWindow;
     std::recursive_mutex lock;
     YString caption;
+    YString loggedCaption;  // the last caption written to the log
+    bool captionChanged = false;
     YString lastStageText;  // the last stage text written to the log, whichever stage
     Stage stages[StageCount];
     int32_t currentStage = 0;
     double barMinimum = 0;
     double barMaximum = 1;
     double barValue = 0;
+    bool barChanged = false;
     int64_t finishedTasks = 0;
 };

@@ -74,6 +74,57 @@ TEST_F(SilentProgress, LogsEachNewTextOnceAndNeverCancels)
     EXPECT_DOUBLE_EQ(sink.GetBarValue(), 100);
 }
 
+// A bar and label alone, as a view shows them on its own timer: the stages change nothing, a
+// finished task advances the bar, and each change is taken once.
+TEST_F(SilentProgress, WithoutAWindowTasksCountOnTheBarAndEachChangeIsTakenOnce)
+{
+    struct Unlogged : SilentProgressControls {
+        Unlogged() : SilentProgressControls(Controls::BarAndLabel) {}
+        bool LogsCaptions() override { return false; }
+    };
+    SilentProgressControls sink(SilentProgressControls::Controls::BarAndLabel);
+    ProgressControls& progress = sink;
+    EXPECT_FALSE(progress.HasWindow());
+    EXPECT_EQ(sink.TakeChanges().barChanged, false);
+
+    progress.SetStage(YString("Stage one"), 0, 10, 3, 0, false);
+    progress.SetStageText(YString("Stage two"), 1, false);
+    progress.AddStageValue(2, 0, false);
+    EXPECT_EQ(sink.GetStageText(0), YString());
+    EXPECT_DOUBLE_EQ(sink.GetStageValue(0), 0);
+
+    progress.SetTimedCaption(YString("Installing a"), false);
+    progress.SetBarRange(0, 3);
+    progress.SetBarValue(1, false);
+    SilentProgressControls::Changes changes = sink.TakeChanges();
+    EXPECT_TRUE(changes.captionChanged);
+    EXPECT_EQ(changes.caption, YString("Installing a"));
+    EXPECT_TRUE(changes.barChanged);
+    EXPECT_DOUBLE_EQ(changes.maximum, 3);
+    EXPECT_DOUBLE_EQ(changes.value, 1);
+    changes = sink.TakeChanges();
+    EXPECT_FALSE(changes.captionChanged);
+    EXPECT_FALSE(changes.barChanged);
+
+    // The same caption again is a change to show, though not a new log line.
+    progress.SetTimedCaption(YString("Installing a"), false);
+    progress.TaskFinished();
+    progress.TaskFinished();
+    progress.TaskFinished();  // the bar stops at its maximum
+    changes = sink.TakeChanges();
+    EXPECT_TRUE(changes.captionChanged);
+    EXPECT_TRUE(changes.barChanged);
+    EXPECT_DOUBLE_EQ(changes.value, 3);
+    EXPECT_EQ(sink.GetFinishedTasks(), 3);
+    EXPECT_EQ(Logged(), (std::vector<std::string>{"Installing a"}));
+
+    // A sink that does not log its captions still keeps them for the view.
+    Unlogged unlogged;
+    unlogged.SetTimedCaption(YString("Installing b"), false);
+    EXPECT_EQ(unlogged.TakeChanges().caption, YString("Installing b"));
+    EXPECT_EQ(Logged(), (std::vector<std::string>{"Installing a"}));
+}
+
 TEST(ProgressStateRecord, OneSharedRecord)
 {
     ProgressState& state = GetProgressState();

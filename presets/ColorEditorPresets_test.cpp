@@ -65,8 +65,8 @@ TEST_F(ColorEditorPresetsTest, TheEditorShowsTheBarAndTheClipboardPair)
     EXPECT_EQ(Utf8(manager->typeName), "ycolor");
     EXPECT_EQ(manager->target, static_cast<YPresetable*>(editor));
     EXPECT_EQ(manager->window, nullptr);
-    EXPECT_TRUE(manager->showsPresetName);
-    EXPECT_EQ(manager->barItems.size(), 5u);
+    EXPECT_TRUE(manager->bar.showsPresetName);
+    EXPECT_EQ(manager->bar.barItems.size(), 5u);
 }
 
 TEST_F(ColorEditorPresetsTest, ALoadedOrPastedPresetPostsTheChange)

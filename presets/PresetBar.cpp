@@ -1,5 +1,5 @@
-// The preset bar, the clipboard buttons and the random-settings item of YPresetManager, with
-// their click handlers and the bar's update.
+// The preset bar, the clipboard buttons and the random-settings item, with their click
+// handlers and the bar's update.
 #include "presets/PresetBar.h"
 
 #include "controls/YControl.h"
@@ -69,35 +69,35 @@ PresetsListItem::~PresetsListItem()
     destroyedEvent.ExecuteImmediately(args);
 }
 
-PresetsListItem* YPresetManager::CreatePresetBar(YControl* parent, const PresetBarOptions& options)
+YPresetBar::~YPresetBar() = default;
+
+PresetsListItem* YPresetBar::Create(YControl* parent, const PresetBarOptions& options)
 {
     showsPresetName = options.showText >= 1;
-    const YTextPainterPtr label =
-        showsPresetName
-            ? MakeTextPainter(currentPreset->CurrentPresetName.IsEmpty() ? caption : currentPreset->CurrentPresetName,
-                              StdIcon::Presets, YTextPainter::IconLeft)
-            : MakeTextPainter(StdIcon::Presets, FitPlacement::Centered);
-    auto* presets = new PresetsListItem(this, label);
+    const YTextPainterPtr label = showsPresetName
+                                      ? MakeTextPainter(ShownName(), StdIcon::Presets, YTextPainter::IconLeft)
+                                      : MakeTextPainter(StdIcon::Presets, FitPlacement::Centered);
+    auto* presets = new PresetsListItem(&manager, label);
     presets->orderKey = PresetsPlace;
-    presets->flags &= ~YControlAttachment::Enabled;  // UpdatePresetsButton enables the bar
+    presets->flags &= ~YControlAttachment::Enabled;  // Update enables the bar
     presetsItem = presets;
     barItems.push_back(presets);
-    presets->destroyedEvent.Connect(this, &YPresetManager::OnPresetsItemDestroyed);
+    presets->destroyedEvent.Connect(this, &YPresetBar::OnPresetsItemDestroyed);
     if (showsPresetName) {
         presets->flags |= YControlAttachment::PreferAlternateContent;
         presets->alternates[2] = label;
         presets->layoutRatioX = TextItemWeight;
         presets->maximalWidth = TextItemMaximalWidth;
     }
-    presets->pressEvent.Connect(this, options.menuMode ? &YPresetManager::OnPresetsMenuItemClick
-                                                       : &YPresetManager::OnPresetsItemClick);
+    presets->pressEvent.Connect(this, options.menuMode ? &YPresetBar::OnPresetsMenuItemClick
+                                                       : &YPresetBar::OnPresetsItemClick);
     parent->AddAttachment(presets);
     presets->helpText = YString(
         "<name><img icon=presets /> Presets</name> button displays a window where you can load and manage available "
         "presets. Hold <control>Ctrl</control> when clicking to load a random preset instead.");
 
     YControlAttachment* last = presets;
-    const auto add = [&](YControlAttachment* item, void (YPresetManager::*click)(EventArgument&)) {
+    const auto add = [&](YControlAttachment* item, void (YPresetBar::*click)(EventArgument&)) {
         barItems.push_back(item);
         item->pressEvent.Connect(this, click);
         parent->AddAttachment(item);
@@ -106,44 +106,44 @@ PresetsListItem* YPresetManager::CreatePresetBar(YControl* parent, const PresetB
     if (options.withStepAndSave) {
         add(NewItem("Previous", MakeTextPainter(StdIcon::LeftTriangle, FitPlacement::Centered), PreviousPlace,
                     "<name><img icon=lefttriangle> Left arrow</name> button loads the previous preset."),
-            &YPresetManager::OnPreviousClick);
+            &YPresetBar::OnPreviousClick);
         add(NewItem("Next", MakeTextPainter(StdIcon::RightTriangle, FitPlacement::Centered), NextPlace,
                     "<name><img icon=righttriangle> Right arrow</name> button loads the next preset."),
-            &YPresetManager::OnNextClick);
+            &YPresetBar::OnNextClick);
     }
     if (options.withRandom)
         add(NewItem("Random", MakeTextPainter(StdIcon::Randomize, FitPlacement::Centered), RandomPresetPlace,
                     "<name><img icon=randomize> Randomize</name> button loads a random preset."),
-            &YPresetManager::OnRandomPresetClick);
+            &YPresetBar::OnRandomPresetClick);
     if (options.withStepAndSave && showsPresetName) {
         if (SecretFeatures.load())
             add(NewItem("Save", MakeTextPainter(StdIcon::Save, FitPlacement::Centered), SavePlace,
                         "<name><img icon=save> Save</name> button overwrites the current preset with the current "
                         "settings."),
-                &YPresetManager::OnSaveClick);
+                &YPresetBar::OnSaveClick);
         add(NewItem("Create", MakeTextPainter(StdIcon::Add, FitPlacement::Centered), CreatePlace, nullptr),
-            &YPresetManager::OnCreateClick);
+            &YPresetBar::OnCreateClick);
     }
     last->flags |= YControlAttachment::GapRight;
     return presets;
 }
 
-void YPresetManager::CreateClipboardButtons(YControl* parent)
+void YPresetBar::CreateClipboardButtons(YControl* parent)
 {
     YControlAttachment* copy =
         NewItem("Copy", MakeTextPainter(StdIcon::ClipboardCopy, FitPlacement::Centered), ClipboardPlace,
                 "<name><img icon=clipboardcopy> Copy</name> button copies the settings onto the system clipboard.");
-    copy->pressEvent.Connect(this, &YPresetManager::OnCopyClick);
+    copy->pressEvent.Connect(this, &YPresetBar::OnCopyClick);
     parent->AddAttachment(copy);
     YControlAttachment* paste =
         NewItem("Paste", MakeTextPainter(StdIcon::ClipboardPaste, FitPlacement::Centered), ClipboardPlace,
                 "<name><img icon=clipboardpaste> Paste</name> button loads the settings from the system clipboard.");
-    paste->pressEvent.Connect(this, &YPresetManager::OnPasteClick);
+    paste->pressEvent.Connect(this, &YPresetBar::OnPasteClick);
     paste->flags |= YControlAttachment::GapRight;
     parent->AddAttachment(paste);
 }
 
-YControlAttachment* YPresetManager::CreateRandomButton(YControl* parent, RandomButtonLabel label, ConnectClick connect)
+YControlAttachment* YPresetBar::CreateRandomButton(YControl* parent, RandomButtonLabel label, ConnectClick connect)
 {
     YControlAttachment* item = NewItem(
         "Random",
@@ -153,36 +153,41 @@ YControlAttachment* YPresetManager::CreateRandomButton(YControl* parent, RandomB
         "<name><img icon=randomize> Random</name> button generates random settings using the existing presets.");
     barItems.push_back(item);
     if (connect == ConnectClick::Yes)
-        item->pressEvent.Connect(this, &YPresetManager::OnRandomSettingsClick);
+        item->pressEvent.Connect(this, &YPresetBar::OnRandomSettingsClick);
     parent->AddAttachment(item);
     item->flags |= YControlAttachment::GapRight;
     return item;
 }
 
-void YPresetManager::OnPresetsItemDestroyed(EventArgument&)
+const YString& YPresetBar::ShownName() const
+{
+    const YString& name = manager.currentPreset->CurrentPresetName;
+    return name.IsEmpty() ? manager.caption : name;
+}
+
+void YPresetBar::OnPresetsItemDestroyed(EventArgument&)
 {
     presetsItem = nullptr;
     barItems.clear();
 }
 
-void YPresetManager::UpdatePresetsButton()
+void YPresetBar::Update()
 {
     if (presetsItem == nullptr || !showsPresetName)
         return;
-    const YString& name = currentPreset->CurrentPresetName;
-    YTextPainterPtr label = MakeTextPainter(name.IsEmpty() ? caption : name, StdIcon::Presets, YTextPainter::IconLeft);
-    if (!name.IsEmpty())
+    YTextPainterPtr label = MakeTextPainter(ShownName(), StdIcon::Presets, YTextPainter::IconLeft);
+    if (!manager.currentPreset->CurrentPresetName.IsEmpty())
         label.Edit().layoutFlags |= TextLayout::SingleLine;
     presetsItem->label = label;
     presetsItem->alternates[2] = label;
 
-    if (IsBound())
-        LoadPresets();
-    const bool hasPresets = IsBound() && HasPresets();
+    if (manager.IsBound())
+        manager.LoadPresets();
+    const bool hasPresets = manager.IsBound() && manager.HasPresets();
     for (YControlAttachment* item : barItems) {
         // Without "Create" enabled the first preset could never be made.
         const bool isCreate = item->id == YString("Create");
-        SetEnabled(*item, isCreate ? IsBound() : hasPresets);
+        SetEnabled(*item, isCreate ? manager.IsBound() : hasPresets);
     }
     if (auto* button = dynamic_cast<YButton*>(presetsItem->button)) {
         // The button shows its alternate content only where it fits, else its own content,
@@ -195,96 +200,96 @@ void YPresetManager::UpdatePresetsButton()
 
 // ----- click handlers -----------------------------------------------------------------------------
 
-void YPresetManager::OnPresetsButton(YControl* sender)
+void YPresetBar::OnPresetsButton(YControl* sender)
 {
-    if (!IsBound())
+    if (!manager.IsBound())
         return;
-    LoadPresets();
-    if (!HasPresets())
+    manager.LoadPresets();
+    if (!manager.HasPresets())
         return;
     if (sender != nullptr && (GetKeyModifiers(*sender) & keystate::Ctrl) != 0) {
-        LoadRandomPreset(sender);
+        manager.LoadRandomPreset(sender);
         return;
     }
-    OpenPresetsWindow(sender, false);
+    manager.OpenPresetsWindow(sender, false);
 }
 
-void YPresetManager::OnRandomizeButton()
+void YPresetBar::OnRandomizeButton()
 {
-    GenerateRandomSettings();
+    manager.GenerateRandomSettings();
 }
 
-void YPresetManager::OnPresetsButtonClicked(ControlEventArgs& args)
+void YPresetBar::OnPresetsButtonClicked(ControlEventArgs& args)
 {
     OnPresetsButton(static_cast<YControl*>(args.sender));
 }
 
-void YPresetManager::OnRandomizeButtonClicked(ControlEventArgs&)
+void YPresetBar::OnRandomizeButtonClicked(ControlEventArgs&)
 {
     OnRandomizeButton();
 }
 
-void YPresetManager::OnPresetsItemClick(EventArgument& args)
+void YPresetBar::OnPresetsItemClick(EventArgument& args)
 {
     OnPresetsButton(CommandWindowOf(args));
 }
 
-void YPresetManager::OnPresetsMenuItemClick(EventArgument& args)
+void YPresetBar::OnPresetsMenuItemClick(EventArgument& args)
 {
-    ShowPresetMenu(CommandWindowOf(args), MenuEdit::Without);
+    manager.ShowPresetMenu(CommandWindowOf(args), MenuEdit::Without);
 }
 
-void YPresetManager::OnPreviousClick(EventArgument& args)
+void YPresetBar::OnPreviousClick(EventArgument& args)
 {
-    StepPreset(CommandWindowOf(args), -1);
+    manager.StepPreset(CommandWindowOf(args), -1);
 }
 
-void YPresetManager::OnNextClick(EventArgument& args)
+void YPresetBar::OnNextClick(EventArgument& args)
 {
-    StepPreset(CommandWindowOf(args), +1);
+    manager.StepPreset(CommandWindowOf(args), +1);
 }
 
-void YPresetManager::OnRandomPresetClick(EventArgument& args)
+void YPresetBar::OnRandomPresetClick(EventArgument& args)
 {
-    LoadRandomPreset(CommandWindowOf(args));
+    manager.LoadRandomPreset(CommandWindowOf(args));
 }
 
-void YPresetManager::OnSaveClick(EventArgument& args)
+void YPresetBar::OnSaveClick(EventArgument& args)
 {
     YControl* commandWindow = CommandWindowOf(args);
     try {
-        SaveCurrentPreset(commandWindow, false);
+        manager.SaveCurrentPreset(commandWindow, false);
     } catch (const YException& error) {
         ShowCommandError(commandWindow, error);
     }
 }
 
-void YPresetManager::OnCreateClick(EventArgument& args)
+void YPresetBar::OnCreateClick(EventArgument& args)
 {
-    if (!IsBound())
+    if (!manager.IsBound())
         return;
     YControl* commandWindow = CommandWindowOf(args);
     try {
-        CreatePreset(commandWindow, RandomPresetName(), PresetNameIsPath::No, SaveFile::Yes);
+        manager.CreatePreset(commandWindow, RandomPresetName(), PresetNameIsPath::No, SaveFile::Yes);
     } catch (const YException& error) {
         ShowCommandError(commandWindow, error);
         return;
     }
     // The first preset enables the rest of the bar.
-    UpdatePresetsButton();
+    Update();
 }
 
-void YPresetManager::OnCopyClick(EventArgument& args)
+void YPresetBar::OnCopyClick(EventArgument& args)
 {
-    ClipboardCopy(CommandWindowOf(args));
+    manager.ClipboardCopy(CommandWindowOf(args));
 }
 
-void YPresetManager::OnPasteClick(EventArgument& args)
+void YPresetBar::OnPasteClick(EventArgument& args)
 {
-    ClipboardPaste(CommandWindowOf(args));
+    manager.ClipboardPaste(CommandWindowOf(args));
 }
 
-void YPresetManager::OnRandomSettingsClick(EventArgument&)
+void YPresetBar::OnRandomSettingsClick(EventArgument&)
 {
     OnRandomizeButton();
 }

@@ -112,33 +112,33 @@ TEST_F(PresetBarTest, TheBarHoldsTheItemsOfItsOptionsWithTheGapOnTheLast)
         SCOPED_TRACE(c.ids.size());
         presettest::SecretFeaturesSetting secret(c.secret);
         editor = ShowMainWindow();
-        YPresetManager bar;
-        bar.SetTarget(&target, YString("ybartest"), editor.get(), YString());
+        YPresetManager manager;
+        manager.SetTarget(&target, YString("ybartest"), editor.get(), YString());
         PresetBarOptions options;
         options.showText = c.showText;
         options.withRandom = c.withRandom;
         options.withStepAndSave = c.withStepAndSave;
-        PresetsListItem* made = bar.CreatePresetBar(editor.get(), options);
+        PresetsListItem* made = manager.bar.Create(editor.get(), options);
         EXPECT_EQ(Ids(), c.ids);
-        ASSERT_EQ(bar.barItems.size(), c.ids.size());
-        EXPECT_EQ(made, bar.presetsItem);
-        EXPECT_EQ(bar.barItems[0], made);
-        EXPECT_EQ(made->manager, &bar);
+        ASSERT_EQ(manager.bar.barItems.size(), c.ids.size());
+        EXPECT_EQ(made, manager.bar.presetsItem);
+        EXPECT_EQ(manager.bar.barItems[0], made);
+        EXPECT_EQ(made->manager, &manager);
         EXPECT_FALSE(Enabled(made));
-        for (size_t i = 0; i < bar.barItems.size(); ++i) {
-            EXPECT_EQ(Gap(bar.barItems[i]), i + 1 == bar.barItems.size()) << c.ids[i];
-            EXPECT_EQ(bar.barItems[i]->owner, editor.get());
+        for (size_t i = 0; i < manager.bar.barItems.size(); ++i) {
+            EXPECT_EQ(Gap(manager.bar.barItems[i]), i + 1 == manager.bar.barItems.size()) << c.ids[i];
+            EXPECT_EQ(manager.bar.barItems[i]->owner, editor.get());
         }
         const bool text = c.showText >= 1;
-        EXPECT_EQ(bar.showsPresetName, text);
+        EXPECT_EQ(manager.bar.showsPresetName, text);
         EXPECT_EQ((made->flags & YControlAttachment::PreferAlternateContent) != 0, text);
         EXPECT_EQ(made->layoutRatioX, text ? 100 : 0);
         EXPECT_EQ(made->maximalWidth, text ? 320 : 2147483647);
         EXPECT_EQ(Utf8(made->label.GetText()), text ? "Presets" : "");
         EXPECT_EQ(made->label->GetStdIcon(), StdIcon::Presets);
         EXPECT_EQ(made->orderKey, -100);
-        bar.presetsItem = nullptr;  // the editor goes first below; the manager already knows
-        bar.barItems.clear();
+        manager.bar.presetsItem = nullptr;  // the editor goes first below; the manager already knows
+        manager.bar.barItems.clear();
         editor.reset();
     }
 }
@@ -146,9 +146,9 @@ TEST_F(PresetBarTest, TheBarHoldsTheItemsOfItsOptionsWithTheGapOnTheLast)
 TEST_F(PresetBarTest, ThePlacesAndHelpTextsFollowTheBar)
 {
     presettest::SecretFeaturesSetting secret(true);
-    presets->CreatePresetBar(editor.get(), PresetBarOptions{});
-    presets->CreateClipboardButtons(editor.get());
-    presets->CreateRandomButton(editor.get(), RandomButtonLabel::Text, ConnectClick::Yes);
+    presets->bar.Create(editor.get(), PresetBarOptions{});
+    presets->bar.CreateClipboardButtons(editor.get());
+    presets->bar.CreateRandomButton(editor.get(), RandomButtonLabel::Text, ConnectClick::Yes);
     const std::pair<const char*, int> places[] = {{"Presets", -100}, {"Previous", -99}, {"Next", -98}, {"Random", -97},
                                                   {"Save", -96},     {"Create", -95},   {"Copy", -91}, {"Paste", -91}};
     for (const auto& [id, place] : places)
@@ -159,7 +159,7 @@ TEST_F(PresetBarTest, ThePlacesAndHelpTextsFollowTheBar)
     EXPECT_TRUE(Gap(randomSettings));
     EXPECT_FALSE(Gap(Item("Copy")));
     EXPECT_TRUE(Gap(Item("Paste")));
-    EXPECT_EQ(presets->barItems.size(), 7u);  // the bar and the random-settings item
+    EXPECT_EQ(presets->bar.barItems.size(), 7u);  // the bar and the random-settings item
     EXPECT_TRUE(Item("Create")->helpText.IsEmpty());
     EXPECT_EQ(Utf8(Item("Next")->helpText),
               "<name><img icon=righttriangle> Right arrow</name> button loads the next preset.");
@@ -172,15 +172,15 @@ TEST_F(PresetBarTest, ThePlacesAndHelpTextsFollowTheBar)
 TEST_F(PresetBarTest, CreateIsEnabledWhileBoundAndTheRestOnceThereIsAPreset)
 {
     presettest::SecretFeaturesSetting secret(true);
-    presets->CreatePresetBar(editor.get(), PresetBarOptions{});
+    presets->bar.Create(editor.get(), PresetBarOptions{});
     ASSERT_FALSE(YFile::Exists(GuiText(temp / "user/ybartest.presets")));
-    presets->UpdatePresetsButton();
-    for (const YControlAttachment* item : presets->barItems)
+    presets->bar.Update();
+    for (const YControlAttachment* item : presets->bar.barItems)
         EXPECT_EQ(Enabled(item), item->id == YString("Create")) << Utf8(item->id);
 
     target.a = 7;
     Press(Item("Create"));
-    for (const YControlAttachment* item : presets->barItems)
+    for (const YControlAttachment* item : presets->bar.barItems)
         EXPECT_TRUE(Enabled(item)) << Utf8(item->id);
     EXPECT_TRUE(YFile::Exists(GuiText(temp / "user/ybartest.presets")));
     EXPECT_TRUE(presets->HasPresets());
@@ -188,27 +188,27 @@ TEST_F(PresetBarTest, CreateIsEnabledWhileBoundAndTheRestOnceThereIsAPreset)
 
     YPresetManager unbound;
     unbound.SetTarget(&target, YString(), editor.get(), YString());
-    unbound.CreatePresetBar(editor.get(), PresetBarOptions{});
-    unbound.UpdatePresetsButton();
-    for (const YControlAttachment* item : unbound.barItems)
+    unbound.bar.Create(editor.get(), PresetBarOptions{});
+    unbound.bar.Update();
+    for (const YControlAttachment* item : unbound.bar.barItems)
         EXPECT_FALSE(Enabled(item)) << Utf8(item->id);
-    Press(unbound.barItems.back());  // "Create" of an unbound manager does nothing
+    Press(unbound.bar.barItems.back());  // "Create" of an unbound manager does nothing
     EXPECT_FALSE(unbound.HasPresets());
 }
 
 TEST_F(PresetBarTest, TheNameOfTheCurrentPresetShowsOnThePresetsItem)
 {
     WritePresets(3);
-    presets->CreatePresetBar(editor.get(), PresetBarOptions{});
-    presets->UpdatePresetsButton();
-    EXPECT_EQ(Utf8(presets->presetsItem->label.GetText()), "Presets");
+    presets->bar.Create(editor.get(), PresetBarOptions{});
+    presets->bar.Update();
+    EXPECT_EQ(Utf8(presets->bar.presetsItem->label.GetText()), "Presets");
     Press(Item("Next"));
     EXPECT_EQ(target.a, 1);
-    EXPECT_EQ(Utf8(presets->presetsItem->label.GetText()), "P0");
-    EXPECT_EQ(Utf8(presets->presetsItem->alternates[2].GetText()), "P0");
-    EXPECT_EQ(presets->presetsItem->label->GetStdIcon(), StdIcon::Presets);
-    EXPECT_EQ(presets->presetsItem->label->iconPosition, int32_t(YTextPainter::IconLeft));
-    EXPECT_TRUE(Has(presets->presetsItem->label->layoutFlags, TextLayout::SingleLine));
+    EXPECT_EQ(Utf8(presets->bar.presetsItem->label.GetText()), "P0");
+    EXPECT_EQ(Utf8(presets->bar.presetsItem->alternates[2].GetText()), "P0");
+    EXPECT_EQ(presets->bar.presetsItem->label->GetStdIcon(), StdIcon::Presets);
+    EXPECT_EQ(presets->bar.presetsItem->label->iconPosition, int32_t(YTextPainter::IconLeft));
+    EXPECT_TRUE(Has(presets->bar.presetsItem->label->layoutFlags, TextLayout::SingleLine));
     Press(Item("Next"));
     Press(Item("Previous"));
     EXPECT_EQ(target.a, 1);
@@ -218,31 +218,31 @@ TEST_F(PresetBarTest, TheNameOfTheCurrentPresetShowsOnThePresetsItem)
     iconOnly.SetTarget(&target, YString("ybartest"), editor.get(), YString());
     PresetBarOptions options;
     options.showText = 0;
-    iconOnly.CreatePresetBar(editor.get(), options);
+    iconOnly.bar.Create(editor.get(), options);
     iconOnly.StepPreset(editor.get(), +1);
-    EXPECT_EQ(Utf8(iconOnly.presetsItem->label.GetText()), "");
-    EXPECT_FALSE(Enabled(iconOnly.presetsItem));
+    EXPECT_EQ(Utf8(iconOnly.bar.presetsItem->label.GetText()), "");
+    EXPECT_FALSE(Enabled(iconOnly.bar.presetsItem));
 }
 
 TEST_F(PresetBarTest, TheClicksRunTheirCommandsWithTheEditorAsWindow)
 {
     WritePresets(3);
-    presets->CreatePresetBar(editor.get(), PresetBarOptions{});
+    presets->bar.Create(editor.get(), PresetBarOptions{});
     presettest::EventCounter loaded;
     presets->PresetLoadedEvent.Connect(&loaded, &presettest::EventCounter::On);
 
     // A plain click on "Presets" opens the window, which loads nothing.
-    Press(presets->presetsItem);
+    Press(presets->bar.presetsItem);
     EXPECT_EQ(target.loads, 0);
     // With Ctrl held it loads a random preset and makes it current.
     Display().SetPointerKeyState(keystate::Ctrl);
-    Press(presets->presetsItem);
+    Press(presets->bar.presetsItem);
     Display().SetPointerKeyState(0);
     EXPECT_EQ(target.loads, 1);
     EXPECT_EQ(loaded.count, 1);
     EXPECT_EQ(loaded.sender, editor.get());
     EXPECT_FALSE(presets->currentPreset->CurrentPresetName.IsEmpty());
-    EXPECT_EQ(Utf8(presets->presetsItem->label.GetText()), Utf8(presets->currentPreset->CurrentPresetName));
+    EXPECT_EQ(Utf8(presets->bar.presetsItem->label.GetText()), Utf8(presets->currentPreset->CurrentPresetName));
 
     const YString before = presets->currentPreset->CurrentPresetID;
     Press(Item("Random"));
@@ -252,10 +252,10 @@ TEST_F(PresetBarTest, TheClicksRunTheirCommandsWithTheEditorAsWindow)
 
 TEST_F(PresetBarTest, ThePresetsButtonDoesNothingWithoutAPreset)
 {
-    presets->CreatePresetBar(editor.get(), PresetBarOptions{});
+    presets->bar.Create(editor.get(), PresetBarOptions{});
     Display().SetPointerKeyState(keystate::Ctrl);
-    Press(presets->presetsItem);
-    presets->OnPresetsButton(editor.get());
+    Press(presets->bar.presetsItem);
+    presets->bar.OnPresetsButton(editor.get());
     Display().SetPointerKeyState(0);
     EXPECT_EQ(target.loads, 0);
     EXPECT_TRUE(presets->currentPreset->CurrentPresetID.IsEmpty());
@@ -265,7 +265,7 @@ TEST_F(PresetBarTest, ThePresetsButtonDoesNothingWithoutAPreset)
                "<ybartestpresets><Directory Name=\"F\"><preset name=\"Deep\" A=\"5\"/></Directory></ybartestpresets>");
     presets->ReloadPresets();
     Display().SetPointerKeyState(keystate::Ctrl);
-    presets->OnPresetsButton(editor.get());
+    presets->bar.OnPresetsButton(editor.get());
     Display().SetPointerKeyState(0);
     EXPECT_EQ(target.a, 5);
 }
@@ -275,19 +275,20 @@ TEST_F(PresetBarTest, TheRandomizeButtonMakesRandomSettings)
     WritePresets(2);
     presettest::EventCounter events;
     presets->RandomSettingsEvent.Connect(&events, &presettest::EventCounter::On);
-    YControlAttachment* random = presets->CreateRandomButton(editor.get(), RandomButtonLabel::Icon, ConnectClick::Yes);
+    YControlAttachment* random =
+        presets->bar.CreateRandomButton(editor.get(), RandomButtonLabel::Icon, ConnectClick::Yes);
     EXPECT_EQ(random->label->GetStdIcon(), StdIcon::Randomize);
     FrameworkRandom::SetState(12345);
     Press(random);
     const int32_t loadsByItem = target.loads;
     EXPECT_GT(loadsByItem, 0);
     FrameworkRandom::SetState(12345);
-    presets->OnRandomizeButton();
+    presets->bar.OnRandomizeButton();
     EXPECT_EQ(target.loads, 2 * loadsByItem);  // the same draws, the same work
     EXPECT_EQ(events.count, 2);
 
     YControlAttachment* unconnected =
-        presets->CreateRandomButton(editor.get(), RandomButtonLabel::Text, ConnectClick::No);
+        presets->bar.CreateRandomButton(editor.get(), RandomButtonLabel::Text, ConnectClick::No);
     Press(unconnected);
     EXPECT_EQ(target.loads, 2 * loadsByItem);
 }
@@ -296,7 +297,7 @@ TEST_F(PresetBarTest, CreateAndSaveShowTheirErrorsOverTheEditor)
 {
     presettest::SecretFeaturesSetting secret(true);
     WritePresets(2);
-    presets->CreatePresetBar(editor.get(), PresetBarOptions{});
+    presets->bar.Create(editor.get(), PresetBarOptions{});
     AnswerNext(DialogAnswer::Press("Button0"));
     Press(Item("Save"));  // nothing is current
     ASSERT_EQ(Answered().size(), 1u);
@@ -317,7 +318,7 @@ TEST_F(PresetBarTest, CreateAndSaveShowTheirErrorsOverTheEditor)
 
 TEST_F(PresetBarTest, TheClipboardButtonsCopyAndPaste)
 {
-    presets->CreateClipboardButtons(editor.get());
+    presets->bar.CreateClipboardButtons(editor.get());
     struct Case {
         uint8_t keys;
         const char* begins;
@@ -420,17 +421,17 @@ TEST_F(PresetBarTest, MenuCaptionsOfPackedPresetsComeFromTheUnpackedCopy)
 
 TEST_F(PresetBarTest, TheEditorGoingFirstLeavesTheManagerWithoutItems)
 {
-    presets->CreatePresetBar(editor.get(), PresetBarOptions{});
-    presets->CreateRandomButton(editor.get(), RandomButtonLabel::Text, ConnectClick::Yes);
+    presets->bar.Create(editor.get(), PresetBarOptions{});
+    presets->bar.CreateRandomButton(editor.get(), RandomButtonLabel::Text, ConnectClick::Yes);
     editor.reset();
-    EXPECT_EQ(presets->presetsItem, nullptr);
-    EXPECT_TRUE(presets->barItems.empty());
-    presets->UpdatePresetsButton();
+    EXPECT_EQ(presets->bar.presetsItem, nullptr);
+    EXPECT_TRUE(presets->bar.barItems.empty());
+    presets->bar.Update();
 
     // The manager going first leaves the items' click events.
     editor = ShowMainWindow();
-    presets->CreatePresetBar(editor.get(), PresetBarOptions{});
-    presets->CreateClipboardButtons(editor.get());
+    presets->bar.Create(editor.get(), PresetBarOptions{});
+    presets->bar.CreateClipboardButtons(editor.get());
     WritePresets(2);
     presets.reset();
     Press(Item("Next"));

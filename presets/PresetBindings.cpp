@@ -40,8 +40,8 @@ void BuildColorEditorPresets(YColorEditor& panel, const YString& type, YLayout&)
     panel.TaggedData.Insert(ColorEditorPresetsTag, HashSetValue{2, static_cast<YOwnedObject*>(presets), 1});
     YPresetManager& manager = presets->manager;
     manager.SetTarget(&panel, type, nullptr, YString());
-    manager.CreatePresetBar(&panel, PresetBarOptions{});
-    manager.CreateClipboardButtons(&panel);
+    manager.bar.Create(&panel, PresetBarOptions{});
+    manager.bar.CreateClipboardButtons(&panel);
     manager.PresetLoadedEvent.ConnectFunction(&panel, &OnColorPresetLoaded);
 }
 

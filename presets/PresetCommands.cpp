@@ -91,7 +91,7 @@ void YPresetManager::ChooseCurrent(YElement& chosen, const std::vector<YElement*
     ApplyPreset(chosen, commandWindow);
     currentPreset->CurrentPresetID = GetPresetReference(chosen, list);
     currentPreset->CurrentPresetName = chosen.GetAttributeText(PresetNameKey);
-    UpdatePresetsButton();
+    bar.Update();
 }
 
 bool YPresetManager::StepPreset(YControl* commandWindow, int32_t direction)

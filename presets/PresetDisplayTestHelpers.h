@@ -67,9 +67,9 @@ protected:
         const double scale = GetWindowDisplayScale(editor.get());
         editor->SetSize(int32_t(std::lround(420 * scale)), int32_t(std::lround(90 * scale)));
         manager.SetTarget(&target, typeName, panel, YString());
-        manager.CreatePresetBar(panel, PresetBarOptions{});
-        manager.CreateClipboardButtons(panel);
-        manager.UpdatePresetsButton();
+        manager.bar.Create(panel, PresetBarOptions{});
+        manager.bar.CreateClipboardButtons(panel);
+        manager.bar.Update();
         editor->ShowWindow();
         Pump();
         return panel;

@@ -14,6 +14,7 @@
 #include "io/YHttpClient.h"
 #include "io/YZlibStream.h"
 #include "presets/PresetDialogs.h"
+#include "presets/PresetErrorCodes.h"
 #include "presets/PresetFileLock.h"
 #include "presets/PresetTree.h"
 #include "presets/YPresetManager.h"
@@ -94,11 +95,11 @@ bool InflateBounded(const YMemoryStream& in, YMemoryStream& out)
             if (got <= 0)
                 return true;
             if (out.GetLength() + got > MaximumExchangePresetSize)
-                throw YException(YString("Preset too large."));
+                throw YException(YString("Preset too large."), ErrorCodePresetTooLarge);
             out.Write(piece, got);
         }
     } catch (const YException& error) {
-        if (error.message == YString("Preset too large."))
+        if (error.code == ErrorCodePresetTooLarge)
             throw;
         return false;
     }

@@ -63,7 +63,7 @@ YString PresetMergeKey(const YElement& preset)
 YString PresetContentKey(const YElement& preset)
 {
     if (preset.HasChildren())
-        throw YException(YString("Cannot merge presets without names."), 0);
+        throw YException(YString("Cannot merge presets without names."), ErrorCodePresetsWithoutNames);
     if (!preset.value.IsEmpty()) {
         AttributeNode* compressed = preset.FindAttribute(CompressedKey);
         if (compressed && compressed->value.ToInt() != 0)

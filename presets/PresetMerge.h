@@ -16,6 +16,7 @@
 #include <initializer_list>
 
 #include "core/YString.h"
+#include "presets/PresetErrorCodes.h"
 
 class YElement;
 
@@ -52,8 +53,8 @@ int32_t MergePresetTrees(YElement& destination, YElement& source, int32_t exchan
 // The name key: the text of "name"; a preset without "name" gets its content key.
 YString PresetMergeKey(const YElement& preset);
 // The content key: a packed preset's value as text (base64 for a buffer); otherwise
-// "name=value;" for every attribute in order except "ExchangeIndex". Throws YException for a
-// preset with children.
+// "name=value;" for every attribute in order except "ExchangeIndex". Throws YException
+// (ErrorCodePresetsWithoutNames) for a preset with children.
 YString PresetContentKey(const YElement& preset);
 // Stamps the presets of the folder and of its sub-folders with "ExchangeIndex" = value (text);
 // without overwrite, presets that carry one already are left alone. Returns how many it stamped.

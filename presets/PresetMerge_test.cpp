@@ -184,27 +184,29 @@ TEST(MergePresetTrees, FailuresLeaveWhatWasMergedBefore)
         int32_t mode;
         bool contentKeys;
         const char* message;
+        int32_t code;  // what the callers that go on after the failure match
         const char* outlineAfter;
     };
     const FailureCase cases[] = {
         {"source folder without Name", "<t/>", "<t><preset name='A'/><Directory/></t>", 0, false,
-         "Could not find required attribute (Name).", "A"},
+         "Could not find required attribute (Name).", ErrorCodeGeneral, "A"},
         {"destination folder without Name", "<t><Directory/></t>", "<t><preset name='A'/></t>", 0, false,
-         "Could not find required attribute (Name).", "?[],A"},
+         "Could not find required attribute (Name).", ErrorCodeGeneral, "?[],A"},
         {"content key of a preset with children, even in AddAll", "<t/>",
          "<t><preset name='A'/><preset name='B'><state/></preset></t>", 2, true, "Cannot merge presets without names.",
-         "A"},
+         ErrorCodePresetsWithoutNames, "A"},
         {"unnamed preset with children", "<t/>", "<t><preset name='A'/><preset><state/></preset></t>", 0, false,
-         "Cannot merge presets without names.", "A"},
+         "Cannot merge presets without names.", ErrorCodePresetsWithoutNames, "A"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.label);
         YElement destination, source;
         FromXml(destination, c.destination);
         FromXml(source, c.source);
-        EXPECT_EQ(coretest::ThrownMessage(
-                      [&] { MergePresetTrees(destination, source, -1, c.mode, {.contentKeys = c.contentKeys}); }),
-                  c.message);
+        const YException error = coretest::Thrown(
+            [&] { MergePresetTrees(destination, source, -1, c.mode, {.contentKeys = c.contentKeys}); });
+        EXPECT_EQ(error.message.ToUTF8StdString(), c.message);
+        EXPECT_EQ(error.code, c.code);
         EXPECT_EQ(Outline(destination), c.outlineAfter);
     }
 }

@@ -146,7 +146,7 @@ int64_t YPresetManager::GenerateRandomSettings()
 
     currentPreset->CurrentPresetName = YString();
     currentPreset->CurrentPresetID = YString();
-    UpdatePresetsButton();
+    bar.Update();
     if (postProcessing && target != nullptr)
         target->AfterRandomize();
     EventArgument randomized;

@@ -34,36 +34,21 @@
 #include "core/YString.h"
 #include "platform/FileSystem.h"
 #include "presets/CurrentPresetInfo.h"
+#include "presets/PresetBar.h"
 #include "text/YElement.h"
 
 class PresetDialogs;
 class YDateTime;
 class PresetFileLock;
-class PresetsListItem;
 class PresetsWindow;
 class YControl;
-class YControlAttachment;
 class YPresetable;
 class YTextPainterPtr;
-struct ControlEventArgs;
 struct PopupChoiceArgs;
 
 enum class PresetNameIsPath : bool { No, Yes };
 enum class SaveFile : bool { No, Yes };
 enum class MenuEdit : bool { Without, With };
-enum class RandomButtonLabel : bool { Icon, Text };
-enum class ConnectClick : bool { No, Yes };
-
-// The preset bar's make-up; the defaults are every editor's bar.
-struct PresetBarOptions {
-    // Below 1: the "Presets" item shows its icon alone and "Save" and "Create" are left out.
-    int32_t showText = 1;
-    // The "Presets" item opens the preset menu instead of the Presets window.
-    bool menuMode = false;
-    bool withRandom = true;       // "Random" (a random preset)
-    bool withStepAndSave = true;  // "Previous", "Next", "Save", "Create"
-};
-
 // The preset menu's command values of its fixed entries; a preset's entry carries its position.
 inline constexpr int64_t PresetMenuAdd = 100000;
 inline constexpr int64_t PresetMenuPresets = 100001;
@@ -146,18 +131,6 @@ public:
     // The clipboard's text loaded into the target (text that is no element file gives an
     // empty element); on success PresetLoadedEvent and the window refreshed.
     bool ClipboardPaste(YControl* commandWindow);
-    // Shows the current preset's name on the preset bar and enables its items: "Create" while
-    // the manager is bound (the first preset must be creatable), the others while it has a
-    // preset. Nothing without a bar or when its "Presets" item shows no name.
-    void UpdatePresetsButton();
-    // The "Presets" button: nothing without a preset; with Ctrl held (the sender's key state)
-    // a random preset; otherwise the Presets window, not forced modeless.
-    void OnPresetsButton(YControl* sender);
-    // The random-settings button: GenerateRandomSettings.
-    void OnRandomizeButton();
-    // The two as click handlers of plain buttons (the sender is the button).
-    void OnPresetsButtonClicked(ControlEventArgs& args);
-    void OnRandomizeButtonClicked(ControlEventArgs& args);
     // Builds and shows the manager's Presets window over the opener (the manager's window when
     // null), modeless when asked or when the opener's window is; while the window is shown the
     // call closes it instead. Throws YException from building the window (nothing is shown).
@@ -165,14 +138,7 @@ public:
     // Closes and deletes the Presets window, when there is one.
     void ClosePresetsWindow();
 
-    // --- bar, clipboard buttons and menu (PresetBar.h) ----------------------------------------
-    // Attaches the preset bar's items to the parent (the caption shows them as buttons) and
-    // returns its "Presets" item, which starts disabled.
-    PresetsListItem* CreatePresetBar(YControl* parent, const PresetBarOptions& options);
-    // Attaches "Copy" and "Paste".
-    void CreateClipboardButtons(YControl* parent);
-    // Attaches the stand-alone random-settings item and returns it.
-    YControlAttachment* CreateRandomButton(YControl* parent, RandomButtonLabel label, ConnectClick connect);
+    // --- the preset menu, random settings and the exchange ------------------------------------
     // The popup menu of the first PresetMenuLimit top-level presets, "Add", "Presets" and, when
     // asked, "Edit", made the GUI's current popup at the mouse. 0 when unbound, else 1.
     int32_t ShowPresetMenu(YControl* menuFor, MenuEdit withEdit);
@@ -182,8 +148,6 @@ public:
     // The menu's choice: a preset's position applies that preset (the current preset stays),
     // or "Add", "Presets", "Edit".
     void OnPresetMenu(PopupChoiceArgs& choice);
-    // The "Presets" item is going: the manager forgets every bar item.
-    void OnPresetsItemDestroyed(EventArgument& args);
     // New settings for the target: a random preset of a "Randomizer" folder (or of the whole
     // tree) crossed with a few more, loaded, then the target's own randomisation unless the
     // folder forbids it. The current preset is cleared. Returns the number of candidates n (n x n
@@ -201,12 +165,11 @@ public:
     YString typeName;
     YString randomizerSuffix;  // read by the random settings generator only
     YString explicitFile;
-    YPresetable* target = nullptr;              // not owned
-    YControl* window = nullptr;                 // refreshed after a preset was loaded; not owned
-    YString exchangeAddress;                    // DefaultExchangeAddress() (PresetExchange.h)
-    PresetsListItem* presetsItem = nullptr;     // the bar's "Presets" item; not owned
-    std::vector<YControlAttachment*> barItems;  // every bar item made, in order; not owned
-    bool showsPresetName = true;
+    YPresetable* target = nullptr;  // not owned
+    YControl* window = nullptr;     // refreshed after a preset was loaded; not owned
+    YString exchangeAddress;        // DefaultExchangeAddress() (PresetExchange.h)
+    // The preset bar (PresetBar.h); the manager shows its current preset there.
+    YPresetBar bar{*this};
     YString fileFilterName;
     YString fileFilterExtension;
     YEvent<EventArgument> PresetLoadedEvent;    // sender: the window
@@ -239,17 +202,6 @@ private:
     std::vector<YElement*> CollectSteppingList();
     // Applies the chosen preset and makes it the current one.
     void ChooseCurrent(YElement& chosen, const std::vector<YElement*>& list, YControl* commandWindow);
-    // The bar items' click handlers (the sender is the item, its owner the command window).
-    void OnPresetsItemClick(EventArgument& args);
-    void OnPresetsMenuItemClick(EventArgument& args);
-    void OnPreviousClick(EventArgument& args);
-    void OnNextClick(EventArgument& args);
-    void OnRandomPresetClick(EventArgument& args);
-    void OnSaveClick(EventArgument& args);
-    void OnCreateClick(EventArgument& args);
-    void OnCopyClick(EventArgument& args);
-    void OnPasteClick(EventArgument& args);
-    void OnRandomSettingsClick(EventArgument& args);
 
     platform::FileIdentity stamp;
     bool hasStamp = false;

@@ -9,56 +9,13 @@
 //     MainProgressRecord::Changes changes = record.TakeChanges();    // the tick
 //     if (changes.captionChanged) view.SetStatusLabel(changes.caption);
 
-#include <cstdint>
-#include <mutex>
-
-#include "core/YString.h"
 #include "io/ProgressControls.h"
 
-class MainProgressRecord : public ProgressControls, public ProgressOwner {
+class MainProgressRecord : public SilentProgressControls {
 public:
-    MainProgressRecord() = default;
+    MainProgressRecord() : SilentProgressControls(Controls::BarAndLabel) {}
     ~MainProgressRecord() override;
 
-    bool HasWindow() override { return false; }
-    bool HasBar() override { return true; }
-    bool HasLabel() override { return true; }
-
-    void SetTimedCaption(const YString& text, bool force) override;
-    // No progress window: the stage operations change nothing.
-    void SetStage(const YString& text, double minimum, double maximum, double value, int32_t stage,
-                  bool force) override;
-    void SetStageText(const YString& text, int32_t stage, bool force) override;
-    void SetStageValue(double value, int32_t stage, bool force) override;
-    void AddStageValue(double delta, int32_t stage, bool force) override;
-    // The bar's value is kept within its range.
-    void SetBarRange(double minimum, double maximum) override;
-    void SetBarValue(double value, bool force) override;
-    void AddBarValue(double delta, bool force) override;
-    // Without a window a finished task advances the bar by 1.
-    void TaskFinished() override;
-    ProgressOwner* GetProgressOwner() override { return this; }
-
-    // What changed since the last call; each part is reported once.
-    struct Changes {
-        bool captionChanged = false;
-        YString caption;
-        bool barChanged = false;
-        double minimum = 0;
-        double maximum = 1;
-        double value = 0;
-    };
-    Changes TakeChanges();
-
-private:
-    void SetBarValueLocked(double value);
-
-    std::mutex lock;
-    YString caption;
-    YString loggedCaption;
-    bool captionChanged = false;
-    double barMinimum = 0;
-    double barMaximum = 1;
-    double barValue = 0;
-    bool barChanged = false;
+protected:
+    bool LogsCaptions() override;
 };

@@ -184,9 +184,9 @@ AdvancedSettingsWindow::AdvancedSettingsWindow(YSignalGenerator& signalGenerator
     AddCloseButton(*this, YTextPainterPtr());
 
     presets.SetTarget(this, YString("YOscillator_AdvancedSettings"), this, YString());
-    presets.CreateRandomButton(this, RandomButtonLabel::Text, ConnectClick::Yes);
-    presets.CreatePresetBar(this, PresetBarOptions{});
-    presets.CreateClipboardButtons(this);
+    presets.bar.CreateRandomButton(this, RandomButtonLabel::Text, ConnectClick::Yes);
+    presets.bar.Create(this, PresetBarOptions{});
+    presets.bar.CreateClipboardButtons(this);
 
     auto* top = new YSideLayout(this, SideTop);
     auto* left = new YPanel(this, YString("Left"), PanelFrame::None);

@@ -211,9 +211,9 @@ HarmonicsGeneratorWindow::HarmonicsGeneratorWindow(YSignalGenerator& signalGener
     AddCloseButton(*this, YTextPainterPtr());
 
     presetManager.SetTarget(this, YString("YOscillator_HarmonicGenerator"), this, YString());
-    presetManager.CreateRandomButton(this, RandomButtonLabel::Text, ConnectClick::Yes);
-    presetManager.CreatePresetBar(this, PresetBarOptions{});
-    presetManager.CreateClipboardButtons(this);
+    presetManager.bar.CreateRandomButton(this, RandomButtonLabel::Text, ConnectClick::Yes);
+    presetManager.bar.Create(this, PresetBarOptions{});
+    presetManager.bar.CreateClipboardButtons(this);
 
     BuildGeneratorPanel();
     BuildPostProcessorPanel();

@@ -131,13 +131,13 @@ void HarmonicsPage::BuildControlColumn()
     YPresetManager& presets = generator->Presets;
     presetsButton =
         new YButton(presetPanel, YString("Presets"), MakeTextPainter(StdIcon::Presets, FitPlacement::Centered));
-    presetsButton->ClickEvent.Connect(&presets, &YPresetManager::OnPresetsButtonClicked);
+    presetsButton->ClickEvent.Connect(&presets.bar, &YPresetBar::OnPresetsButtonClicked);
     presetsButton->SetHelpText(YString("<name><img icon=presets> Presets</name> button shows the oscillator's "
                                        "presets; with <control> held it loads a random one."));
     presetRow->AddControl(presetsButton);
     randomizeButton =
         new YButton(presetPanel, YString("Randomize"), MakeTextPainter(StdIcon::Randomize, FitPlacement::Centered));
-    randomizeButton->ClickEvent.Connect(&presets, &YPresetManager::OnRandomizeButtonClicked);
+    randomizeButton->ClickEvent.Connect(&presets.bar, &YPresetBar::OnRandomizeButtonClicked);
     randomizeButton->SetHelpText(YString("<name><img icon=randomize> Randomize</name> button makes random "
                                          "settings from the oscillator's presets."));
     presetRow->AddControl(randomizeButton);

@@ -85,9 +85,9 @@ void SignalGeneratorEditor::BuildPanel()
 
     YPresetManager& presets = generator->Presets;
     presets.SetTarget(generator, YString("YSignalGenerator"), this, YString());
-    presets.CreateRandomButton(this, RandomButtonLabel::Text, ConnectClick::Yes);
-    presets.CreatePresetBar(this, PresetBarOptions{});
-    presets.CreateClipboardButtons(this);
+    presets.bar.CreateRandomButton(this, RandomButtonLabel::Text, ConnectClick::Yes);
+    presets.bar.Create(this, PresetBarOptions{});
+    presets.bar.CreateClipboardButtons(this);
     presets.PresetLoadedEvent.Connect(this, &SignalGeneratorEditor::OnPresetLoaded);
 
     BuildModeColumn();
@@ -267,13 +267,13 @@ void SignalGeneratorEditor::BuildDepthControls(YControl* trackers)
     YPresetManager& presets = generator->Presets;
     auto* presetsButton =
         new YButton(advancedPanel, YString("Presets"), MakeTextPainter(StdIcon::Presets, FitPlacement::Centered));
-    presetsButton->ClickEvent.Connect(&presets, &YPresetManager::OnPresetsButtonClicked);
+    presetsButton->ClickEvent.Connect(&presets.bar, &YPresetBar::OnPresetsButtonClicked);
     presetsButton->SetHelpText(YString("<name><img icon=presets> Presets</name> button shows the oscillator's "
                                        "presets; with <control> held it loads a random one."));
     buttons->AddControl(presetsButton);
     auto* randomize =
         new YButton(advancedPanel, YString("Randomize"), MakeTextPainter(StdIcon::Randomize, FitPlacement::Centered));
-    randomize->ClickEvent.Connect(&presets, &YPresetManager::OnRandomizeButtonClicked);
+    randomize->ClickEvent.Connect(&presets.bar, &YPresetBar::OnRandomizeButtonClicked);
     randomize->SetHelpText(YString("<name><img icon=randomize> Randomize</name> button makes random settings from "
                                    "the oscillator's presets."));
     buttons->AddControl(randomize);
@@ -321,7 +321,7 @@ void SignalGeneratorEditor::SyncModeControls()
 void SignalGeneratorEditor::UpdateVisualState()
 {
     SyncModeControls();
-    generator->Presets.UpdatePresetsButton();
+    generator->Presets.bar.Update();
     YControl::UpdateVisualState();
     Actualise();
 }

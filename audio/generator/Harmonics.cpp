@@ -8,7 +8,7 @@
 
 #include "audio/generator/ShapeTables.h"
 #include "audio/generator/YSignalGenerator.h"
-#include "core/BlockPool.h"
+#include "core/ScratchBlock.h"
 #include "dsp/FloatKernels.h"
 #include "text/FrameworkRandom.h"
 
@@ -20,18 +20,6 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 
 // The consonance of each interval within the octave, by semitones.
 constexpr double kHarmonicWeights[12] = {1.0, 0.1, 0.6, 0.3, 0.3, 0.5, 0.15, 0.8, 0.15, 0.4, 0.45, 0.2};
-
-class ScratchBlock {
-public:
-    explicit ScratchBlock(int32_t floats) : m_block(BlockPool::Allocate(int32_t(sizeof(float)) * floats)) {}
-    ~ScratchBlock() { BlockPool::Free(&m_block); }
-    ScratchBlock(const ScratchBlock&) = delete;
-    ScratchBlock& operator=(const ScratchBlock&) = delete;
-    float* Data() const { return static_cast<float*>(m_block->data); }
-
-private:
-    PoolBlock* m_block;
-};
 
 // The harmonics generator's own random series: the same seed gives the same table.
 class SeededSeries {

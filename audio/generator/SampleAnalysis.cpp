@@ -9,7 +9,7 @@
 #include "audio/Spectrogram.h"
 #include "audio/generator/FiniteValues.h"
 #include "audio/generator/YSignalGenerator.h"
-#include "core/BlockPool.h"
+#include "core/ScratchBlock.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "dsp/FloatKernels.h"
@@ -20,18 +20,6 @@ namespace {
 constexpr int32_t N = WaveLength;
 // Below this many samples a period gives no usable crossing search.
 constexpr int32_t kShortestPeriod = 4;
-
-class ScratchBlock {
-public:
-    explicit ScratchBlock(int32_t floats) : m_block(BlockPool::Allocate(int32_t(sizeof(float)) * floats)) {}
-    ~ScratchBlock() { BlockPool::Free(&m_block); }
-    ScratchBlock(const ScratchBlock&) = delete;
-    ScratchBlock& operator=(const ScratchBlock&) = delete;
-    float* Data() const { return static_cast<float*>(m_block->data); }
-
-private:
-    PoolBlock* m_block;
-};
 
 }  // namespace
 

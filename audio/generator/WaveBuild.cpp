@@ -9,7 +9,7 @@
 #include "audio/generator/FiniteValues.h"
 #include "audio/generator/ShapeTables.h"
 #include "audio/generator/YSignalGenerator.h"
-#include "core/BlockPool.h"
+#include "core/ScratchBlock.h"
 #include "dsp/FloatKernels.h"
 #include "dsp/envelope/EnvelopeCurve.h"
 
@@ -19,19 +19,6 @@ constexpr int32_t N = WaveLength;
 // A layer below this depth is off; from the full depth on it replaces what is below it.
 constexpr double kLayerOff = 1e-5;
 constexpr double kLayerFull = 0.99999;
-
-// Three scratch tables from the block pool, given back at the end of the scope.
-class Scratch {
-public:
-    explicit Scratch(int32_t tables) : m_block(BlockPool::Allocate(int32_t(sizeof(float)) * N * tables)) {}
-    ~Scratch() { BlockPool::Free(&m_block); }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    float* Table(int32_t i) const { return static_cast<float*>(m_block->data) + size_t(i) * N; }
-
-private:
-    PoolBlock* m_block;
-};
 
 void Copy(float* to, const float* from)
 {
@@ -209,10 +196,11 @@ void YSignalGenerator::RenderSteps(const GeneratorSettings& settings, float* out
 
 void YSignalGenerator::BuildShapeWave(float* out, GeneratorSettings& s)
 {
-    Scratch scratch(3);
-    float* w = scratch.Table(0);
-    float* g = scratch.Table(1);
-    float* h = scratch.Table(2);
+    // Three scratch tables.
+    ScratchBlock scratch(3 * N);
+    float* w = scratch.Data();
+    float* g = w + N;
+    float* h = g + N;
     LayerShapeWave(s, w, g, h);
     ApplyPhase(w, g, s.Phase);
     ApplySkew(w, g, s.Skew);

@@ -115,8 +115,8 @@ TEST_F(EnvelopePresetNamingDisplay, APresetNamedInThePresetsWindowIsStoredAndCap
     // The named one after the random one, in the folder the window showed.
     YElement& preset = presets.GetTopLevelPreset(1);
     EXPECT_EQ(preset.GetAttributeText("name").ToUTF8StdString(), name);
-    ASSERT_NE(presets.presetsItem, nullptr);
-    EXPECT_EQ(presets.presetsItem->alternates[2].GetText().ToUTF8StdString(), name);
+    ASSERT_NE(presets.bar.presetsItem, nullptr);
+    EXPECT_EQ(presets.bar.presetsItem->alternates[2].GetText().ToUTF8StdString(), name);
     envelope.Reset(0, 1);
     ASSERT_TRUE(presets.ApplyPreset(preset, window.get()));
     ASSERT_EQ(envelope.GetPointCount(), 3);

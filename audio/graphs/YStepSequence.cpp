@@ -121,9 +121,9 @@ YStepSequence::YStepSequence(YControl* parent, const YString& windowId, const YS
     cancelButton->ClickEvent.Connect(this, &YStepSequence::OnCancel);
 
     presets.SetTarget(this, YString("YStepSequence"), this, YString());
-    presets.CreateRandomButton(this, RandomButtonLabel::Icon, ConnectClick::Yes);
-    presets.CreatePresetBar(this, PresetBarOptions{});
-    presets.CreateClipboardButtons(this);
+    presets.bar.CreateRandomButton(this, RandomButtonLabel::Icon, ConnectClick::Yes);
+    presets.bar.Create(this, PresetBarOptions{});
+    presets.bar.CreateClipboardButtons(this);
 
     if (generator != nullptr)
         BuildTypePanel();

@@ -7,7 +7,7 @@
 // It is a base over the drawer it extends, so a drawer that already draws (the software
 // drawer) takes the forwarding services as readily as one built straight on YDrawer:
 //
-//     class YDrawerOffset : public YDrawerStyleForwarder<YDrawer> { ... };
+//     class YDrawerForwarder : public YDrawerStyleForwarder<YDrawer> { ... };
 //     class YWindowSoftwareDrawer : public YDrawerStyleForwarder<YDrawerToYBitmap> { ... };
 
 #include "graphics/drawing/YDrawer.h"

@@ -67,7 +67,7 @@ EnvelopeEditor::EnvelopeEditor(YControl* parent, const YString& id, YEnvelope* e
     SetEnvelopePresetTarget(presets, graph, this);
     PresetBarOptions bar;
     bar.showText = presetBarText;
-    presets.CreatePresetBar(this, bar);
+    presets.bar.Create(this, bar);
 }
 
 EnvelopeEditor::~EnvelopeEditor()
@@ -154,8 +154,8 @@ void EnvelopeEditorWindow::BuildPanel()
     cancel->Id = YString("Cancel");
     cancel->ClickEvent.Connect(this, &EnvelopeEditorWindow::OnCancel);
     SetEnvelopePresetTarget(presets, graph, this);
-    presets.CreatePresetBar(this, PresetBarOptions{});
-    presets.CreateClipboardButtons(this);
+    presets.bar.Create(this, PresetBarOptions{});
+    presets.bar.CreateClipboardButtons(this);
 }
 
 void EnvelopeEditorWindow::OnCancel(ControlEventArgs&)

@@ -125,9 +125,9 @@ void YEnvelopeGraphMenu::Build()
 {
     SetHelpText(YString::FromLiteral(WindowHelp));
     presets.SetTarget(graph, YString("yenvelope"), this, YString());
-    presets.CreateRandomButton(this, RandomButtonLabel::Text, ConnectClick::Yes);
-    presets.CreatePresetBar(this, PresetBarOptions{});
-    presets.CreateClipboardButtons(this);
+    presets.bar.CreateRandomButton(this, RandomButtonLabel::Text, ConnectClick::Yes);
+    presets.bar.Create(this, PresetBarOptions{});
+    presets.bar.CreateClipboardButtons(this);
     presets.PresetLoadedEvent.Connect(this, &YEnvelopeGraphMenu::OnPresetApplied);
     if (envelope == nullptr)
         ThrowException(YString("The envelope graph has no envelope."));

@@ -157,7 +157,7 @@ void YTexturedStyleConfiguration::BuildColorsPanel(YLayout& stack)
     panel->SetCaption(YString("Color settings"), CaptionKind::Normal);
     panel->LayoutRatio.y = 0;
     panel->SetHelpText(YString::FromLatin1(ColorsPanelHelp));
-    schemes.CreatePresetBar(panel, PresetBarOptions{});
+    schemes.bar.Create(panel, PresetBarOptions{});
     // The window's change event follows every loaded scheme, after the style took it.
     schemes.PresetLoadedEvent.ConnectFunction(static_cast<YControl*>(this), &PostWindowChange);
     CopyFromStyle();

@@ -389,9 +389,9 @@ TEST_F(StyleConfigurationTest, ASavedSchemeLoadedFromTheBarIsAppliedAndPostsTheW
     EXPECT_EQ(window.colors[3], Opening[3]);
     EXPECT_TRUE(window.upperCase);
     EXPECT_EQ(changes.count, 1);
-    ASSERT_NE(window.schemes.presetsItem, nullptr);
-    EXPECT_EQ(Utf8(window.schemes.presetsItem->label.GetText()), "Night");
-    auto* shown = dynamic_cast<YButton*>(window.schemes.presetsItem->button);
+    ASSERT_NE(window.schemes.bar.presetsItem, nullptr);
+    EXPECT_EQ(Utf8(window.schemes.bar.presetsItem->label.GetText()), "Night");
+    auto* shown = dynamic_cast<YButton*>(window.schemes.bar.presetsItem->button);
     ASSERT_NE(shown, nullptr);
     // The caption button shows its alternate content only where that fits (nothing measures it
     // here): its own content names the scheme too.

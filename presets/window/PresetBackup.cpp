@@ -29,7 +29,6 @@ const YString PresetSafetyFolderName("PRESETBACKUP");
 namespace {
 
 const YString PresetSuffix(".presets");
-const YString CannotMergeMessage("Cannot merge presets without names.");
 const YString InvalidPathMessage("Invalid path {0} in the backup, skipped.");
 
 std::string SystemPath(const YString& path)
@@ -126,7 +125,7 @@ void MergeIntoExisting(const YString& brandFolder, const YString& path, YMemoryS
             ++report.written;
         }
     } catch (const YException& error) {
-        if (!error.message.EqualsNoCase(CannotMergeMessage)) {
+        if (error.code != ErrorCodePresetsWithoutNames) {
             report.errors.Append(error.message + YString("\n"));
             return;
         }

@@ -528,7 +528,7 @@ void PresetsWindow::SetCurrentPreset(YElement& preset)
     CollectPresets(manager->tree, all, SkipRandomizer::Yes);
     manager->currentPreset->CurrentPresetID = GetPresetReference(preset, all);
     manager->currentPreset->CurrentPresetName = preset.GetAttributeText(PresetNameKey);
-    manager->UpdatePresetsButton();
+    manager->bar.Update();
 }
 
 void PresetsWindow::SelectPreset(YElement& preset)
