@@ -11,11 +11,11 @@
 
 #include "core/PathCodec.h"
 #include "core/YException.h"
+#include "core/testsupport/TextConversions.h"
 #include "io/ProgressControls.h"
 #include "io/ProgressState.h"
 #include "io/YHttpClient.h"
 #include "testsupport/TestData.h"
-#include "testsupport/TextConversions.h"
 
 using testsupport::FromLatin1;
 using testsupport::Utf8;

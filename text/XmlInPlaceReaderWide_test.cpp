@@ -12,7 +12,7 @@
 #include "core/ProcessorInfo.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 #include "text/XmlReaderTestHelpers.h"
 #include "text/YElement.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/YFileStream.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 #include "text/YElement.h"
 
 namespace xmlreadertest {

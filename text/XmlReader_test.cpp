@@ -7,7 +7,7 @@
 
 #include "core/YException.h"
 #include "core/YFileStream.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 #include "text/XmlReaderTestHelpers.h"
 #include "text/XmlWriter.h"
 #include "text/YElement.h"
