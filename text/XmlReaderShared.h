@@ -12,10 +12,14 @@ inline bool IsUTF8Codec(const YCodec& codec)
     return &codec == &GetUTF8Codec();
 }
 
+// Each reader's file has its own copy of the test (internal, as a function of its own file), so
+// that the compiler calls it there as it calls its other helpers.
+namespace {
+
 // The length of the well-formed sequence at p that a line can keep in place (not a byte-order
 // mark), 0 for a sequence that decodes to U+0001 or to nothing, -1 when the bytes end before the
 // sequence can be judged.
-inline int32_t KeptSequenceLength(const uint8_t* p, const uint8_t* end) noexcept
+int32_t KeptSequenceLength(const uint8_t* p, const uint8_t* end) noexcept
 {
     const uint32_t b = p[0];
     int32_t length;
@@ -47,3 +51,5 @@ inline int32_t KeptSequenceLength(const uint8_t* p, const uint8_t* end) noexcept
         return 0;
     return length;
 }
+
+}  // namespace
