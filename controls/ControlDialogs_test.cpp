@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/Upward.h"
+#include "core/testsupport/TextConversions.h"
 #include "io/ProgressControls.h"
-#include "testsupport/TextConversions.h"
 
 using testsupport::Utf8;
 

@@ -27,7 +27,7 @@
 #include "platform/Process.h"
 #include "testsupport/TestData.h"
 #include "testsupport/TestProcess.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 
 namespace fs = std::filesystem;
 

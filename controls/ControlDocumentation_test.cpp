@@ -29,7 +29,7 @@
 #include "gui/VirtualKeys.h"
 #include "testsupport/TestData.h"
 #include "text/YElement.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 
 using testsupport::FromUtf8;
 using testsupport::Utf8;

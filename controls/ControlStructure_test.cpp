@@ -15,8 +15,8 @@
 #include "controls/YControl.h"
 #include "controls/layouts/YLineLayouts.h"
 #include "core/SpecialFolders.h"
+#include "core/testsupport/TextConversions.h"
 #include "testsupport/TestData.h"
-#include "testsupport/TextConversions.h"
 #include "text/YElement.h"
 
 using testsupport::FromUtf8;

@@ -8,8 +8,8 @@
 #include "controls/YControl.h"
 #include "controls/YControlAttachment.h"
 #include "controls/help/HelpPage.h"
+#include "core/testsupport/TextConversions.h"
 #include "gui/GuiSettings.h"
-#include "testsupport/TextConversions.h"
 #include "text/YElement.h"
 
 using testsupport::Utf8;

@@ -15,7 +15,7 @@
 #include "controls/layouts/YLineLayouts.h"
 #include "controls/registry/ControlTreeTestHelpers.h"
 #include "controls/registry/CoreControlTypes.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 
 using controltree::BuildWindow;
 using testsupport::Utf8;

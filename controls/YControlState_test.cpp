@@ -7,8 +7,8 @@
 
 #include "controls/WindowTestSupport.h"
 #include "controls/YControlAttachment.h"
+#include "core/testsupport/TextConversions.h"
 #include "testsupport/TestData.h"
-#include "testsupport/TextConversions.h"
 #include "text/YElement.h"
 
 using testsupport::Utf8;

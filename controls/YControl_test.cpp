@@ -7,7 +7,7 @@
 
 #include "controls/TestStyle.h"
 #include "core/YException.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 
 using testsupport::Utf8;
 

@@ -16,7 +16,7 @@
 #include "core/Paths.h"
 #include "core/YException.h"
 #include "core/YFile.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 
 using testsupport::Utf8Items;
 

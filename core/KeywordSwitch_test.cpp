@@ -1,5 +1,5 @@
 #include "core/KeywordSwitch.h"
-#include "testsupport/KeywordTableChecks.h"
+#include "core/testsupport/KeywordTableChecks.h"
 
 #include <gtest/gtest.h>
 

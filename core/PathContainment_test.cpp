@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "core/PathCodec.h"
+#include "core/testsupport/TextConversions.h"
 #include "testsupport/TestData.h"
-#include "testsupport/TextConversions.h"
 
 using testsupport::FromSystemPath;
 

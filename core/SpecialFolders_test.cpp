@@ -9,7 +9,7 @@
 
 #include "core/PathCodec.h"
 #include "core/YException.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 
 using testsupport::SystemPath;
 

@@ -1,5 +1,5 @@
 #include "core/Utf8.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/YArray.h"
 
 #include "core/YException.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 
 #include "core/Upward.h"
 #include "core/YFormatter.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 
 using testsupport::Utf8;
 

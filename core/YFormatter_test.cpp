@@ -1,5 +1,5 @@
 #include "core/YFormatter.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 
 #include <gtest/gtest.h>
 

@@ -16,9 +16,9 @@
 #include "core/SpecialFolders.h"
 #include "core/YException.h"
 #include "core/YTaskQueue.h"
+#include "core/testsupport/TextConversions.h"
 #include "platform/Cpu.h"
 #include "platform/Threads.h"
-#include "testsupport/TextConversions.h"
 
 using testsupport::SystemPath;
 

@@ -1,5 +1,5 @@
 #include "core/YStringMap.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 
 #include <gtest/gtest.h>
 

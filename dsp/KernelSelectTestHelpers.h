@@ -25,9 +25,9 @@
 #include <type_traits>
 
 #include "core/ProcessorInfo.h"
+#include "core/testsupport/TestedInstructionSet.h"
 #include "dsp/KernelSelect.h"
 #include "platform/Cpu.h"
-#include "testsupport/TestedInstructionSet.h"
 
 namespace kernelselecttest {
 

@@ -19,7 +19,7 @@
 #include "io/YZlibStream.h"
 #include "io/YZstdStream.h"
 #include "core/CoreTestHelpers.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 
 using testsupport::Utf8;
 

@@ -15,7 +15,7 @@
 #include "core/YException.h"
 #include "core/YFileStream.h"
 #include "io/BindCompressionStreams.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 #include "text/Base64.h"
 #include "text/ElementFiles.h"
 #include "text/YElement.h"

@@ -22,7 +22,7 @@
 #include "io/ResourceLibraryWriter.h"
 #include "io/YResourceLibrary.h"
 #include "testsupport/TestData.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 #include "text/YElement.h"
 #include "core/CoreTestHelpers.h"
 

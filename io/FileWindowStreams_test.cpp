@@ -16,7 +16,7 @@
 #include "io/YHexStream.h"
 #include "io/YSizeStream.h"
 #include "core/CoreTestHelpers.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 
 using testsupport::FromLatin1;
 using testsupport::Utf8;

@@ -17,7 +17,7 @@
 #include "io/YResourceLibrary.h"
 #include "io/YZstdStream.h"
 #include "testsupport/TestData.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 #include "text/YElement.h"
 #include "core/CoreTestHelpers.h"
 

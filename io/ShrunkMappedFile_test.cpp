@@ -12,12 +12,12 @@
 #include <thread>
 
 #include "core/YException.h"
+#include "core/testsupport/TextConversions.h"
 #include "io/BindCompressionStreams.h"
 #include "io/ResourceLibraryTestBuilder.h"
 #include "io/YFileMappingStream.h"
 #include "io/YResourceLibrary.h"
 #include "testsupport/TestData.h"
-#include "testsupport/TextConversions.h"
 
 using testsupport::FromLatin1;
 

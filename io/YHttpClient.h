@@ -40,6 +40,10 @@
 #include "core/YFileStream.h"
 #include "core/YShortString.h"
 #include "core/YString.h"
+#include "io/AttributeArray.h"
+#include "io/DownloadBlock.h"
+// The URL helpers and server settings that the callers of a client use with it.
+#include "io/HttpAddresses.h"
 #include "platform/FileSystem.h"
 #include "text/YElement.h"
 #include "text/YVariant.h"
@@ -55,41 +59,6 @@ struct curl_slist;
 
 // The failure code of every client error.
 constexpr int32_t HttpErrorCode = 513;
-
-// A growable array of attribute nodes (request parameters, response headers). The nodes come
-// from AttributeNodePool and go back to it; names compare without regard to ASCII case; order
-// is the order of appending and equal names may repeat.
-class AttributeArray {
-public:
-    AttributeArray() = default;
-    ~AttributeArray();
-    AttributeArray(const AttributeArray&) = delete;
-    AttributeArray& operator=(const AttributeArray&) = delete;
-
-    // Appends a new node with copies of the name and the value.
-    void Add(const YKey& name, const YVariant& value);
-    void Add(const YString& name, const YVariant& value) { Add(YKey(name), value); }
-    // Appends an unlinked node from AttributeNodePool; the array owns it from now on.
-    void AppendNode(AttributeNode* node);
-
-    int32_t GetCount() const { return count; }
-    int32_t GetCapacity() const { return capacity; }
-    AttributeNode* GetNode(int32_t index) const { return index >= 0 && index < count ? nodes[index] : nullptr; }
-    // The first node of that name; null when there is none.
-    AttributeNode* Find(const YKey& name) const;
-    // The value of the first node of that name as text; empty when there is none.
-    YString GetText(const YKey& name) const;
-
-    // Empties the array. Unless keepObjects (the nodes are only detached), each node is
-    // destroyed and returned to the pool; with freeStorage the pointer storage is freed and the
-    // capacity becomes 0.
-    void Clear(ClearMode mode);
-
-private:
-    AttributeNode** nodes = nullptr;
-    int32_t capacity = 0;
-    int32_t count = 0;
-};
 
 // What libcurl hands to the progress callback.
 struct HttpProgressContext {
@@ -133,40 +102,6 @@ public:
 private:
     int file = -1;
     int64_t position = 0;
-};
-
-// A growable byte block: the received bytes of a file download not yet verified. The storage of
-// blocks of the verifier's size is kept for the next download (at most the two groups' worth a
-// download fills, see TakeSpare/GiveSpare), so a download does not fault in fresh memory each
-// time.
-class DownloadBlock {
-public:
-    DownloadBlock() = default;
-    DownloadBlock(const DownloadBlock&) = delete;
-    DownloadBlock& operator=(const DownloadBlock&) = delete;
-
-    void Reserve(int64_t capacity);
-    void Append(const void* bytes, int64_t count);
-    void Clear() { size = 0; }
-    // Keeps the first count bytes.
-    void Truncate(int64_t count) { size = count < size ? (count < 0 ? 0 : count) : size; }
-    void Swap(DownloadBlock& other) noexcept;
-    // Takes kept storage of exactly capacity bytes into an empty block without storage; false
-    // when none is kept (the block then stays as it was).
-    bool TakeSpare(int64_t capacity);
-    // Hands the storage to the process's keep (at most MaxSpares blocks of the size handed back
-    // last; the rest, and kept blocks of another size, are freed) and leaves the block empty
-    // without storage.
-    void GiveSpare();
-    static constexpr int32_t MaxSpares = 16;
-
-    const uint8_t* Data() const { return bytes.get(); }
-    int64_t Size() const { return size; }
-
-private:
-    std::unique_ptr<uint8_t[]> bytes;
-    int64_t size = 0;
-    int64_t capacity = 0;
 };
 
 class YHttpClient {
@@ -370,23 +305,3 @@ private:
     // Drops the block being filled, waits for the rest and clears every result.
     void ResetVerifier();
 };
-
-// URL helpers.
-// Percent-encodes the UTF-8 bytes of the text: letters and digits stay, every other byte
-// becomes "%" and two upper-case hexadecimal digits.
-YString UrlEncode(const YString& text);
-// Whether a host text carries ":port" (after the closing bracket of an IPv6 literal).
-bool HostHasPort(const YString& host);
-// "scheme://host:port/path": host, path ("/" when none) and port (443 when absent or 0).
-void SplitUrl(const YString& url, YString& host, YString& path, int16_t& port);
-
-// Server settings: "host[:port]" of the download server and of the web site server, built-in
-// defaults overridden by QUARRIO_DOWNLOAD_SERVER and QUARRIO_WEB_SERVER (a scheme written in
-// the variable is dropped; the servers are always reached by https).
-YString GetDownloadServer();
-YString GetWebServer();
-// The same as base addresses without a trailing "/": "https://" + server.
-YString GetDownloadServerUrl();
-YString GetBrandWebSiteUrl();
-// The PEM bundle named by QUARRIO_CA_FILE; empty when the system store is used.
-std::string GetCaFileSetting();

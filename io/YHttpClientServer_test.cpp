@@ -19,6 +19,7 @@
 #include "core/PathCodec.h"
 #include "core/YException.h"
 #include "core/YLock.h"
+#include "core/testsupport/TextConversions.h"
 #include "io/ProgressControls.h"
 #include "io/ProgressState.h"
 #include "io/YHttpClient.h"
@@ -26,7 +27,6 @@
 #include "testsupport/HttpsTestServer.h"
 #include "testsupport/TestCa.h"
 #include "testsupport/TestData.h"
-#include "testsupport/TextConversions.h"
 
 using testsupport::FromSystemPath;
 using testsupport::Utf8;

@@ -1,5 +1,5 @@
-// The HTTPS client without a server: URL helpers, header lines, the in-memory response, the
-// attribute array, the progress rules and the status text.
+// The HTTPS client without a server: header lines, the in-memory response, the progress rules and
+// the status text.
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,12 @@
 
 #include "core/PathCodec.h"
 #include "core/YException.h"
+#include "core/testsupport/TextConversions.h"
 #include "io/ProgressControls.h"
 #include "io/ProgressState.h"
 #include "io/YHttpClient.h"
 #include "testsupport/TestData.h"
-#include "testsupport/TextConversions.h"
 
-using testsupport::FromLatin1;
 using testsupport::Utf8;
 
 namespace {
@@ -47,45 +46,6 @@ void Header(YHttpClient& client, std::string line)
 }
 
 }  // namespace
-
-TEST(HttpUrl, UrlEncodeKeepsOnlyLettersAndDigits)
-{
-    EXPECT_EQ(Utf8(UrlEncode(YString(u"a b-\u00e4"))), "a%20b%2D%C3%A4");
-    EXPECT_EQ(Utf8(UrlEncode(YString("abc"))), "abc");
-    EXPECT_EQ(Utf8(UrlEncode(YString("AZaz09"))), "AZaz09");
-    EXPECT_EQ(Utf8(UrlEncode(YString("._~@/"))), "%2E%5F%7E%40%2F");
-    EXPECT_EQ(Utf8(UrlEncode(YString())), "");
-}
-
-TEST(HttpUrl, SplitUrlCases)
-{
-    struct Case {
-        const char* url;
-        const char* host;
-        const char* path;
-        int16_t port;
-    } cases[] = {
-        {"https://h:8080/p/q", "h", "/p/q", 8080},
-        {"h", "h", "/", 443},
-        {"h:0/x", "h", "/x", 443},
-        {"http://example.org/a?b=c", "example.org", "/a?b=c", 443},
-        {"h:", "h", "/", 443},
-        {"h:12ab/x", "h", "/x", 12},
-        {"h:-1/x", "h", "/x", -1},
-        {"h:65536", "h", "/", 443},   // wraps to 0 in 16 bits
-        {"h:70000", "h", "/", 4464},  // 70000 mod 65536
-        {"", "", "/", 443},
-        {"://", "", "/", 443},
-    };
-    for (const Case& c : cases) {
-        YString host, path;
-        int16_t port = 0;
-        SplitUrl(FromLatin1(c.url), host, path, port);
-        EXPECT_EQ(Utf8(host), c.host) << c.url;
-        EXPECT_EQ(Utf8(path), c.path) << c.url;
-        EXPECT_EQ(port, c.port) << c.url;
-    }
-}
 
 TEST(HttpClientSetup, HttpVersionFollowsFeatureBits)
 {
@@ -147,38 +107,6 @@ TEST(HttpHeaders, HeaderLinesAreCollectedPerResponse)
     // A short line that only looks like a status line is a field line (and is ignored here).
     Header(client, "HTTP\r\n");
     EXPECT_EQ(client.ResponseHeaders.GetCount(), 5);
-}
-
-TEST(HttpHeaders, AttributeArrayGrowsByPowersOfTwoAndReturnsNodes)
-{
-    int64_t live = AttributeNodePool::GetLiveCount();
-    {
-        AttributeArray array;
-        int32_t capacities[9] = {};
-        for (int32_t i = 0; i < 9; ++i) {
-            array.Add(YString("n"), YVariant(static_cast<int32_t>(i)));
-            capacities[i] = array.GetCapacity();
-        }
-        const int32_t expected[9] = {1, 2, 4, 4, 8, 8, 8, 8, 16};
-        for (int32_t i = 0; i < 9; ++i)
-            EXPECT_EQ(capacities[i], expected[i]) << i;
-        EXPECT_EQ(AttributeNodePool::GetLiveCount(), live + 9);
-        array.Clear({.freeStorage = false});
-        EXPECT_EQ(array.GetCount(), 0);
-        EXPECT_EQ(array.GetCapacity(), 16);
-        EXPECT_EQ(AttributeNodePool::GetLiveCount(), live);
-        array.Add(YString("a"), YVariant(YString("b")));
-        array.Add(YString("c"), YVariant(YString("d")));
-        // Detaching leaves the nodes to whoever holds them.
-        AttributeNode* kept = array.GetNode(1);
-        array.Clear({.keepObjects = true});
-        EXPECT_EQ(array.GetCapacity(), 0);
-        EXPECT_EQ(AttributeNodePool::GetLiveCount(), live + 2);
-        AttributeNode::Delete(kept);
-        array.Add(YString("e"), YVariant(YString("f")));
-    }
-    // The destructor returned the last node; the detached "a" node went with nobody.
-    EXPECT_EQ(AttributeNodePool::GetLiveCount(), live + 1);
 }
 
 TEST(HttpResponse, LinesRestAndTextOfTheMemoryResponse)
@@ -411,23 +339,6 @@ TEST(HttpProgressTarget, WindowAndBarGetTheFraction)
     other.PrepareDownloadToMemory(YString("https://127.0.0.1/x"), &cancelled);
     HttpProgressContext context{&cancelled, nullptr, nullptr, &other};
     EXPECT_EQ(YHttpClient::OnProgress(&context, 2000, 10, 0, 0), 1);
-}
-
-TEST(HttpSettings, ServersFromTheEnvironment)
-{
-    unsetenv("QUARRIO_DOWNLOAD_SERVER");
-    EXPECT_FALSE(GetDownloadServer().IsEmpty());
-    EXPECT_TRUE(GetDownloadServerUrl().StartsWith(YString("https://")));
-    setenv("QUARRIO_DOWNLOAD_SERVER", "127.0.0.1:8443", 1);
-    EXPECT_EQ(Utf8(GetDownloadServerUrl()), "https://127.0.0.1:8443");
-    setenv("QUARRIO_DOWNLOAD_SERVER", "http://mirror.example:81/", 1);
-    EXPECT_EQ(Utf8(GetDownloadServer()), "mirror.example:81");
-    EXPECT_EQ(Utf8(GetDownloadServerUrl()), "https://mirror.example:81");
-    unsetenv("QUARRIO_DOWNLOAD_SERVER");
-    setenv("QUARRIO_WEB_SERVER", "web.example", 1);
-    EXPECT_EQ(Utf8(GetBrandWebSiteUrl()), "https://web.example");
-    unsetenv("QUARRIO_WEB_SERVER");
-    EXPECT_NE(GetWebServer(), GetDownloadServer());
 }
 
 namespace {

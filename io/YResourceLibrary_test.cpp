@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/YException.h"
+#include "core/testsupport/TextConversions.h"
 #include "io/BindCompressionStreams.h"
 #include "io/ResourceLibraryTestBuilder.h"
 #include "testsupport/TestData.h"
-#include "testsupport/TextConversions.h"
 
 using testsupport::FromLatin1;
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "core/YException.h"
+#include "core/testsupport/TextConversions.h"
 #include "presets/PresetDialogs.h"
 #include "presets/window/PresetWindowHost.h"
-#include "testsupport/TextConversions.h"
 
 namespace presettest {
 

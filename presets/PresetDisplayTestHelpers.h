@@ -16,7 +16,7 @@
 #include "presets/PresetBindings.h"
 #include "presets/PresetTestHelpers.h"
 #include "presets/YPresetManager.h"
-#include "testsupport/StyledDisplayTest.h"
+#include "styles/testsupport/StyledDisplayTest.h"
 
 namespace presettest {
 

@@ -2,10 +2,10 @@
 
 #include "core/YException.h"
 #include "core/YFileStream.h"
+#include "core/testsupport/TextConversions.h"
 #include "io/BindCompressionStreams.h"
 #include "io/YMemoryResourceLibrary.h"
 #include "testsupport/TestData.h"
-#include "testsupport/TextConversions.h"
 
 #include <gtest/gtest.h>
 

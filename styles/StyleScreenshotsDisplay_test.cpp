@@ -3,8 +3,8 @@
 // default style at scales 1, 1.5 and 2 and with the Contrast package (loaded by Load from a
 // styles folder, inverted) at 1, on the X11 window system (software painter), captured with
 // XGetImage and compared pixel for pixel with the goldens under testdata/golden/styles/
-// (testsupport/GoldenImages.h: QUARRIO_UPDATE_GOLDEN=1 rewrites them, a mismatch leaves the
-// capture and a difference image in test-output/styles/), and put on the styles contact sheet
+// (graphics/testsupport/GoldenImages.h: QUARRIO_UPDATE_GOLDEN=1 rewrites them, a mismatch leaves
+// the capture and a difference image in test-output/styles/), and put on the styles contact sheet
 // (test-output/styles/contact-sheet.png). The same window painted headless (as tools/style_sheet
 // paints it) gives the same pixels, and a live button looks as the stated normal, hover and
 // pressed buttons beside it under xdotool's pointer.
@@ -40,9 +40,9 @@
 #include "styles/BuiltInStyleTestHelpers.h"
 #include "styles/StyleSheet.h"
 #include "styles/YTexturedStyles.h"
-#include "testsupport/ContactSheet.h"
-#include "testsupport/GoldenImages.h"
-#include "testsupport/StyledDisplayTest.h"
+#include "graphics/testsupport/ContactSheet.h"
+#include "graphics/testsupport/GoldenImages.h"
+#include "styles/testsupport/StyledDisplayTest.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/TestData.h"
 #include "testsupport/TestProcess.h"

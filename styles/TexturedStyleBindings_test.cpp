@@ -6,6 +6,7 @@
 #include "core/Upward.h"
 #include "core/YException.h"
 #include "core/YFile.h"
+#include "core/testsupport/TextConversions.h"
 #include "graphics/fonts/FontTestHelpers.h"
 #include "gui/GuiHooks.h"
 #include "gui/WindowSystem.h"
@@ -13,7 +14,6 @@
 #include "io/YMemoryResourceLibrary.h"
 #include "styles/TexturedStyleTestHelpers.h"
 #include "styles/YTexturedStyles.h"
-#include "testsupport/TextConversions.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "styles/default/BuiltInStyle.h"
 #include "styles/TexturedStyleTestHelpers.h"
 #include "testsupport/TestData.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 #include "text/YElement.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "core/Utf8.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 
 using testsupport::Units;
 

@@ -15,7 +15,7 @@
 #include "core/PathCodec.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 #include "text/Base64.h"
 #include "text/BinaryValue.h"
 #include "text/YElement.h"

@@ -9,7 +9,7 @@
 
 #include "core/YException.h"
 #include "core/YFormatter.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 
 using testsupport::Utf8;
 

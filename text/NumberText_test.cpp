@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/YException.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 
 using testsupport::Utf8;
 

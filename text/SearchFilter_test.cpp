@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/CharFold.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 
 using testsupport::Utf8;
 

@@ -1,4 +1,4 @@
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 #include "text/XmlEscape.h"
 
 #include <gtest/gtest.h>

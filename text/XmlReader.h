@@ -5,7 +5,8 @@
 // The accepted language is a practical subset of XML: elements with attributes, character data,
 // the six entities of text/XmlEscape.h, CDATA sections, comments, other "<!" declarations
 // (skipped) and "<?" items (the declaration's "encoding" selects the codec). Character data has
-// its blanks collapsed; end tags are compared without case.
+// its blanks collapsed; end tags are compared without case. A document in a plain memory stream is
+// read where it lies first (text/XmlInPlaceReader.h), with the same results.
 //
 //     // a tree from a stream (YElement::Load and YElement::LoadXML come here)
 //     LoadXmlDocument(root, stream);

@@ -9,7 +9,7 @@
 
 #include "core/CompressionStream.h"
 #include "core/YException.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 #include "text/YVariant.h"
 
 using testsupport::Utf8;

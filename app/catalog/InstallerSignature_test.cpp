@@ -16,10 +16,10 @@
 #include "core/PathCodec.h"
 #include "core/Upward.h"
 #include "core/YException.h"
+#include "core/testsupport/TextConversions.h"
 #include "platform/Xattr.h"
 #include "testsupport/TestCa.h"
 #include "testsupport/TestData.h"
-#include "testsupport/TextConversions.h"
 
 using testsupport::FromSystemPath;
 using testsupport::Utf8;

@@ -15,9 +15,9 @@
 #include "controls/standard/YButton.h"
 #include "core/YEvent.h"
 #include "core/YException.h"
+#include "core/testsupport/TextConversions.h"
 #include "gui/VirtualKeys.h"
 #include "gui/WindowSystem.h"
-#include "testsupport/TextConversions.h"
 #include "text/YElement.h"
 
 using testsupport::Utf8;

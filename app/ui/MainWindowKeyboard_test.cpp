@@ -25,7 +25,7 @@
 #include "gui/VirtualKeys.h"
 #include "styles/BuiltInStyleTestHelpers.h"
 #include "styles/YTexturedStyles.h"
-#include "testsupport/ContrastRatio.h"
+#include "graphics/testsupport/ContrastRatio.h"
 
 namespace {
 

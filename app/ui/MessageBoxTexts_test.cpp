@@ -15,12 +15,12 @@
 
 #include "controls/standard/YButton.h"
 #include "controls/standard/YLabel.h"
+#include "core/testsupport/TextConversions.h"
 #include "graphics/fonts/FontLibrary.h"
 #include "graphics/fonts/FontTestHelpers.h"
 #include "graphics/text/StmlDocument.h"
 #include "styles/BuiltInStyleTestHelpers.h"
 #include "styles/YTexturedStyles.h"
-#include "testsupport/TextConversions.h"
 #include "windows/dialogs/MessageBoxes.h"
 #include "windows/dialogs/StandardWindowsTestSupport.h"
 

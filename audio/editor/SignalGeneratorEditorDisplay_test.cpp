@@ -16,7 +16,7 @@
 #include "controls/lists/PopupList.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YKnob.h"
-#include "testsupport/StyledDisplayTest.h"
+#include "styles/testsupport/StyledDisplayTest.h"
 
 namespace {
 

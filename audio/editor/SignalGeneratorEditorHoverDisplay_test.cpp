@@ -11,10 +11,10 @@
 #include "audio/editor/SignalGeneratorEditor.h"
 #include "controls/WindowTestSupport.h"
 #include "controls/standard/YButton.h"
-#include "testsupport/ContactSheet.h"
+#include "graphics/testsupport/ContactSheet.h"
+#include "graphics/testsupport/GoldenImages.h"
+#include "styles/testsupport/StyledDisplayTest.h"
 #include "testsupport/DisplayWait.h"
-#include "testsupport/GoldenImages.h"
-#include "testsupport/StyledDisplayTest.h"
 
 namespace {
 

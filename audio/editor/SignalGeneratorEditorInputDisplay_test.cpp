@@ -25,9 +25,9 @@
 #include "controls/standard/YButton.h"
 #include "controls/standard/YKnob.h"
 #include "graphs/editor/YGraphEditor.h"
-#include "testsupport/ContactSheet.h"
-#include "testsupport/GoldenImages.h"
-#include "testsupport/StyledDisplayTest.h"
+#include "graphics/testsupport/ContactSheet.h"
+#include "graphics/testsupport/GoldenImages.h"
+#include "styles/testsupport/StyledDisplayTest.h"
 
 namespace {
 

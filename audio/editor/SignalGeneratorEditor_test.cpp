@@ -30,7 +30,7 @@
 #include "core/YFileStream.h"
 #include "gui/VirtualKeys.h"
 #include "testsupport/TestData.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 #include "text/YElement.h"
 
 namespace {

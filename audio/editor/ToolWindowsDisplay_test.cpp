@@ -28,7 +28,7 @@
 #include "controls/values/YEnableItem.h"
 #include "text/FrameworkRandom.h"
 // The display fixture last: it brings Xlib, whose macros would break the headers above.
-#include "testsupport/StyledDisplayTest.h"
+#include "styles/testsupport/StyledDisplayTest.h"
 
 namespace {
 

@@ -35,12 +35,12 @@
 #include "controls/standard/YEdit.h"
 #include "controls/standard/YScrollBar.h"
 #include "controls/standard/YZoomer.h"
+#include "core/testsupport/TextConversions.h"
+#include "graphics/testsupport/ContactSheet.h"
+#include "graphics/testsupport/GoldenImages.h"
 #include "graphs/editor/YGraphEditor.h"
 #include "testsupport/AudioFixtures.h"
-#include "testsupport/ContactSheet.h"
-#include "testsupport/GoldenImages.h"
 #include "testsupport/TestData.h"
-#include "testsupport/TextConversions.h"
 #include "text/XmlWriter.h"
 #include "text/YElement.h"
 #include "windows/browser/LoadAudioFileDialog.h"
@@ -50,7 +50,7 @@
 // The display fixture and the drag source last: they bring Xlib, whose macros would break the
 // headers above.
 #include "platform/X11DragSourceTestSupport.h"
-#include "testsupport/StyledDisplayTest.h"
+#include "styles/testsupport/StyledDisplayTest.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include "windows/browser/YFileListBox.h"
 #include "windows/browser/YFileSelector.h"
 #include "windows/browser/YFileWindow.h"
-#include "testsupport/StyledDisplayTest.h"
+#include "styles/testsupport/StyledDisplayTest.h"
 #include "platform/X11DragSourceTestSupport.h"
 
 namespace {

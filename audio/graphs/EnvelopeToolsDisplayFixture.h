@@ -31,7 +31,7 @@
 #include "windows/browser/YFileWindow.h"
 #include "windows/dialogs/StandardWindowsTestSupport.h"
 // The display fixture last: it brings Xlib.
-#include "testsupport/StyledDisplayTest.h"
+#include "styles/testsupport/StyledDisplayTest.h"
 
 class EnvelopeToolWindowsDisplayTest : public testsupport::StyledDisplayTest {
 protected:

@@ -44,7 +44,7 @@
 #include "presets/PresetBindings.h"
 #include "presets/PresetTestHelpers.h"
 // The display fixture last: it brings Xlib, whose macros would break the headers above.
-#include "testsupport/StyledDisplayTest.h"
+#include "styles/testsupport/StyledDisplayTest.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "graphs/editor/YGraphEditor.h"
 #include "graphs/envelopegraph/EnvelopeGraph.h"
 // The display fixture last: it brings Xlib, whose macros would break the headers above.
-#include "testsupport/StyledDisplayTest.h"
+#include "styles/testsupport/StyledDisplayTest.h"
 
 namespace {
 

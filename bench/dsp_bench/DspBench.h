@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
+#include "core/testsupport/TestedInstructionSet.h"
 #include "dsp/KernelSelect.h"
-#include "testsupport/TestedInstructionSet.h"
 
 namespace dspbench {
 

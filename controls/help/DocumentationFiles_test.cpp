@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/YException.h"
+#include "core/testsupport/TextConversions.h"
 #include "testsupport/TestData.h"
-#include "testsupport/TextConversions.h"
 
 using testsupport::FromUtf8;
 using testsupport::Utf8;

@@ -6,7 +6,7 @@
 
 #include "core/YFileStream.h"
 #include "core/YModule.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 
 using testsupport::FromUtf8;
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 
 using testsupport::FromUtf8;
 using testsupport::Utf8;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 #include "text/YElement.h"
 
 using testsupport::Utf8;

@@ -6,7 +6,7 @@
 
 #include "controls/layouts/LayoutTestItems.h"
 #include "core/YException.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 
 using namespace layouttest;
 

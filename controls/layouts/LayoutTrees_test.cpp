@@ -16,7 +16,7 @@
 #include "controls/layouts/YLineLayouts.h"
 #include "controls/registry/ControlTreeTestHelpers.h"
 #include "core/YException.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 
 using controltree::BuildWindow;
 using controltree::LayOut;

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "core/SpecialFolders.h"
+#include "core/testsupport/TextConversions.h"
 #include "testsupport/TestData.h"
-#include "testsupport/TextConversions.h"
 #include "text/YElement.h"
 
 using testsupport::FromUtf8;

@@ -10,7 +10,7 @@
 #include "core/YModule.h"
 #include "gui/GuiHooks.h"
 #include "text/YElement.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "graphics/drawing/StyleVocabulary.h"
 
+#include "core/testsupport/KeywordTableChecks.h"
 #include "graphics/drawing/StdIcon.h"
-#include "testsupport/KeywordTableChecks.h"
 
 #include <gtest/gtest.h>
 

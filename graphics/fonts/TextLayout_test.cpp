@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/testsupport/TextConversions.h"
 #include "graphics/bitmaps/YAlphaMask.h"
 #include "graphics/fonts/FontTestHelpers.h"
-#include "testsupport/TextConversions.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/drawing/GraphColorSource.h"
 #include "graphics/fonts/FontTestHelpers.h"
-#include "testsupport/GoldenImages.h"
+#include "graphics/testsupport/GoldenImages.h"
 #include "graphics/software/BlendRules.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/testsupport/TextConversions.h"
 #include "graphics/text/StmlTestHelpers.h"
-#include "testsupport/TextConversions.h"
 #include "text/NumberText.h"
 
 using testsupport::Utf8;

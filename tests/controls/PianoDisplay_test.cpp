@@ -18,9 +18,9 @@
 #include "controls/standard/YPiano.h"
 #include "controls/standard/YZoomer.h"
 #include "core/YException.h"
-#include "testsupport/ContactSheet.h"
-#include "testsupport/GoldenImages.h"
-#include "testsupport/StyledDisplayTest.h"
+#include "graphics/testsupport/ContactSheet.h"
+#include "graphics/testsupport/GoldenImages.h"
+#include "styles/testsupport/StyledDisplayTest.h"
 
 namespace {
 

@@ -29,10 +29,10 @@
 #include "controls/layouts/YGridLayout.h"
 #include "controls/lists/YListBox.h"
 #include "core/YException.h"
-#include "testsupport/ContactSheet.h"
+#include "graphics/testsupport/ContactSheet.h"
+#include "graphics/testsupport/GoldenImages.h"
+#include "styles/testsupport/StyledDisplayTest.h"
 #include "testsupport/DisplayWait.h"
-#include "testsupport/GoldenImages.h"
-#include "testsupport/StyledDisplayTest.h"
 #include "testsupport/TestProcess.h"
 
 namespace controlsdisplay {

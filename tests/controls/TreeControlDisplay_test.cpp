@@ -18,7 +18,7 @@
 #include "controls/layouts/YGridLayout.h"
 #include "controls/lists/YTreeControl.h"
 #include "controls/registry/ControlTreeTestHelpers.h"
-#include "testsupport/StyledDisplayTest.h"
+#include "styles/testsupport/StyledDisplayTest.h"
 #include "text/YElement.h"
 
 namespace {

@@ -15,11 +15,11 @@
 #include "app/engine/Md5Verification.h"
 #include "core/PathCodec.h"
 #include "core/YFileStream.h"
+#include "core/testsupport/TextConversions.h"
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/images/PngImage.h"
 #include "io/YResourceLibrary.h"
 #include "testsupport/TestData.h"
-#include "testsupport/TextConversions.h"
 #include "text/YElement.h"
 
 using testsupport::FromSystemPath;

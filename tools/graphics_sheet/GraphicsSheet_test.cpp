@@ -9,7 +9,7 @@
 #include <string>
 
 #include "graphics/bitmaps/YBitmap.h"
-#include "testsupport/GoldenImages.h"
+#include "graphics/testsupport/GoldenImages.h"
 #include "testsupport/TestData.h"
 #include "tools/graphics_sheet/GraphicsSheet.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "testsupport/TestedInstructionSet.h"
+#include "core/testsupport/TestedInstructionSet.h"
 
 int main()
 {

@@ -11,9 +11,9 @@
 #include "controls/YLayout.h"
 #include "controls/standard/StandardControlsTestHelpers.h"
 #include "controls/standard/YButton.h"
+#include "core/testsupport/TextConversions.h"
 #include "gui/VirtualKeys.h"
 #include "gui/WindowSystem.h"
-#include "testsupport/TextConversions.h"
 
 using standardtest::StandardControlTest;
 using testsupport::Utf8;

@@ -22,8 +22,8 @@
 #include "controls/standard/YButton.h"
 #include "gui/WindowSystem.h"
 #include "platform/MillisecondClock.h"
+#include "styles/testsupport/StyledDisplayTest.h"
 #include "testsupport/DisplayWait.h"
-#include "testsupport/StyledDisplayTest.h"
 
 namespace progressdisplay {
 

@@ -10,7 +10,7 @@
 
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/software/YDrawerToYBitmap.h"
-#include "testsupport/GoldenImages.h"
+#include "graphics/testsupport/GoldenImages.h"
 
 namespace {
 

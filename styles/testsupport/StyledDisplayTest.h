@@ -33,6 +33,8 @@
 #include "graphics/bitmaps/YBitmap.h"
 #include "graphics/fonts/FontLibrary.h"
 #include "graphics/fonts/FontTestHelpers.h"
+#include "graphics/testsupport/ContactSheet.h"
+#include "graphics/testsupport/GoldenImages.h"
 #include "gui/GuiHooks.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/X11WindowSystem.h"
@@ -41,9 +43,7 @@
 #include "platform/X11Display.h"
 #include "styles/BuiltInStyleTestHelpers.h"
 #include "styles/YTexturedStyles.h"
-#include "testsupport/ContactSheet.h"
 #include "testsupport/DisplayWait.h"
-#include "testsupport/GoldenImages.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/TestProcess.h"
 

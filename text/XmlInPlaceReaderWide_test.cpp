@@ -1,4 +1,4 @@
-// The reader's 512-bit or 256-bit scans, whichever the processor takes, against its baseline
+// The in-place reading's 512-bit or 256-bit scans, whichever the processor takes, against its baseline
 // form: every document, well-formed or not, must give the same tree (or the same error).
 #include "text/XmlReader.h"
 
@@ -12,10 +12,12 @@
 #include "core/ProcessorInfo.h"
 #include "core/YException.h"
 #include "core/YFileStream.h"
-#include "testsupport/TextConversions.h"
+#include "core/testsupport/TextConversions.h"
+#include "text/XmlReaderTestHelpers.h"
 #include "text/YElement.h"
 
 using testsupport::Units;
+using xmlreadertest::NotPlainMemoryStream;
 
 namespace {
 
@@ -25,10 +27,6 @@ std::u16string Mode(const YVariant& v, bool modes)
 {
     return modes ? Units(YString::FromInteger(static_cast<int32_t>(v.GetText().GetMode()))) : std::u16string();
 }
-
-// A memory stream of a derived kind: its documents go through the tokenizer and the markup
-// engine, never the in-place reading.
-class NotPlainMemoryStream : public YMemoryStream {};
 
 // A plain memory stream is read in place first (the tokenizer takes over where that declines).
 // With modes, the storage form of each text too (inline, block, literal).
@@ -151,7 +149,7 @@ std::string Filler(size_t k, uint32_t salt)
     return s;
 }
 
-TEST(XmlReaderWide, EveryPieceAtEveryOffsetInTextsAndValues)
+TEST(XmlInPlaceReaderWide, EveryPieceAtEveryOffsetInTextsAndValues)
 {
     for (const Piece& piece : Pieces()) {
         for (size_t k = 0; k <= 70; ++k) {
@@ -178,7 +176,7 @@ TEST(XmlReaderWide, EveryPieceAtEveryOffsetInTextsAndValues)
     }
 }
 
-TEST(XmlReaderWide, ExactBlocksLongRunsAndEmptyTexts)
+TEST(XmlInPlaceReaderWide, ExactBlocksLongRunsAndEmptyTexts)
 {
     for (size_t n : {0, 1, 63, 64, 65, 127, 128, 129, 192, 4096}) {
         ExpectSameInBothForms("<r>" + Filler(n, 0) + "</r>", "plain text of " + std::to_string(n));
@@ -204,7 +202,7 @@ TEST(XmlReaderWide, ExactBlocksLongRunsAndEmptyTexts)
 }
 
 // Random documents from the pieces above, words and markup; the seed is in the message.
-TEST(XmlReaderWide, RandomDocuments)
+TEST(XmlInPlaceReaderWide, RandomDocuments)
 {
     const std::vector<Piece> pieces = Pieces();
     static const char* const words[] = {"Plug-in",
