@@ -253,6 +253,14 @@ TEST_F(ButtonTest, AFlatButtonsOverlayFollowsItsState)
         button->PressedStrength = c.strength;
         EXPECT_EQ(button->OverlayAlpha(c.state, 255), c.expected) << int(c.state) << " " << int(c.flags);
     }
+    // A switch that is on overlays lightly, and deeply again while it is held.
+    button->ButtonFlags = YButton::Switchable;
+    button->PressedStrength = 255;
+    button->SetSwitched(true);
+    EXPECT_EQ(button->OverlayAlpha(YControl::DrawStatePressed, 255), 70);
+    button->ButtonFlags |= YButton::HeldByMouse;
+    EXPECT_EQ(button->OverlayAlpha(YControl::DrawStatePressed, 255), 230);
+    button->SetSwitched(false);
     // Painted: a pressed flat button fills in the contrast colour; with strength 0 nothing, and
     // its highlight is left alone.
     button->SetShowBackground(false);
