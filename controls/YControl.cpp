@@ -155,7 +155,7 @@ void YControl::ResetToDefaults()
     Collapsed.set = true;
     PaintRect = NativeInvalidRect = DirtyRect = NoRect;
     PaintPending = NativeInvalid = Dirty = false;
-    CaptionType = 0;
+    CaptionType = CaptionKind::None;
     ControlType = ControlKind::Control;
     Font = StyleFont::Normal;
     CaptionButtons = 0x1F;
