@@ -299,17 +299,8 @@ TEST_P(StyleContrast, EveryCellMeetsItsGoal)
         if (cell.column == "normal")
             normal[cell.row] = &cell;
 
-    // The package as chosen (its dark definition as it is) is not drawn to these goals
-    // throughout: its outlines and pressed fills are chosen for its inverted look. Its menu and
-    // list items are, their texts following their list's look in both.
-    const bool asChosen = c.look == styletest::ContrastLook::AsChosen;
-    const auto held = [&](const StyleSheetCell& cell) {
-        return !asChosen || cell.row == "menu item" || cell.row == "list item";
-    };
     std::map<std::string, double> normalText;
     for (const StyleSheetCell& cell : sheet->GetCells()) {
-        if (!held(cell))
-            continue;
         const YRect part = Shown(cell, cell.part);
         const bool disabled = cell.column == "disabled";
         switch (cell.content) {
@@ -370,7 +361,7 @@ TEST_P(StyleContrast, EveryCellMeetsItsGoal)
             switches[cell.row] = true;
     for (const StyleSheetCell& cell : sheet->GetCells()) {
         const bool down = cell.column == "switched" || (cell.column == "pressed" && switches.count(cell.row));
-        if ((cell.column != "focused" && !down) || !normal.count(cell.row) || !held(cell))
+        if ((cell.column != "focused" && !down) || !normal.count(cell.row))
             continue;
         if (StatelessIn(c, cell.row))
             continue;
@@ -387,7 +378,7 @@ TEST_P(StyleContrast, EveryCellMeetsItsGoal)
             below << "  " << cell.row << " / " << cell.column << " at " << c.scale << ": the " << what << " is "
                   << cue.thickness << " px thick, goal 2 px\n";
     }
-    EXPECT_GT(rows, asChosen ? 8 : 100);
+    EXPECT_GT(rows, 100);
     EXPECT_TRUE(below.str().empty()) << "rows below their goal:\n" << below.str();
 }
 

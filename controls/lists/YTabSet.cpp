@@ -541,6 +541,9 @@ void YTabSet::CloseTabWindow(int32_t position)
         return;
     tab->detached.Undo();
     Actualise();
+    // Putting the page back leaves its window's focus nowhere: the tab set takes it, with its ring.
+    if (Window != nullptr && Window->FocusedControl == nullptr)
+        SetFocus();
 }
 
 void YTabSet::OnTabWindowClosed(ControlEventArgs& args)

@@ -362,6 +362,7 @@ TEST_F(TabSetTest, APageInItsOwnWindowIsRaisedInsteadOfSelected)
     EXPECT_EQ(second->detached.control, nullptr);
     EXPECT_EQ(pages[1]->Parent, window.get());
     EXPECT_FALSE(pages[1]->IsVisible());  // not the selected tab
+    EXPECT_TRUE(tabs->IsFocused()) << "the focus went nowhere when the page came back";
     tabs->tabFlags &= uint8_t(~YTabSet::PagesInWindows);
     EXPECT_FALSE(tabs->ShowTabInWindow(1));
 }
@@ -392,6 +393,14 @@ TEST_F(TabSetTest, ClosingTheWindowTakesADetachedPageBack)
     tabs->DestroyNativeWindow();
     EXPECT_EQ(tabs->GetTabAt(1)->detached.control, nullptr);
     EXPECT_EQ(pages[1]->Parent, window.get());
+    // The page's own window closed (its close button): the page is back and the tab set has the
+    // focus that went nowhere.
+    ASSERT_TRUE(tabs->ShowTabInWindow(1));
+    pages[1]->OnClosed();
+    Pump();
+    EXPECT_EQ(tabs->GetTabAt(1)->detached.control, nullptr);
+    EXPECT_EQ(pages[1]->Parent, window.get());
+    EXPECT_TRUE(tabs->IsFocused());
     ASSERT_TRUE(tabs->ShowTabInWindow(1));
     window.reset();  // the tab records put the page back while the tree goes
 }

@@ -39,6 +39,14 @@ bool IsEnter(const ControlMessage& message, int32_t type)
 
 const YKey SwitchedKey("switched");
 
+// On, and not held by the mouse or Enter: a flat button shows being on, not a press. Being on
+// overlays the contrast of the shape colour deeply (an icon of any colour keeps its contrast on
+// it), a press the shape colour lightly, so that the two stay 3:1 apart.
+bool IsOnAndNotHeld(const YButton& button)
+{
+    return button.IsOn() && (button.ButtonFlags & (YButton::HeldByMouse | YButton::HeldByEnter)) == 0;
+}
+
 }  // namespace
 
 // ----- YButtonBase -----------------------------------------------------------------------------
@@ -413,7 +421,8 @@ int32_t YButton::OverlayAlpha(uint8_t drawState, uint8_t styleAlpha) const
         if (PressedStrength == 0)
             return -1;
         const uint32_t a = ((base * PressedStrength) >> 8) & 0xFF;
-        return int32_t(((a * 230 + 230) >> 8) & 0xFF);
+        const uint32_t strength = IsOnAndNotHeld(*this) ? 230 : 70;
+        return int32_t(((a * strength + strength) >> 8) & 0xFF);
     }
     if (DrawState(drawState).Has(DrawStateFlag::Highlighted))
         return int32_t(((base * 30) >> 8) & 0xFF);
@@ -435,7 +444,7 @@ bool YButton::PaintOverlay(YDrawer& drawer)
     const int32_t a = OverlayAlpha(drawState, uint8_t(color >> 24));
     if (a < 0)
         return true;
-    if (drawState.Has(DrawStateFlag::Pressed))
+    if (drawState.Has(DrawStateFlag::Pressed) && IsOnAndNotHeld(*this))
         color = ContrastColor(color);
     const uint32_t alpha = ((uint32_t(a) + 1) * OverlayOpacity) >> 8;
     if (alpha == 0)

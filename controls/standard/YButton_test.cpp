@@ -243,7 +243,7 @@ TEST_F(ButtonTest, AFlatButtonsOverlayFollowsItsState)
         int32_t expected;
     } cases[] = {
         {DrawState(DrawStateFlag::Highlighted), YButton::ClickToggles, 255, 30},
-        {DrawState(DrawStateFlag::Pressed), YButton::ClickToggles, 255, 230},
+        {DrawState(DrawStateFlag::Pressed), YButton::ClickToggles, 255, 70},
         {0, YButton::IdleOverlay, 255, 10},
         {0, YButton::ClickToggles, 255, 0},
         {DrawState(DrawStateFlag::Pressed), YButton::ClickToggles, 0, -1},
@@ -253,8 +253,16 @@ TEST_F(ButtonTest, AFlatButtonsOverlayFollowsItsState)
         button->PressedStrength = c.strength;
         EXPECT_EQ(button->OverlayAlpha(c.state, 255), c.expected) << int(c.state) << " " << int(c.flags);
     }
-    // Painted: a pressed flat button fills in the contrast colour; with strength 0 nothing, and
-    // its highlight is left alone.
+    // A switch that is on overlays deeply, and lightly as a press while it is held.
+    button->ButtonFlags = YButton::Switchable;
+    button->PressedStrength = 255;
+    button->SetSwitched(true);
+    EXPECT_EQ(button->OverlayAlpha(DrawState(DrawStateFlag::Pressed), 255), 230);
+    button->ButtonFlags |= YButton::HeldByMouse;
+    EXPECT_EQ(button->OverlayAlpha(DrawState(DrawStateFlag::Pressed), 255), 70);
+    button->SetSwitched(false);
+    // Painted: a pressed flat button fills lightly in the shape colour, one that is on deeply in
+    // the contrast colour; with strength 0 nothing, and its highlight is left alone.
     button->SetShowBackground(false);
     button->ButtonFlags = YButton::HeldByMouse;
     button->PressedStrength = 255;
@@ -263,8 +271,17 @@ TEST_F(ButtonTest, AFlatButtonsOverlayFollowsItsState)
     button->PaintBackground(drawer);
     auto fills = drawer.Of("FillRectangle");
     ASSERT_EQ(fills.size(), 1u);
-    EXPECT_EQ(fills[0].color, 0xE6FFFFFFu);  // 230 through the full opacity: ((230 + 1) * 255) >> 8
+    EXPECT_EQ(fills[0].color, 0x46202020u);  // 70 through the full opacity: ((70 + 1) * 255) >> 8
     EXPECT_TRUE(button->Highlighted);
+    button->ButtonFlags = YButton::Switchable;
+    button->SetSwitched(true);
+    drawer.calls.clear();
+    button->PaintBackground(drawer);
+    fills = drawer.Of("FillRectangle");
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0].color, 0xE6FFFFFFu);  // 230 through the full opacity: ((230 + 1) * 255) >> 8
+    button->SetSwitched(false);
+    button->ButtonFlags = YButton::HeldByMouse;
     button->PressedStrength = 0;
     button->Highlighted = false;
     drawer.calls.clear();

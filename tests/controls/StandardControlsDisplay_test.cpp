@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "graphics/fonts/YFont.h"
 #include "gui/YClipboard.h"
 #include "styles/captions/CaptionControls.h"
+#include "testsupport/ContrastRatio.h"
 #include "tests/controls/StandardControlsDisplayTest.h"
 
 namespace {
@@ -285,6 +288,57 @@ TEST_F(StandardControlsDisplay, EveryGroupInEveryStateAtEachScale)
     for (const Group& group : Groups)
         for (double dpi : Dpis)
             ExpectTheGolden([&] { ShowGroup(group, dpi); }, dpi, Name(group.name, dpi));
+}
+
+// Every kind of button, a flat one too, tells a press from being on as the style's contrast
+// rules ask: the fills of the pressed and the switched cell 3:1 apart, each text 4.5:1 on its
+// fill (painted headless, as the goldens show them).
+TEST_F(StandardControlsDisplay, PressedAndSwitchedButtonsAreThreeToOneApart)
+{
+    BindStandardControlTypes();
+    ASSERT_NO_FATAL_FAILURE(StartHeadless(96));
+    HeadlessWorkArea();
+    MakeBuiltInStyle();
+    const Group& buttons = Groups[1];
+    ASSERT_STREQ(buttons.name, "buttons");
+    ShowGroup(buttons, 96);
+    YBitmap shot;
+    headless->TakeScreenshot(window.get(), shot);
+    // The most frequent colour inside the button's focus ring, and its strongest pixel against it.
+    struct Look {
+        YColor fill = 0;
+        double text = 1;
+    };
+    const auto look = [&](const char* row, const char* column) {
+        Look seen;
+        YControl* button = window->FindById(Id(std::string("b") + row + column));
+        if (button == nullptr) {
+            ADD_FAILURE() << "no button b" << row << column;
+            return seen;
+        }
+        const YPoint origin = button->GetWindowOrigin();
+        const YRect r{origin.x + 3, origin.y + 3, std::min(origin.x + button->Size.x - 4, shot.width - 1),
+                      std::min(origin.y + button->Size.y - 4, shot.height - 1)};
+        std::map<YColor, int32_t> counts;
+        for (int32_t y = r.y0; y <= r.y1; ++y)
+            for (int32_t x = r.x0; x <= r.x1; ++x)
+                ++counts[shot.At(x, y) | 0xFF000000u];
+        seen.fill = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                        return a.second < b.second;
+                    })->first;
+        for (const auto& [color, count] : counts)
+            seen.text = std::max(seen.text, testsupport::ContrastRatio(color, seen.fill));
+        return seen;
+    };
+    for (int32_t row = 0; row < buttons.rows; ++row) {
+        const std::string r = std::to_string(row);
+        const Look pressed = look(r.c_str(), "pressed"), switched = look(r.c_str(), "switched");
+        EXPECT_GE(testsupport::ContrastRatio(pressed.fill, switched.fill), 3.0)
+            << "row " << row << ": pressed " << std::hex << pressed.fill << ", switched " << switched.fill;
+        EXPECT_GE(pressed.text, 4.5) << "row " << row << ": the pressed text";
+        EXPECT_GE(switched.text, 4.5) << "row " << row << ": the switched text";
+    }
+    StopGui();
 }
 
 TEST_F(StandardControlsDisplay, AFramedWindowWithEveryCaptionButtonAtEachScale)

@@ -1043,7 +1043,19 @@ TEST_F(MainWindowDisplay, SettingsTabFolderRowAndOfflinePanel)
     ctrlClickSettingsTab();
     EXPECT_TRUE(WaitFor([&] { return OtherWindow() == 0; })) << "the second Ctrl+click left the page's window open";
     ParkPointer();
-    Shot("settings-page-put-back");
+    // The focus comes back with the page: the tab strip, unfocused before the tear, shows its
+    // ring (pixels 1.5:1 apart from that picture, at least a tab's height on both sides).
+    const YBitmap putBack = Shot("settings-page-put-back");
+    const ScreenRect w = WindowRect(window);
+    int64_t ringed = 0;
+    for (int32_t ty = 0; ty < tabs.height; ++ty)
+        for (int32_t tx = 0; tx < tabs.width; ++tx) {
+            const int32_t px = w.x + tabs.x + tx, py = w.y + tabs.y + ty;
+            if (px >= 0 && py >= 0 && px < putBack.width && py < putBack.height && px < beforeTear.width &&
+                py < beforeTear.height)
+                ringed += testsupport::ContrastRatio(beforeTear.At(px, py), putBack.At(px, py)) >= 1.5;
+        }
+    EXPECT_GE(ringed, 2 * tabs.height) << "no control of the tab strip shows the focus after the page came back";
 
     Click(CloseButton(root));
     EXPECT_EQ(WaitForExit(), 0);
