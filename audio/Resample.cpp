@@ -128,6 +128,77 @@ void YSampleBuffer::Resample(int32_t newFrames, ResampleOptions options)
     result.Detach();
 }
 
+namespace {
+
+// Writes rendered frames read from the source at position, position + step, ... into the
+// destination's first destinationChannels channels from destinationOffset on, as RenderResampled
+// says.
+void RenderInterpolated(YSampleBuffer& destination, int32_t destinationOffset, int32_t destinationChannels,
+                        int32_t rendered, const YSampleBuffer& source, double position, double step, float gain,
+                        float pan, float width, const GainCurve* curve, bool add)
+{
+    alignas(32) float curveBlock[BlockFrames];
+    const float* curveValues = nullptr;
+    if (curve != nullptr) {
+        curve->Render(curveBlock, position, step, rendered);
+        ScaleBuffer(curveBlock, curveBlock, rendered, gain);
+        curveValues = curveBlock;
+        gain = 1.0f;
+    }
+    alignas(32) float interpolated[2][BlockFrames];
+    const int32_t sourceChannels =
+        source.channels < source.channelPointers.count ? source.channels : source.channelPointers.count;
+    auto interpolate = [&](int32_t channel, float* out) {
+        if (sourceChannels <= 0)
+            std::memset(out, 0, sizeof(float) * size_t(rendered));
+        else
+            CubicInterpolateBuffer(out, rendered, source.channelPointers.data[channel % sourceChannels],
+                                   source.frames - 2, position, step);
+    };
+    auto write = [&](float* d, const float* s) {
+        if (curveValues != nullptr) {
+            if (add)
+                AccumulateProduct(d, s, curveValues, rendered);
+            else
+                MultiplyBuffers(d, s, curveValues, rendered);
+        } else if (add) {
+            AccumulateScaled(d, s, rendered, gain);
+        } else {
+            ScaleBuffer(d, s, rendered, gain);
+        }
+    };
+    float* d0 = destination.channelPointers.data[0] + destinationOffset;
+    if (destinationChannels == 2 && (std::fabs(pan) >= 1e-10f || std::fabs(width - 1.0f) >= 1e-10f)) {
+        float* d1 = destination.channelPointers.data[1] + destinationOffset;
+        interpolate(0, interpolated[0]);
+        const bool mono = sourceChannels < 2;
+        if (!mono)
+            interpolate(1, interpolated[1]);
+        PanStereo(d0, d1, interpolated[0], mono ? interpolated[0] : interpolated[1], rendered, gain, pan,
+                  mono ? 0.0f : width, add, curveValues);
+    } else if (destinationChannels == 2 && sourceChannels < 2) {
+        float* d1 = destination.channelPointers.data[1] + destinationOffset;
+        interpolate(0, interpolated[0]);
+        if (curveValues != nullptr) {
+            if (add)
+                AccumulateProductToPair(d0, d1, interpolated[0], curveValues, rendered);
+            else
+                MultiplyBuffersToPair(d0, d1, interpolated[0], curveValues, rendered);
+        } else if (add) {
+            AccumulateScaledToPair(d0, d1, interpolated[0], rendered, gain);
+        } else {
+            ScaleBufferToPair(d0, d1, interpolated[0], rendered, gain);
+        }
+    } else {
+        for (int32_t c = 0; c < destinationChannels; ++c) {
+            interpolate(c, interpolated[0]);
+            write(destination.channelPointers.data[c] + destinationOffset, interpolated[0]);
+        }
+    }
+}
+
+}  // namespace
+
 double YSampleBuffer::RenderResampled(int32_t destinationOffset, int32_t frameCount, const YSampleBuffer& source,
                                       double position, double step, float gain, float pan, float width,
                                       const GainCurve* curve, bool add)
@@ -173,66 +244,9 @@ double YSampleBuffer::RenderResampled(int32_t destinationOffset, int32_t frameCo
         available = 0;
     const int32_t fromSource = available < double(frameCount) ? int32_t(available) : frameCount;
     const int32_t rendered = fromSource < room ? fromSource : room;
-    if (rendered > 0 && destinationChannels > 0) {
-        alignas(32) float curveBlock[BlockFrames];
-        const float* curveValues = nullptr;
-        if (curve != nullptr) {
-            curve->Render(curveBlock, position, step, rendered);
-            ScaleBuffer(curveBlock, curveBlock, rendered, gain);
-            curveValues = curveBlock;
-            gain = 1.0f;
-        }
-        alignas(32) float interpolated[2][BlockFrames];
-        const int32_t sourceChannels =
-            source.channels < source.channelPointers.count ? source.channels : source.channelPointers.count;
-        auto interpolate = [&](int32_t channel, float* out) {
-            if (sourceChannels <= 0)
-                std::memset(out, 0, sizeof(float) * size_t(rendered));
-            else
-                CubicInterpolateBuffer(out, rendered, source.channelPointers.data[channel % sourceChannels],
-                                       source.frames - 2, position, step);
-        };
-        auto write = [&](float* d, const float* s) {
-            if (curveValues != nullptr) {
-                if (add)
-                    AccumulateProduct(d, s, curveValues, rendered);
-                else
-                    MultiplyBuffers(d, s, curveValues, rendered);
-            } else if (add) {
-                AccumulateScaled(d, s, rendered, gain);
-            } else {
-                ScaleBuffer(d, s, rendered, gain);
-            }
-        };
-        float* d0 = channelPointers.data[0] + destinationOffset;
-        if (destinationChannels == 2 && (std::fabs(pan) >= 1e-10f || std::fabs(width - 1.0f) >= 1e-10f)) {
-            float* d1 = channelPointers.data[1] + destinationOffset;
-            interpolate(0, interpolated[0]);
-            const bool mono = sourceChannels < 2;
-            if (!mono)
-                interpolate(1, interpolated[1]);
-            PanStereo(d0, d1, interpolated[0], mono ? interpolated[0] : interpolated[1], rendered, gain, pan,
-                      mono ? 0.0f : width, add, curveValues);
-        } else if (destinationChannels == 2 && sourceChannels < 2) {
-            float* d1 = channelPointers.data[1] + destinationOffset;
-            interpolate(0, interpolated[0]);
-            if (curveValues != nullptr) {
-                if (add)
-                    AccumulateProductToPair(d0, d1, interpolated[0], curveValues, rendered);
-                else
-                    MultiplyBuffersToPair(d0, d1, interpolated[0], curveValues, rendered);
-            } else if (add) {
-                AccumulateScaledToPair(d0, d1, interpolated[0], rendered, gain);
-            } else {
-                ScaleBufferToPair(d0, d1, interpolated[0], rendered, gain);
-            }
-        } else {
-            for (int32_t c = 0; c < destinationChannels; ++c) {
-                interpolate(c, interpolated[0]);
-                write(channelPointers.data[c] + destinationOffset, interpolated[0]);
-            }
-        }
-    }
+    if (rendered > 0 && destinationChannels > 0)
+        RenderInterpolated(*this, destinationOffset, destinationChannels, rendered, source, position, step, gain, pan,
+                           width, curve, add);
     if (!add && room > rendered)
         for (int32_t c = 0; c < destinationChannels; ++c)
             std::memset(channelPointers.data[c] + destinationOffset + (rendered > 0 ? rendered : 0), 0,

@@ -95,7 +95,7 @@ TEST_F(NativeWindowSystemTest, CreateAndCloseKeepTheRecordInTheControlsCell)
     EXPECT_EQ(system->GetWindowRect(&hosted), (YRect{0, 0, 19, 19}));  // a hosted window starts at 0, 0
 }
 
-// --- the window procedure: one message per row ---------------------------------------------
+// --- the window procedure: one message per row -------------------------------------------------
 
 struct DispatchCase {
     NativeMessageCode code;

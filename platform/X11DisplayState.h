@@ -168,6 +168,11 @@ struct X11Display::State {
     void JoinQueuedNotches(NativeMessage& wheel);
 
     void Translate(XEvent& event);
+    bool TranslateScreenChange(XEvent& event);
+    void TranslateMotion(const XMotionEvent& event, NativeWindow window);
+    void TranslateEnter(const XCrossingEvent& crossing, NativeWindow window, x11::WindowRecord& record);
+    void TranslateLeave(const XCrossingEvent& crossing, NativeWindow window, x11::WindowRecord& record);
+    void QueueMove(NativeWindow window, int x, int y, unsigned int state);
     bool HasLaterConfigure(const XConfigureEvent& event);
     void TranslateConfigure(const XConfigureEvent& event, x11::WindowRecord& record);
     void TranslateReparent(const XReparentEvent& event, x11::WindowRecord& record);

@@ -814,6 +814,12 @@ TEST_F(X11WindowDisplay, AShownWindowIsViewableWhileItIsMapped)
     XSync(other, False);
     EXPECT_TRUE(viewable(false));
     EXPECT_TRUE(display->IsWindowVisible(window));  // still shown
+    // The window manager tells of the minimised state before it unmaps the window; a map asked
+    // for while the window is still mapped would be no request to it at all.
+    EXPECT_TRUE(Pump([&](const std::vector<NativeMessage>&) {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(other, window, &attributes) != 0 && attributes.map_state == IsUnmapped;
+    }));
     if (managed)
         display->ShowWindow(window, NativeShow::Restore);
     else

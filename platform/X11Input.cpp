@@ -652,6 +652,86 @@ void X11Display::State::TranslateFocus(const XFocusChangeEvent& event, bool gain
     Queue(std::move(lost));
 }
 
+// A change of the screens, the root window's size or its properties: the monitors, the DPI or the
+// window manager are to be read again. False for every other event.
+bool X11Display::State::TranslateScreenChange(XEvent& event)
+{
+    if (hasRandr && (event.type == randrEventBase + RRScreenChangeNotify || event.type == randrEventBase + RRNotify)) {
+        XRRUpdateConfiguration(&event);
+        monitorsKnown = false;
+        return true;
+    }
+    if (event.type == ConfigureNotify && event.xconfigure.window == root) {
+        if (hasRandr)
+            XRRUpdateConfiguration(&event);
+        monitorsKnown = false;
+        return true;
+    }
+    if (event.type == PropertyNotify && event.xproperty.window == root) {
+        if (event.xproperty.atom == XA_RESOURCE_MANAGER)
+            CheckDpi();
+        if (event.xproperty.atom == atoms.netWorkArea || event.xproperty.atom == atoms.netCurrentDesktop)
+            monitorsKnown = false;
+        if (event.xproperty.atom == atoms.netSupportingWmCheck)
+            windowManagerKnown = false;
+        return true;
+    }
+    return false;
+}
+
+void X11Display::State::TranslateMotion(const XMotionEvent& event, NativeWindow window)
+{
+    // The move that a warp made is the warp's own.
+    if (warpPending && event.x_root == warpTarget.x && event.y_root == warpTarget.y) {
+        warpPending = false;
+        return;
+    }
+    QueueMove(window, event.x, event.y, event.state);
+}
+
+void X11Display::State::TranslateEnter(const XCrossingEvent& crossing, NativeWindow window, WindowRecord& record)
+{
+    record.leaveHeld = false;
+    // The pointer came in without moving (a window over it closed, this one grew or was
+    // mapped under it, a grab elsewhere ended): a move where it stands lets the window find
+    // what lies under it, as a move into the window would. A warp's entry goes with its move.
+    if (crossing.mode == NotifyGrab ||
+        (warpPending && crossing.x_root == warpTarget.x && crossing.y_root == warpTarget.y))
+        return;
+    QueueMove(window, crossing.x, crossing.y, crossing.state);
+}
+
+// A mouse move to the point in the window, with the buttons and keys of the event's state mask.
+void X11Display::State::QueueMove(NativeWindow window, int x, int y, unsigned int state)
+{
+    NativeMessage move = Message(window, NativeMessageCode::MouseMove);
+    move.x = x;
+    move.y = y;
+    move.keyState = KeyStateOfMask(state);
+    Queue(std::move(move));
+}
+
+void X11Display::State::TranslateLeave(const XCrossingEvent& crossing, NativeWindow window, WindowRecord& record)
+{
+    if (!record.trackingLeave)
+        return;
+    // A grab that another window (of ours or another client's) takes, or ends, moves the pointer
+    // away from this window as far as its input goes: that is a leave too. This window's own
+    // grab keeps every move and the release here.
+    const bool grab = crossing.mode != NotifyNormal;
+    if (grab && capture == window)
+        return;
+    // While a button is down or the window holds the pointer, the window still owns every move
+    // and the release: a leave now would end a drag half way. It is told after the release.
+    if (!grab && (capture == window || (crossing.state & AnyButtonMasks) != 0)) {
+        record.leaveHeld = true;
+        return;
+    }
+    record.trackingLeave = false;
+    record.leaveHeld = false;
+    Queue(Message(window, NativeMessageCode::MouseLeave));
+}
+
 void X11Display::State::Translate(XEvent& event)
 {
     if (boxWindow != 0 && event.xany.window == boxWindow) {
@@ -674,26 +754,8 @@ void X11Display::State::Translate(XEvent& event)
             TranslateTouch(event.xcookie);
         return;
     }
-    if (hasRandr && (event.type == randrEventBase + RRScreenChangeNotify || event.type == randrEventBase + RRNotify)) {
-        XRRUpdateConfiguration(&event);
-        monitorsKnown = false;
+    if (TranslateScreenChange(event))
         return;
-    }
-    if (event.type == ConfigureNotify && event.xconfigure.window == root) {
-        if (hasRandr)
-            XRRUpdateConfiguration(&event);
-        monitorsKnown = false;
-        return;
-    }
-    if (event.type == PropertyNotify && event.xproperty.window == root) {
-        if (event.xproperty.atom == XA_RESOURCE_MANAGER)
-            CheckDpi();
-        if (event.xproperty.atom == atoms.netWorkArea || event.xproperty.atom == atoms.netCurrentDesktop)
-            monitorsKnown = false;
-        if (event.xproperty.atom == atoms.netSupportingWmCheck)
-            windowManagerKnown = false;
-        return;
-    }
     const NativeWindow window = event.xany.window;
     WindowRecord* record = Find(window);
     if (record == nullptr)
@@ -729,54 +791,9 @@ void X11Display::State::Translate(XEvent& event)
         lastInputTime = event.xbutton.time;
         TranslateButton(event.xbutton, event.type == ButtonPress);
         break;
-    case MotionNotify: {
-        if (warpPending && event.xmotion.x_root == warpTarget.x && event.xmotion.y_root == warpTarget.y) {
-            warpPending = false;
-            break;
-        }
-        NativeMessage move = Message(window, NativeMessageCode::MouseMove);
-        move.x = event.xmotion.x;
-        move.y = event.xmotion.y;
-        move.keyState = KeyStateOfMask(event.xmotion.state);
-        Queue(std::move(move));
-        break;
-    }
-    case EnterNotify: {
-        record->leaveHeld = false;
-        // The pointer came in without moving (a window over it closed, this one grew or was
-        // mapped under it, a grab elsewhere ended): a move where it stands lets the window find
-        // what lies under it, as a move into the window would. A warp's entry goes with its move.
-        const XCrossingEvent& crossing = event.xcrossing;
-        if (crossing.mode == NotifyGrab ||
-            (warpPending && crossing.x_root == warpTarget.x && crossing.y_root == warpTarget.y))
-            break;
-        NativeMessage move = Message(window, NativeMessageCode::MouseMove);
-        move.x = crossing.x;
-        move.y = crossing.y;
-        move.keyState = KeyStateOfMask(crossing.state);
-        Queue(std::move(move));
-        break;
-    }
-    case LeaveNotify: {
-        if (!record->trackingLeave)
-            break;
-        // A grab that another window (of ours or another client's) takes, or ends, moves the pointer
-        // away from this window as far as its input goes: that is a leave too. This window's own
-        // grab keeps every move and the release here.
-        const bool grab = event.xcrossing.mode != NotifyNormal;
-        if (grab && capture == window)
-            break;
-        // While a button is down or the window holds the pointer, the window still owns every move
-        // and the release: a leave now would end a drag half way. It is told after the release.
-        if (!grab && (capture == window || (event.xcrossing.state & AnyButtonMasks) != 0)) {
-            record->leaveHeld = true;
-            break;
-        }
-        record->trackingLeave = false;
-        record->leaveHeld = false;
-        Queue(Message(window, NativeMessageCode::MouseLeave));
-        break;
-    }
+    case MotionNotify: TranslateMotion(event.xmotion, window); break;
+    case EnterNotify: TranslateEnter(event.xcrossing, window, *record); break;
+    case LeaveNotify: TranslateLeave(event.xcrossing, window, *record); break;
     case KeyPress:
     case KeyRelease:
         lastInputTime = event.xkey.time;

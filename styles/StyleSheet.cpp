@@ -230,21 +230,84 @@ struct YStyleSheet::Planned {
     bool rowLabel = false;
 };
 
-YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
+// The sheet's layout while its cells are planned: the top of the next row, the cells' columns
+// and sizes, and the steps that add a cell, a label or a row of cells. Each row of the sheet is
+// one Plan function, called in the order the sheet shows the rows; the cells' paint and make
+// functions hold the style, never the planner, which is gone once the sheet is laid out.
+class YStyleSheet::Planner {
+public:
+    explicit Planner(YStyleSheet& sheet);
+
+    void PlanFrames();
+    void PlanButtons();
+    void PlanCaptionButtons();
+    void PlanTextRows();
+    void PlanValueControls();
+    void PlanProgressBars();
+    void PlanScrollBars();
+    void PlanItems();
+    void PlanCheckMarks();
+    void PlanBoxes();
+    void PlanSplitters();
+    void PlanTree();
+    void PlanIcons();
+    void PlanFonts();
+    // Widens the label column to its widest label; the window's size that holds every cell.
+    YPoint Finish();
+
+private:
+    using Paint = std::function<void(YControl&, YDrawer&)>;
+    using MakeInState = std::function<std::unique_ptr<YControl>(YControl&, const YString&, uint8_t)>;
+
+    // A logical length scaled.
+    int32_t sx(int32_t v) const { return style.ScaleX(v); }
+    int32_t sy(int32_t v) const { return style.ScaleY(v); }
+    int32_t ColumnX(int32_t i) const { return left + sx(i * ColumnStep) + i * grow; }
+    void Next(int32_t height) { top += height + sy(RowGap); }
+    void Add(const std::string& row, const std::string& column, ControlKind type, uint8_t state, const YRect& rect,
+             StyleSheetContent content, Paint paint, const YRect& part);
+    void Says(const std::string& text, const YRect& rect, StyleFont font);
+    void Label(const std::string& text, const YRect& rect);
+    void RowLabel(const std::string& text, int32_t height);
+    template <class Columns>
+    int32_t TextCells(const std::string& row, ControlKind type, const Columns& columns);
+    template <class Columns>
+    void TextRow(const std::string& row, ControlKind type, const Columns& columns);
+    void ValueRow(const std::string& row, int32_t height, ControlKind controlType, StyleSheetContent content,
+                  MakeInState make, std::function<YRect(YControl&)> partOf);
+    template <class Columns, class PaintItem>
+    void ItemRow(const std::string& row, ControlKind type, const Columns& columns, PaintItem paintItem);
+
+    YTexturedStyles& style;
+    std::vector<Planned>& planned;
+    int32_t top = 0;
+    int32_t left = 0;
+    int32_t cellH = 0;
+    int32_t boxW = 0;
+    int32_t splitterLabelW = 0;
+    int32_t treeE = 0;
+    int32_t treeX = 0;
+    int32_t cellW = 0;
+    int32_t grow = 0;
+    int32_t itemH = 0;
+    int32_t panelH = 0;
+    // The row labels' column widens to the widest of them once all are known.
+    int32_t widestRowLabel = 0;
+};
+
+YStyleSheet::Planner::Planner(YStyleSheet& sheet) : style(sheet.style), planned(sheet.planned)
 {
-    const auto sx = [&](int32_t v) { return style.ScaleX(v); };
-    const auto sy = [&](int32_t v) { return style.ScaleY(v); };
-    int32_t top = sy(Margin);
-    const int32_t left = sx(Margin + LabelWidth);
-    const int32_t cellH = sy(CellHeight);
+    top = sy(Margin);
+    left = sx(Margin + LabelWidth);
+    cellH = sy(CellHeight);
     // The cells are as wide as the state names written beside or inside them need (see each
-    // row below for where its names stand), and no narrower than the logical layout.
-    const int32_t boxW = sx(28);
-    const int32_t splitterLabelW =
-        std::max(sx(60), sx(4) + WidestName(style, StyleFont::Small, {"normal", "hover", "dragging"}));
-    const int32_t treeE = sx(17), treeX = sx(12);
+    // row for where its names stand), and no narrower than the logical layout.
+    boxW = sx(28);
+    splitterLabelW = std::max(sx(60), sx(4) + WidestName(style, StyleFont::Small, {"normal", "hover", "dragging"}));
+    treeE = sx(17);
+    treeX = sx(12);
     const int32_t controlNames = WidestColumn(style, StyleFont::Small, ControlStates);
-    const int32_t cellW = std::max({
+    cellW = std::max({
         sx(CellWidth),
         sx(22) + controlNames,                                     // caption buttons
         boxW + sx(4) - sx(ColumnStep - CellWidth) + controlNames,  // check boxes
@@ -255,151 +318,204 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         treeX - treeE / 2 + treeE + sx(6) + WidestName(style, StyleFont::Small, {"closed", "open"}),
         treeX + sx(14) + sx(6) + WidestName(style, StyleFont::Small, {"lines"}),
     });
-    const int32_t grow = cellW - sx(CellWidth);
-    const auto columnX = [&](int32_t i) { return left + sx(i * ColumnStep) + i * grow; };
-    const auto next = [&](int32_t height) { top += height + sy(RowGap); };
+    grow = cellW - sx(CellWidth);
+    // A panel keeps a minimal height of its frame, which grows a little faster than the scale:
+    // rows on panels are tall enough for it at every scale.
+    itemH = sy(CellHeight + 4);
+    panelH = sy(CellHeight + 8);
+}
 
-    const auto add = [&](const std::string& row, const std::string& column, ControlKind type, uint8_t state,
-                         const YRect& rect, StyleSheetContent content, std::function<void(YControl&, YDrawer&)> paint,
-                         const YRect& part) {
+void YStyleSheet::Planner::Add(const std::string& row, const std::string& column, ControlKind type, uint8_t state,
+                               const YRect& rect, StyleSheetContent content, Paint paint, const YRect& part)
+{
+    Planned p;
+    p.cell.row = row;
+    p.cell.column = column;
+    p.cell.rect = rect;
+    p.cell.drawState = state;
+    p.cell.content = content;
+    p.cell.part = part;
+    p.controlType = type;
+    p.paint = std::move(paint);
+    planned.push_back(std::move(p));
+}
+
+// The last planned cell writes the text in the rectangle (window coordinates).
+void YStyleSheet::Planner::Says(const std::string& text, const YRect& rect, StyleFont font)
+{
+    planned.back().texts.push_back(StyleSheetText{text, rect, font, nullptr});
+}
+
+// A label on the window's background: a static control that paints a text.
+void YStyleSheet::Planner::Label(const std::string& text, const YRect& rect)
+{
+    Add(
+        "", text, ControlKind::Static, Enabled, rect, StyleSheetContent::Text,
+        [&style = style, text](YControl& c, YDrawer& d) {
+            Text(style, c, d, Local(c), text, StyleFont::Small, TextLayout::SingleLineVCenter);
+        },
+        rect);
+    Says(text, rect, StyleFont::Small);
+}
+
+void YStyleSheet::Planner::RowLabel(const std::string& text, int32_t height)
+{
+    Label(text, Inclusive(sx(Margin), top, sx(LabelWidth) - sx(4), height));
+    planned.back().rowLabel = true;
+    widestRowLabel = std::max(widestRowLabel, WidestName(style, StyleFont::Small, {text.c_str()}));
+}
+
+// A row of controls of the type, each with the column's name as its text; the cells' count.
+template <class Columns>
+int32_t YStyleSheet::Planner::TextCells(const std::string& row, ControlKind type, const Columns& columns)
+{
+    RowLabel(row, cellH);
+    int32_t i = 0;
+    for (const Column& c : columns) {
+        const YRect rect = Inclusive(ColumnX(i++), top, cellW, cellH);
+        const std::string text = c.name;
+        Add(
+            row, c.name, type, c.state, rect, StyleSheetContent::Text,
+            [&style = style, text](YControl& control, YDrawer& d) { Text(style, control, d, Local(control), text); },
+            rect);
+        Says(text, rect, StyleFont::Normal);
+    }
+    return i;
+}
+
+template <class Columns>
+void YStyleSheet::Planner::TextRow(const std::string& row, ControlKind type, const Columns& columns)
+{
+    TextCells(row, type, columns);
+    Next(cellH);
+}
+
+// Value controls: the standard controls on a value of 0..100, each in the column's state (and
+// disabled with it).
+void YStyleSheet::Planner::ValueRow(const std::string& row, int32_t height, ControlKind controlType,
+                                    StyleSheetContent content, MakeInState make, std::function<YRect(YControl&)> partOf)
+{
+    RowLabel(row, height);
+    int32_t i = 0;
+    for (const Column& c : ControlStates) {
+        const YRect rect = Inclusive(ColumnX(i++), top, cellW, height);
         Planned p;
-        p.cell.row = row;
-        p.cell.column = column;
-        p.cell.rect = rect;
-        p.cell.drawState = state;
-        p.cell.content = content;
-        p.cell.part = part;
-        p.controlType = type;
-        p.paint = std::move(paint);
+        p.cell = StyleSheetCell{row, c.name, nullptr, rect, c.state, content, rect};
+        p.controlType = controlType;
+        const uint8_t state = c.state;
+        p.make = [make, state](YControl& window, const YString& id) {
+            std::unique_ptr<YControl> control = make(window, id, state);
+            control->SetEnabled((state & Enabled) != 0);
+            return control;
+        };
+        p.partOf = partOf;
         planned.push_back(std::move(p));
+    }
+    Next(height);
+}
+
+// Items: one item across a control of its container's type, in the container's state.
+template <class Columns, class PaintItem>
+void YStyleSheet::Planner::ItemRow(const std::string& row, ControlKind type, const Columns& columns,
+                                   PaintItem paintItem)
+{
+    const int32_t h = type == ControlKind::Panel ? panelH : itemH;
+    RowLabel(row, h);
+    int32_t i = 0;
+    for (const ItemColumn& c : columns) {
+        const YRect rect = Inclusive(ColumnX(i++), top, cellW, h);
+        const YRect item{rect.x0 + sx(3), rect.y0 + sy(2), rect.x1 - sx(3), rect.y1 - sy(2)};
+        const YRect local{item.x0 - rect.x0, item.y0 - rect.y0, item.x1 - rect.x0, item.y1 - rect.y0};
+        const std::string text = c.name;
+        const ItemColumn column = c;
+        Add(
+            row, c.name, type, c.state, rect, StyleSheetContent::Text,
+            [&style = style, text, local, column, paintItem](YControl& control, YDrawer& d) {
+                paintItem(style, control, d, local, column);
+                // A disabled item's text is the disabled text, whatever its container's state.
+                const uint8_t state = column.enabled ? d.GetState() : uint8_t(d.GetState() & ~Enabled);
+                Text(style, control, d, local, text, StyleFont::Normal, TextLayout::SingleLineCentered, state);
+            },
+            item);
+        Says(text, item, StyleFont::Normal);
+    }
+    Next(h);
+}
+
+// Frames: containers with their name inside.
+void YStyleSheet::Planner::PlanFrames()
+{
+    const int32_t h = sy(28);
+    RowLabel("frames", h);
+    int32_t i = 0;
+    for (const auto& [name, type] : {std::pair<const char*, ControlKind>{"panel", ControlKind::Panel},
+                                     {"control", ControlKind::Control},
+                                     {"display", ControlKind::Display},
+                                     {"editor", ControlKind::Editor},
+                                     {"menu", ControlKind::Menu}}) {
+        const YRect rect = Inclusive(ColumnX(i++), top, cellW, h);
+        const std::string text = name;
+        Add(
+            "frame", name, type, Enabled, rect, StyleSheetContent::Text,
+            [&style = style, text](YControl& control, YDrawer& d) { Text(style, control, d, Local(control), text); },
+            rect);
+        Says(text, rect, StyleFont::Normal);
+    }
+    Next(h);
+}
+
+// Push buttons, then a switch that is on: a switchable button in the state it gives itself.
+void YStyleSheet::Planner::PlanButtons()
+{
+    const YRect rect = Inclusive(ColumnX(TextCells("button", ControlKind::Button, ControlStates)), top, cellW, cellH);
+    Planned p;
+    p.cell =
+        StyleSheetCell{"button", "switched", nullptr, rect, SwitchedButtonCell::State, StyleSheetContent::Text, rect};
+    p.controlType = ControlKind::Button;
+    p.make = [](YControl& window, const YString& id) {
+        auto button = std::make_unique<SwitchedButtonCell>(&window, id);
+        button->SetSwitched(true);
+        return std::unique_ptr<YControl>(std::move(button));
     };
-    // The last planned cell writes the text in the rectangle (window coordinates).
-    const auto says = [&](const std::string& text, const YRect& rect, StyleFont font) {
-        planned.back().texts.push_back(StyleSheetText{text, rect, font, nullptr});
-    };
-    // A label on the window's background: a static control that paints a text.
-    const auto label = [&](const std::string& text, const YRect& rect) {
-        add(
-            "", text, ControlKind::Static, Enabled, rect, StyleSheetContent::Text,
-            [this, text](YControl& c, YDrawer& d) {
-                Text(this->style, c, d, Local(c), text, StyleFont::Small, TextLayout::SingleLineVCenter);
+    planned.push_back(std::move(p));
+    Next(cellH);
+}
+
+// Caption buttons carry an icon; the state's name stands beside each.
+void YStyleSheet::Planner::PlanCaptionButtons()
+{
+    RowLabel("caption button", cellH);
+    int32_t i = 0;
+    for (const Column& c : ControlStates) {
+        const int32_t x = ColumnX(i++);
+        const YRect rect = Inclusive(x, top + (cellH - sy(18)) / 2, sx(20), sy(18));
+        Add(
+            "caption button", c.name, ControlKind::CaptionButton, c.state, rect, StyleSheetContent::Icon,
+            [&style = style](YControl& control, YDrawer& d) {
+                Icon(style, control, d, Inset(Local(control), style.ScaleX(3), style.ScaleY(3)), StdIcon::Close);
             },
             rect);
-        says(text, rect, StyleFont::Small);
-    };
-    // The row labels' column widens to the widest of them once all are known.
-    int32_t widestRowLabel = 0;
-    const auto rowLabel = [&](const std::string& text, int32_t height) {
-        label(text, Inclusive(sx(Margin), top, sx(LabelWidth) - sx(4), height));
-        planned.back().rowLabel = true;
-        widestRowLabel = std::max(widestRowLabel, WidestName(style, StyleFont::Small, {text.c_str()}));
-    };
-    // A row of controls of the type, each with the column's name as its text; the cells' count.
-    const auto textCells = [&](const std::string& row, ControlKind type, const auto& columns) {
-        rowLabel(row, cellH);
-        int32_t i = 0;
-        for (const Column& c : columns) {
-            const YRect rect = Inclusive(columnX(i++), top, cellW, cellH);
-            const std::string text = c.name;
-            add(
-                row, c.name, type, c.state, rect, StyleSheetContent::Text,
-                [this, text](YControl& control, YDrawer& d) { Text(this->style, control, d, Local(control), text); },
-                rect);
-            says(text, rect, StyleFont::Normal);
-        }
-        return i;
-    };
-    const auto textRow = [&](const std::string& row, ControlKind type, const auto& columns) {
-        textCells(row, type, columns);
-        next(cellH);
-    };
+        Label(c.name, Inclusive(x + sx(22), top, cellW - sx(22), cellH));
+    }
+    Next(cellH);
+}
 
-    // Frames: containers with their name inside.
-    {
-        const int32_t h = sy(28);
-        rowLabel("frames", h);
-        int32_t i = 0;
-        for (const auto& [name, type] : {std::pair<const char*, ControlKind>{"panel", ControlKind::Panel},
-                                         {"control", ControlKind::Control},
-                                         {"display", ControlKind::Display},
-                                         {"editor", ControlKind::Editor},
-                                         {"menu", ControlKind::Menu}}) {
-            const YRect rect = Inclusive(columnX(i++), top, cellW, h);
-            const std::string text = name;
-            add(
-                "frame", name, type, Enabled, rect, StyleSheetContent::Text,
-                [this, text](YControl& control, YDrawer& d) { Text(this->style, control, d, Local(control), text); },
-                rect);
-            says(text, rect, StyleFont::Normal);
-        }
-        next(h);
-    }
-    // Push buttons, then a switch that is on: a switchable button in the state it gives itself.
-    {
-        const YRect rect =
-            Inclusive(columnX(textCells("button", ControlKind::Button, ControlStates)), top, cellW, cellH);
-        Planned p;
-        p.cell = StyleSheetCell{"button", "switched", nullptr, rect, SwitchedButtonCell::State, StyleSheetContent::Text,
-                                rect};
-        p.controlType = ControlKind::Button;
-        p.make = [](YControl& window, const YString& id) {
-            auto button = std::make_unique<SwitchedButtonCell>(&window, id);
-            button->SetSwitched(true);
-            return std::unique_ptr<YControl>(std::move(button));
-        };
-        planned.push_back(std::move(p));
-        next(cellH);
-    }
-    // Caption buttons carry an icon; the state's name stands beside each.
-    {
-        rowLabel("caption button", cellH);
-        int32_t i = 0;
-        for (const Column& c : ControlStates) {
-            const int32_t x = columnX(i++);
-            const YRect rect = Inclusive(x, top + (cellH - sy(18)) / 2, sx(20), sy(18));
-            add(
-                "caption button", c.name, ControlKind::CaptionButton, c.state, rect, StyleSheetContent::Icon,
-                [this](YControl& control, YDrawer& d) {
-                    Icon(this->style, control, d, Inset(Local(control), this->style.ScaleX(3), this->style.ScaleY(3)),
-                         StdIcon::Close);
-                },
-                rect);
-            label(c.name, Inclusive(x + sx(22), top, cellW - sx(22), cellH));
-        }
-        next(cellH);
-    }
-    textRow("value", ControlKind::Value, ControlStates);
-    textRow("switcher", ControlKind::Switcher, ControlStates);
-    textRow("selector", ControlKind::Selector, ControlStates);
-    textRow("edit", ControlKind::Edit, FieldStates);
+// Rows of controls with the column's name as their text.
+void YStyleSheet::Planner::PlanTextRows()
+{
+    TextRow("value", ControlKind::Value, ControlStates);
+    TextRow("switcher", ControlKind::Switcher, ControlStates);
+    TextRow("selector", ControlKind::Selector, ControlStates);
+    TextRow("edit", ControlKind::Edit, FieldStates);
+}
 
-    // Value controls: the standard controls on a value of 0..100, each in the column's state (and
-    // disabled with it). The value button, switcher and selector show their text over their bar or
-    // box (the value button full, so its whole text lies on the bar); a knob's state shows on its
-    // face and a slider's on its handle, which are their parts.
-    const auto valueRow = [&](const std::string& row, int32_t height, ControlKind controlType,
-                              StyleSheetContent content,
-                              std::function<std::unique_ptr<YControl>(YControl&, const YString&, uint8_t)> make,
-                              std::function<YRect(YControl&)> partOf) {
-        rowLabel(row, height);
-        int32_t i = 0;
-        for (const Column& c : ControlStates) {
-            const YRect rect = Inclusive(columnX(i++), top, cellW, height);
-            Planned p;
-            p.cell = StyleSheetCell{row, c.name, nullptr, rect, c.state, content, rect};
-            p.controlType = controlType;
-            const uint8_t state = c.state;
-            p.make = [make, state](YControl& window, const YString& id) {
-                std::unique_ptr<YControl> control = make(window, id, state);
-                control->SetEnabled((state & Enabled) != 0);
-                return control;
-            };
-            p.partOf = partOf;
-            planned.push_back(std::move(p));
-        }
-        next(height);
-    };
-    valueRow(
+// Value controls: the standard controls on a value of 0..100, each in the column's state (and
+// disabled with it). The value button, switcher and selector show their text over their bar or
+// box (the value button full, so its whole text lies on the bar); a knob's state shows on its
+// face and a slider's on its handle, which are their parts.
+void YStyleSheet::Planner::PlanValueControls()
+{
+    ValueRow(
         "value button", cellH, ControlKind::Value, StyleSheetContent::Text,
         [](YControl& window, const YString& id, uint8_t state) {
             return std::unique_ptr<YControl>(std::make_unique<StatedCell<YValueButton>>(
@@ -409,34 +525,34 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
     // The knob's cell is as high as its face, which stands at its left; at its default value it
     // shows no value arc, which would cover the ring where its states show.
     const int32_t face = sy(KnobFaceSize);
-    valueRow(
+    ValueRow(
         "knob", face, ControlKind::Knob, StyleSheetContent::Icon,
         [](YControl& window, const YString& id, uint8_t state) {
             return std::unique_ptr<YControl>(std::make_unique<StatedCell<YKnob>>(
                 state, &window, id, YString("Gain"), Percent(0), DescriptorOwnership::Owned));
         },
         [face](YControl& control) { return Moved(Inclusive(0, 0, face, face), control.Position); });
-    valueRow(
+    ValueRow(
         "slider", cellH, ControlKind::Tracker, StyleSheetContent::Shape,
         [](YControl& window, const YString& id, uint8_t state) {
             return std::unique_ptr<YControl>(std::make_unique<StatedCell<YTracker>>(
                 state, &window, id, Percent(60), DescriptorOwnership::Owned, nullptr, DescriptorOwnership::Borrowed));
         },
-        [this](YControl& control) {
+        [&style = style](YControl& control) {
             // The handle at 60 %, centred across the track.
-            const SelectorGeometryResult g = this->style.TrackerGeometry(control);
+            const SelectorGeometryResult g = style.TrackerGeometry(control);
             const int32_t x0 = SelectorPosition(g, 0.6) - g.pointerWidth / 2;
             const int32_t y0 = (g.rect.y0 + g.rect.y1 + 1 - g.pointerHeight) / 2;
             return Moved(Inclusive(x0, y0, g.pointerWidth, g.pointerHeight), control.Position);
         });
-    valueRow(
+    ValueRow(
         "value switcher", cellH, ControlKind::Switcher, StyleSheetContent::Text,
         [](YControl& window, const YString& id, uint8_t state) {
             return std::unique_ptr<YControl>(std::make_unique<StatedCell<YSwitcher>>(
                 state, &window, id, Percent(60), DescriptorOwnership::Owned, SwitcherArrows::Shown));
         },
         nullptr);
-    valueRow(
+    ValueRow(
         "value selector", cellH, ControlKind::Selector, StyleSheetContent::Text,
         [](YControl& window, const YString& id, uint8_t state) {
             auto selector = std::make_unique<StatedCell<YSelector>>(state, &window, id, nullptr,
@@ -447,13 +563,16 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
             return std::unique_ptr<YControl>(std::move(selector));
         },
         nullptr);
+}
 
-    // Progress bars: the percentage over the bar, empty, in part, full and disabled.
+// Progress bars: the percentage over the bar, empty, in part, full and disabled.
+void YStyleSheet::Planner::PlanProgressBars()
+{
     for (int32_t i = 0; i < int32_t(std::size(ProgressStates)); ++i) {
         if (i == 0)
-            rowLabel("progress bar", cellH);
+            RowLabel("progress bar", cellH);
         const ProgressColumn c = ProgressStates[i];
-        const YRect rect = Inclusive(columnX(i), top, cellW, cellH);
+        const YRect rect = Inclusive(ColumnX(i), top, cellW, cellH);
         Planned p;
         p.cell = StyleSheetCell{"progress bar", c.name, nullptr, rect, c.state, StyleSheetContent::Text, rect};
         p.controlType = ControlKind::ProgressBar;
@@ -464,21 +583,24 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
         };
         planned.push_back(std::move(p));
     }
-    next(cellH);
+    Next(cellH);
+}
 
-    // Scroll bars on the window's background: a quarter page shown from the second quarter, its
-    // thumb the part that shows the state; the state's name under the horizontal bar and beside
-    // the vertical one.
+// Scroll bars on the window's background: a quarter page shown from the second quarter, its
+// thumb the part that shows the state; the state's name under the horizontal bar and beside
+// the vertical one.
+void YStyleSheet::Planner::PlanScrollBars()
+{
     for (const ScrollOrientation orientation : {ScrollOrientation::Horizontal, ScrollOrientation::Vertical}) {
         const bool horizontal = orientation == ScrollOrientation::Horizontal;
         const ScrollBarRecord& record = horizontal ? style.hScrollBar : style.vScrollBar;
         const std::string row = horizontal ? "scroll bar" : "vertical scroll bar";
         const int32_t thickness = std::max(record.barSize, 1);
         const int32_t h = horizontal ? thickness + sy(16) : sy(56);
-        rowLabel(row, h);
+        RowLabel(row, h);
         int32_t i = 0;
         for (const Column& c : ScrollBarStates) {
-            const int32_t x = columnX(i++);
+            const int32_t x = ColumnX(i++);
             const YRect rect =
                 horizontal ? Inclusive(x, top, cellW, thickness) : Inclusive(x + sx(8), top, thickness, h);
             const uint8_t state = c.state;
@@ -502,123 +624,103 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                                   : YRect{at.x, at.y + thumb.start, at.x + control.Size.x - 1, at.y + thumb.end};
             };
             planned.push_back(std::move(p));
-            label(c.name, horizontal ? Inclusive(x, top + thickness, cellW, h - thickness)
+            Label(c.name, horizontal ? Inclusive(x, top + thickness, cellW, h - thickness)
                                      : Inclusive(x + sx(8) + thickness + sx(6), top, cellW - sx(14) - thickness, h));
         }
-        next(h);
+        Next(h);
     }
+}
 
-    // Items: one item across a control of its container's type, in the container's state.
-    // A panel keeps a minimal height of its frame, which grows a little faster than the scale:
-    // rows on panels are tall enough for it at every scale.
-    const int32_t itemH = sy(CellHeight + 4), panelH = sy(CellHeight + 8);
-    const auto itemRow = [&](const std::string& row, ControlKind type, const auto& columns, auto paintItem) {
-        const int32_t h = type == ControlKind::Panel ? panelH : itemH;
-        rowLabel(row, h);
-        int32_t i = 0;
-        for (const ItemColumn& c : columns) {
-            const YRect rect = Inclusive(columnX(i++), top, cellW, h);
-            const YRect item{rect.x0 + sx(3), rect.y0 + sy(2), rect.x1 - sx(3), rect.y1 - sy(2)};
-            const YRect local{item.x0 - rect.x0, item.y0 - rect.y0, item.x1 - rect.x0, item.y1 - rect.y0};
-            const std::string text = c.name;
-            const ItemColumn column = c;
-            add(
-                row, c.name, type, c.state, rect, StyleSheetContent::Text,
-                [this, text, local, column, paintItem](YControl& control, YDrawer& d) {
-                    paintItem(this->style, control, d, local, column);
-                    // A disabled item's text is the disabled text, whatever its container's state.
-                    const uint8_t state = column.enabled ? d.GetState() : uint8_t(d.GetState() & ~Enabled);
-                    Text(this->style, control, d, local, text, StyleFont::Normal, TextLayout::SingleLineCentered,
-                         state);
-                },
-                item);
-            says(text, item, StyleFont::Normal);
-        }
-        next(h);
-    };
-    itemRow("tab", ControlKind::TabSet, TabStates,
+// One item across a control of its container's type, in the container's state.
+void YStyleSheet::Planner::PlanItems()
+{
+    ItemRow("tab", ControlKind::TabSet, TabStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
                 s.PaintTabItem(&control, d, r, StateIf(c.selected, ElementState::Selected));
             });
-    itemRow("menu bar item", ControlKind::MenuBar, MenuBarStates,
+    ItemRow("menu bar item", ControlKind::MenuBar, MenuBarStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
                 s.PaintMenuBarItem(&control, d, r, ItemState(c));
             });
-    itemRow("menu item", ControlKind::Menu, ItemStates,
+    ItemRow("menu item", ControlKind::Menu, ItemStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
                 s.PaintListItem(&control, d, r, ItemState(c) | ElementState::Current);
             });
-    itemRow("list item", ControlKind::Panel, ItemStates,
+    ItemRow("list item", ControlKind::Panel, ItemStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
                 s.PaintListItem(&control, d, r, ItemState(c) | ElementState::Current);
             });
+}
 
-    // List check marks on a panel: off, on, grayed, and on in a disabled list.
-    {
-        rowLabel("check mark", panelH);
-        const Column marks[] = {{"off", Enabled}, {"on", Enabled}, {"grayed", Enabled}, {"disabled", 0}};
-        const int32_t checkStates[] = {0, 1, 2, 1};
-        for (int32_t i = 0; i < 4; ++i) {
-            const YRect rect = Inclusive(columnX(i), top, cellW, panelH);
-            const YRect mark =
-                Inclusive(rect.x0 + sx(4), rect.y0 + (rect.y1 - rect.y0 + 1 - sy(16)) / 2, sx(16), sy(16));
-            const YRect local{mark.x0 - rect.x0, mark.y0 - rect.y0, mark.x1 - rect.x0, mark.y1 - rect.y0};
-            const int32_t check = checkStates[i];
-            const std::string text = marks[i].name;
-            const int32_t textLeft = local.x1 + sx(4);
-            add(
-                "check mark", marks[i].name, ControlKind::Panel, marks[i].state, rect, StyleSheetContent::Icon,
-                [this, check, local, text, textLeft](YControl& control, YDrawer& d) {
-                    this->style.PaintCheckIcon(&control, d, check, local);
-                    const YRect r = Local(control);
-                    Text(this->style, control, d, YRect{textLeft, r.y0, r.x1, r.y1}, text, StyleFont::Small,
-                         TextLayout::SingleLineVCenter);
-                },
-                mark);
-            says(text, YRect{rect.x0 + textLeft, rect.y0, rect.x1, rect.y1}, StyleFont::Small);
-        }
-        next(panelH);
+// List check marks on a panel: off, on, grayed, and on in a disabled list.
+void YStyleSheet::Planner::PlanCheckMarks()
+{
+    RowLabel("check mark", panelH);
+    const Column marks[] = {{"off", Enabled}, {"on", Enabled}, {"grayed", Enabled}, {"disabled", 0}};
+    const int32_t checkStates[] = {0, 1, 2, 1};
+    for (int32_t i = 0; i < 4; ++i) {
+        const YRect rect = Inclusive(ColumnX(i), top, cellW, panelH);
+        const YRect mark = Inclusive(rect.x0 + sx(4), rect.y0 + (rect.y1 - rect.y0 + 1 - sy(16)) / 2, sx(16), sy(16));
+        const YRect local{mark.x0 - rect.x0, mark.y0 - rect.y0, mark.x1 - rect.x0, mark.y1 - rect.y0};
+        const int32_t check = checkStates[i];
+        const std::string text = marks[i].name;
+        const int32_t textLeft = local.x1 + sx(4);
+        Add(
+            "check mark", marks[i].name, ControlKind::Panel, marks[i].state, rect, StyleSheetContent::Icon,
+            [&style = style, check, local, text, textLeft](YControl& control, YDrawer& d) {
+                style.PaintCheckIcon(&control, d, check, local);
+                const YRect r = Local(control);
+                Text(style, control, d, YRect{textLeft, r.y0, r.x1, r.y1}, text, StyleFont::Small,
+                     TextLayout::SingleLineVCenter);
+            },
+            mark);
+        Says(text, YRect{rect.x0 + textLeft, rect.y0, rect.x1, rect.y1}, StyleFont::Small);
     }
+    Next(panelH);
+}
 
-    // Check boxes off, on and grayed, then radio buttons off and on: the standard control in
-    // the column's state without a text of its own (the state's name stands beside it, as the
-    // caption buttons' do), its part the mark the style paints for its check state.
-    {
-        const int32_t h = sy(CellHeight + 4);  // the mark and the box's borders
-        for (const BoxRow& r : BoxRows) {
-            rowLabel(r.name, h);
-            int32_t i = 0;
-            for (const Column& c : ControlStates) {
-                const int32_t x = columnX(i++);
-                const YRect rect = Inclusive(x, top, boxW, h);
-                Planned p;
-                p.cell = StyleSheetCell{r.name, c.name, nullptr, rect, c.state, StyleSheetContent::Icon, rect};
-                p.controlType = ControlKind::CheckBox;
-                p.make = [r, c](YControl& window, const YString& id) {
-                    auto box = std::make_unique<StatedCell<YCheckBox>>(c.state, &window, id, YTextPainterPtr(),
-                                                                       YBinding<int8_t>(r.checkState));
-                    box->BoxFlags = r.flags;
-                    box->SetFlag(ControlFlag::FixedMinimalSize, true);  // the cell's size
-                    return std::unique_ptr<YControl>(std::move(box));
-                };
-                p.partOf = [this](YControl& control) {
-                    const YRect mark = this->style.GetCheckBoxMarkRect(control.Described(), Local(control));
-                    return Moved(mark, control.Position);
-                };
-                planned.push_back(std::move(p));
-                label(c.name, Inclusive(x + boxW + sx(2), top, sx(ColumnStep) + grow - boxW - sx(4), h));
-            }
-            next(h);
+// Check boxes off, on and grayed, then radio buttons off and on: the standard control in
+// the column's state without a text of its own (the state's name stands beside it, as the
+// caption buttons' do), its part the mark the style paints for its check state.
+void YStyleSheet::Planner::PlanBoxes()
+{
+    const int32_t h = sy(CellHeight + 4);  // the mark and the box's borders
+    for (const BoxRow& r : BoxRows) {
+        RowLabel(r.name, h);
+        int32_t i = 0;
+        for (const Column& c : ControlStates) {
+            const int32_t x = ColumnX(i++);
+            const YRect rect = Inclusive(x, top, boxW, h);
+            Planned p;
+            p.cell = StyleSheetCell{r.name, c.name, nullptr, rect, c.state, StyleSheetContent::Icon, rect};
+            p.controlType = ControlKind::CheckBox;
+            p.make = [r, c](YControl& window, const YString& id) {
+                auto box = std::make_unique<StatedCell<YCheckBox>>(c.state, &window, id, YTextPainterPtr(),
+                                                                   YBinding<int8_t>(r.checkState));
+                box->BoxFlags = r.flags;
+                box->SetFlag(ControlFlag::FixedMinimalSize, true);  // the cell's size
+                return std::unique_ptr<YControl>(std::move(box));
+            };
+            p.partOf = [&style = style](YControl& control) {
+                const YRect mark = style.GetCheckBoxMarkRect(control.Described(), Local(control));
+                return Moved(mark, control.Position);
+            };
+            planned.push_back(std::move(p));
+            Label(c.name, Inclusive(x + boxW + sx(2), top, sx(ColumnStep) + grow - boxW - sx(4), h));
         }
+        Next(h);
     }
+}
 
-    // Splitters on the window's background, horizontal then vertical, as a pointer finds them.
+// Splitters on the window's background, horizontal then vertical, as a pointer finds them.
+void YStyleSheet::Planner::PlanSplitters()
+{
     for (const int32_t orientation : {1, 2}) {
         const std::string row = orientation == 1 ? "splitter" : "vertical splitter";
-        rowLabel(row, cellH);
+        RowLabel(row, cellH);
         const Column columns[] = {{"normal", Enabled}, {"hover", Enabled | Hover}, {"dragging", Enabled | Hover}};
         for (int32_t i = 0; i < 3; ++i) {
-            const YRect rect = Inclusive(columnX(i), top, cellW, cellH);
+            const YRect rect = Inclusive(ColumnX(i), top, cellW, cellH);
             // The splitter's own thickness, as the style gives it to the split layouts.
             const int32_t size =
                 style.GetMetric(orientation == 1 ? StyleMetric::HSplitterSize : StyleMetric::VSplitterSize);
@@ -628,109 +730,114 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
                                  : YRect{sx(8), 0, sx(8) + size - 1, cellH - 1};
             const bool dragging = i == 2;
             const std::string text = columns[i].name;
-            add(
+            Add(
                 row, text, ControlKind::NoBackground, columns[i].state, rect, StyleSheetContent::Shape,
-                [this, orientation, local, dragging, text, labelWidth](YControl& control, YDrawer& d) {
-                    this->style.PaintSplitter(&control, d, local, orientation,
-                                              StateIf(dragging, ElementState::Pressed));
+                [&style = style, orientation, local, dragging, text, labelWidth](YControl& control, YDrawer& d) {
+                    style.PaintSplitter(&control, d, local, orientation, StateIf(dragging, ElementState::Pressed));
                     const YRect r = Local(control);
-                    Text(this->style, control, d, YRect{r.x1 - labelWidth + this->style.ScaleX(4), r.y0, r.x1, r.y1},
-                         text, StyleFont::Small, TextLayout::SingleLineVCenter);
-                },
-                YRect{rect.x0 + local.x0, rect.y0 + local.y0, rect.x0 + local.x1, rect.y0 + local.y1});
-            says(text, YRect{rect.x1 - labelWidth + sx(4), rect.y0, rect.x1, rect.y1}, StyleFont::Small);
-        }
-        next(cellH);
-    }
-
-    // Tree expanders on a panel: a closed node, an open one with its child on the lines, and the
-    // lines of a parent with two children.
-    {
-        const int32_t h = sy(44);
-        rowLabel("tree", h);
-        for (int32_t i = 0; i < 2; ++i) {
-            const bool open = i == 1;
-            const YRect rect = Inclusive(columnX(i), top, cellW, h);
-            const int32_t e = treeE, cx = treeX, cy = sy(12);
-            const YRect expander = Inclusive(cx - e / 2, cy - e / 2, e, e);
-            const std::string text = open ? "open" : "closed";
-            add(
-                "tree", text, ControlKind::Panel, Enabled, rect, StyleSheetContent::Shape,
-                [this, open, expander, cx, cy, text](YControl& control, YDrawer& d) {
-                    YTexturedStyles& s = this->style;
-                    if (open) {
-                        const int32_t childY = cy + s.ScaleY(20);
-                        s.PaintTreeLine(&control, d, cx, expander.y1 + 1, cx, childY);
-                        s.PaintTreeLine(&control, d, cx, childY, cx + s.ScaleX(14), childY);
-                    }
-                    s.PaintTreeExpander(&control, d, expander, cx, cy, StateIf(open, ElementState::Open));
-                    const YRect r = Local(control);
-                    Text(s, control, d, YRect{expander.x1 + s.ScaleX(6), expander.y0, r.x1, expander.y1}, text,
+                    Text(style, control, d, YRect{r.x1 - labelWidth + style.ScaleX(4), r.y0, r.x1, r.y1}, text,
                          StyleFont::Small, TextLayout::SingleLineVCenter);
                 },
-                YRect{rect.x0 + expander.x0, rect.y0 + expander.y0, rect.x0 + expander.x1, rect.y0 + expander.y1});
-            says(text, YRect{rect.x0 + expander.x1 + sx(6), rect.y0 + expander.y0, rect.x1, rect.y0 + expander.y1},
-                 StyleFont::Small);
+                YRect{rect.x0 + local.x0, rect.y0 + local.y0, rect.x0 + local.x1, rect.y0 + local.y1});
+            Says(text, YRect{rect.x1 - labelWidth + sx(4), rect.y0, rect.x1, rect.y1}, StyleFont::Small);
         }
-        // The lines alone, from a parent down to two children, measured on their own.
-        const YRect rect = Inclusive(columnX(2), top, cellW, h);
-        const int32_t x = treeX, y0 = sy(6), y1 = h - sy(10), y2 = (y0 + y1) / 2, x1 = x + sx(14);
-        add(
-            "tree", "lines", ControlKind::Panel, Enabled, rect, StyleSheetContent::Shape,
-            [this, x, y0, y1, y2, x1](YControl& control, YDrawer& d) {
-                YTexturedStyles& s = this->style;
-                s.PaintTreeLine(&control, d, x, y0, x, y1);
-                s.PaintTreeLine(&control, d, x, y2, x1, y2);
-                s.PaintTreeLine(&control, d, x, y1, x1, y1);
+        Next(cellH);
+    }
+}
+
+// Tree expanders on a panel: a closed node, an open one with its child on the lines, and the
+// lines of a parent with two children.
+void YStyleSheet::Planner::PlanTree()
+{
+    const int32_t h = sy(44);
+    RowLabel("tree", h);
+    for (int32_t i = 0; i < 2; ++i) {
+        const bool open = i == 1;
+        const YRect rect = Inclusive(ColumnX(i), top, cellW, h);
+        const int32_t e = treeE, cx = treeX, cy = sy(12);
+        const YRect expander = Inclusive(cx - e / 2, cy - e / 2, e, e);
+        const std::string text = open ? "open" : "closed";
+        Add(
+            "tree", text, ControlKind::Panel, Enabled, rect, StyleSheetContent::Shape,
+            [&style = style, open, expander, cx, cy, text](YControl& control, YDrawer& d) {
+                YTexturedStyles& s = style;
+                if (open) {
+                    const int32_t childY = cy + s.ScaleY(20);
+                    s.PaintTreeLine(&control, d, cx, expander.y1 + 1, cx, childY);
+                    s.PaintTreeLine(&control, d, cx, childY, cx + s.ScaleX(14), childY);
+                }
+                s.PaintTreeExpander(&control, d, expander, cx, cy, StateIf(open, ElementState::Open));
                 const YRect r = Local(control);
-                Text(s, control, d, YRect{x1 + s.ScaleX(6), y0, r.x1, y1}, "lines", StyleFont::Small,
-                     TextLayout::SingleLineVCenter);
+                Text(s, control, d, YRect{expander.x1 + s.ScaleX(6), expander.y0, r.x1, expander.y1}, text,
+                     StyleFont::Small, TextLayout::SingleLineVCenter);
             },
-            YRect{rect.x0 + x, rect.y0 + y0, rect.x0 + x1, rect.y0 + y1});
-        says("lines", YRect{rect.x0 + x1 + sx(6), rect.y0 + y0, rect.x1, rect.y0 + y1}, StyleFont::Small);
-        next(h);
+            YRect{rect.x0 + expander.x0, rect.y0 + expander.y0, rect.x0 + expander.x1, rect.y0 + expander.y1});
+        Says(text, YRect{rect.x0 + expander.x1 + sx(6), rect.y0 + expander.y0, rect.x1, rect.y0 + expander.y1},
+             StyleFont::Small);
     }
+    // The lines alone, from a parent down to two children, measured on their own.
+    const YRect rect = Inclusive(ColumnX(2), top, cellW, h);
+    const int32_t x = treeX, y0 = sy(6), y1 = h - sy(10), y2 = (y0 + y1) / 2, x1 = x + sx(14);
+    Add(
+        "tree", "lines", ControlKind::Panel, Enabled, rect, StyleSheetContent::Shape,
+        [&style = style, x, y0, y1, y2, x1](YControl& control, YDrawer& d) {
+            YTexturedStyles& s = style;
+            s.PaintTreeLine(&control, d, x, y0, x, y1);
+            s.PaintTreeLine(&control, d, x, y2, x1, y2);
+            s.PaintTreeLine(&control, d, x, y1, x1, y1);
+            const YRect r = Local(control);
+            Text(s, control, d, YRect{x1 + s.ScaleX(6), y0, r.x1, y1}, "lines", StyleFont::Small,
+                 TextLayout::SingleLineVCenter);
+        },
+        YRect{rect.x0 + x, rect.y0 + y0, rect.x0 + x1, rect.y0 + y1});
+    Says("lines", YRect{rect.x0 + x1 + sx(6), rect.y0 + y0, rect.x1, rect.y0 + y1}, StyleFont::Small);
+    Next(h);
+}
 
-    // The standard icons on the window's background, in the text colour.
-    {
-        const int32_t rows = (StdIconCount + IconsPerRow - 1) / IconsPerRow;
-        const int32_t h = sy(rows * IconStep);
-        rowLabel("icons", sy(IconStep));
-        const YRect rect = Inclusive(left, top, sx(IconsPerRow * IconStep), h);
-        add(
-            "icons", "all", ControlKind::NoBackground, Enabled, rect, StyleSheetContent::Icon,
-            [this](YControl& control, YDrawer& d) {
-                YTexturedStyles& s = this->style;
-                const int32_t size = s.ScaleX(16);
-                for (int32_t i = 0; i < StdIconCount; ++i)
-                    Icon(s, control, d,
-                         Inclusive(s.ScaleX((i % IconsPerRow) * IconStep), s.ScaleY((i / IconsPerRow) * IconStep), size,
-                                   size),
-                         FromStyleNumber<StdIcon>(i));
-            },
-            rect);
-        next(h);
-    }
+// The standard icons on the window's background, in the text colour.
+void YStyleSheet::Planner::PlanIcons()
+{
+    const int32_t rows = (StdIconCount + IconsPerRow - 1) / IconsPerRow;
+    const int32_t h = sy(rows * IconStep);
+    RowLabel("icons", sy(IconStep));
+    const YRect rect = Inclusive(left, top, sx(IconsPerRow * IconStep), h);
+    Add(
+        "icons", "all", ControlKind::NoBackground, Enabled, rect, StyleSheetContent::Icon,
+        [&style = style](YControl& control, YDrawer& d) {
+            YTexturedStyles& s = style;
+            const int32_t size = s.ScaleX(16);
+            for (int32_t i = 0; i < StdIconCount; ++i)
+                Icon(s, control, d,
+                     Inclusive(s.ScaleX((i % IconsPerRow) * IconStep), s.ScaleY((i / IconsPerRow) * IconStep), size,
+                               size),
+                     FromStyleNumber<StdIcon>(i));
+        },
+        rect);
+    Next(h);
+}
 
-    // The eight fonts.
-    {
-        const int32_t h = sy(2 * FontCellHeight);
-        rowLabel("fonts", sy(FontCellHeight));
-        const YRect rect = Inclusive(left, top, sx(4 * FontCellWidth), h);
-        add(
-            "fonts", "all", ControlKind::NoBackground, Enabled, rect, StyleSheetContent::Text,
-            [this](YControl& control, YDrawer& d) {
-                YTexturedStyles& s = this->style;
-                for (int32_t i = 0; i < StyleFontCount; ++i)
-                    Text(s, control, d,
-                         Inclusive(s.ScaleX((i % 4) * FontCellWidth), s.ScaleY((i / 4) * FontCellHeight),
-                                   s.ScaleX(FontCellWidth), s.ScaleY(FontCellHeight)),
-                         "Ag", FromStyleNumber<StyleFont>(i), TextLayout::SingleLineVCenter);
-            },
-            rect);
-        next(h);
-    }
+// The eight fonts.
+void YStyleSheet::Planner::PlanFonts()
+{
+    const int32_t h = sy(2 * FontCellHeight);
+    RowLabel("fonts", sy(FontCellHeight));
+    const YRect rect = Inclusive(left, top, sx(4 * FontCellWidth), h);
+    Add(
+        "fonts", "all", ControlKind::NoBackground, Enabled, rect, StyleSheetContent::Text,
+        [&style = style](YControl& control, YDrawer& d) {
+            YTexturedStyles& s = style;
+            for (int32_t i = 0; i < StyleFontCount; ++i)
+                Text(s, control, d,
+                     Inclusive(s.ScaleX((i % 4) * FontCellWidth), s.ScaleY((i / 4) * FontCellHeight),
+                               s.ScaleX(FontCellWidth), s.ScaleY(FontCellHeight)),
+                     "Ag", FromStyleNumber<StyleFont>(i), TextLayout::SingleLineVCenter);
+        },
+        rect);
+    Next(h);
+}
 
+YPoint YStyleSheet::Planner::Finish()
+{
     // The label column as wide as its widest label: the labels widen, everything right of them
     // moves over.
     const int32_t extra = std::max(0, widestRowLabel - (sx(LabelWidth) - sx(4)));
@@ -748,7 +855,27 @@ YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
     int32_t right = 0;
     for (const Planned& p : planned)
         right = std::max(right, p.cell.rect.x1 + 1);
-    windowSize = YPoint{right + sx(Margin), top};
+    return YPoint{right + sx(Margin), top};
+}
+
+YStyleSheet::YStyleSheet(YTexturedStyles& style) : style(style)
+{
+    Planner plan(*this);
+    plan.PlanFrames();
+    plan.PlanButtons();
+    plan.PlanCaptionButtons();
+    plan.PlanTextRows();
+    plan.PlanValueControls();
+    plan.PlanProgressBars();
+    plan.PlanScrollBars();
+    plan.PlanItems();
+    plan.PlanCheckMarks();
+    plan.PlanBoxes();
+    plan.PlanSplitters();
+    plan.PlanTree();
+    plan.PlanIcons();
+    plan.PlanFonts();
+    windowSize = plan.Finish();
 }
 
 YStyleSheet::~YStyleSheet() = default;

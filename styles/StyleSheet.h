@@ -118,6 +118,7 @@ public:
 
 private:
     struct Planned;
+    class Planner;
     YTexturedStyles& style;
     YPoint windowSize{0, 0};
     std::vector<Planned> planned;

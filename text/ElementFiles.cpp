@@ -483,6 +483,106 @@ void YElement::Save(const YString& path, bool deflate, SameBytes same) const
 
 // --- reading -------------------------------------------------------------------------------------
 
+namespace {
+
+// Reads an element's name at the offset and opens the element: the root as the first, else a
+// child of the current one. The element opened, which becomes the current one.
+YElement* OpenElement(YElement& root, YElement* current, int32_t& depth, const YBuffer& bytes, int64_t& offset,
+                      NameCache<YString>& elementNames)
+{
+    const uint8_t* data = bytes.GetData();
+    const int64_t size = bytes.GetSize();
+    // A name seen before is found by its first bytes and copied; a plain one is checked
+    // first and put straight into the new element; any other name is read (and may fail)
+    // before the depth is checked, as for plain ones.
+    ByteLanes::Bytes lanes{};
+    bool inLanes = false;
+    int32_t plain = -1;
+    const YString* known = nullptr;
+    if (current != nullptr && size - offset >= 16) {
+        lanes = ByteLanes::LoadBytes(data + offset);
+        known = elementNames.Find(lanes, plain);
+    }
+    if (known == nullptr)
+        plain = ScanPlainName(data, offset, size, YString::MaxInlineLength, lanes, inLanes);
+    YString name;
+    if (plain < 0)
+        name = ReadName(bytes, offset, false);
+    if (current == nullptr) {
+        if (plain >= 0) {
+            StorePlainName(data + offset, plain, name);
+            offset += plain + 1;
+        }
+        root.name = std::move(name);
+        depth = 1;
+        return &root;
+    }
+    if (depth >= YbxMaximumDepth)
+        throw YException(YString("Invalid file contents. Elements are nested too deeply."), ErrorCodeStreamRead);
+    YElement* child = YElement::New();
+    if (plain >= 0) {
+        try {
+            if (known != nullptr) {
+                CopyIntoEmpty(child->name, *known);
+            } else {
+                StorePlainName(data + offset, plain, child->name);
+                if (inLanes)
+                    elementNames.Remember(lanes, plain, child->name);
+            }
+        } catch (...) {
+            YElement::Destroy(child);
+            throw;
+        }
+        offset += plain + 1;
+    } else {
+        child->name = std::move(name);
+    }
+    current->AppendChild(child);
+    ++depth;
+    return child;
+}
+
+// Reads an attribute's name and value at the offset into the current element.
+void ReadAttribute(YElement& current, const YBuffer& bytes, int64_t& offset, NameCache<YKey>& attributeNames)
+{
+    const uint8_t* data = bytes.GetData();
+    const int64_t size = bytes.GetSize();
+    AttributeNode* node = AttributeNode::New();
+    try {
+        // A name seen before is copied with its hash; a plain one goes straight into the
+        // new node's (empty) key.
+        int32_t plain = -1;
+        const YKey* known = nullptr;
+        if (size - offset >= 16)
+            known = attributeNames.Find(ByteLanes::LoadBytes(data + offset), plain);
+        if (known != nullptr) {
+            node->key.hash = known->hash;
+            CopyIntoEmpty(node->key.name, known->name);
+            offset += plain + 1;
+        } else {
+            ByteLanes::Bytes lanes{};
+            bool inLanes;
+            plain = ScanPlainName(data, offset, size, YShortString::MaxInlineLength, lanes, inLanes);
+            if (plain >= 0) {
+                StorePlainName(data + offset, plain, node->key.name);
+                node->key.hash = HashPlainName(data + offset, plain);
+                if (inLanes)
+                    attributeNames.Remember(lanes, plain, node->key);
+                offset += plain + 1;
+            } else {
+                node->key.SetName(ReadName(bytes, offset, true));
+            }
+        }
+        offset = BinaryValueAccess::ReadIntoNew(node->value, bytes, offset);
+    } catch (...) {
+        AttributeNode::Delete(node);
+        throw;
+    }
+    current.AppendAttributeNode(node);
+}
+
+}  // namespace
+
 void ParseYBX(YElement& root, const YBuffer& bytes, int64_t offset)
 {
     // The tree's storage is carved in the order it is read (core/CarvedStorage.h).
@@ -498,96 +598,12 @@ void ParseYBX(YElement& root, const YBuffer& bytes, int64_t offset)
             ThrowRangeNotAvailable();
         const uint8_t command = data[offset++];
         switch (command) {
-        case YbxOpenElement: {
-            // A name seen before is found by its first bytes and copied; a plain one is checked
-            // first and put straight into the new element; any other name is read (and may fail)
-            // before the depth is checked, as for plain ones.
-            ByteLanes::Bytes lanes{};
-            bool inLanes = false;
-            int32_t plain = -1;
-            const YString* known = nullptr;
-            if (current != nullptr && size - offset >= 16) {
-                lanes = ByteLanes::LoadBytes(data + offset);
-                known = elementNames.Find(lanes, plain);
-            }
-            if (known == nullptr)
-                plain = ScanPlainName(data, offset, size, YString::MaxInlineLength, lanes, inLanes);
-            YString name;
-            if (plain < 0)
-                name = ReadName(bytes, offset, false);
-            if (current == nullptr) {
-                if (plain >= 0) {
-                    StorePlainName(data + offset, plain, name);
-                    offset += plain + 1;
-                }
-                root.name = std::move(name);
-                current = &root;
-                depth = 1;
-                break;
-            }
-            if (depth >= YbxMaximumDepth)
-                throw YException(YString("Invalid file contents. Elements are nested too deeply."),
-                                 ErrorCodeStreamRead);
-            YElement* child = YElement::New();
-            if (plain >= 0) {
-                try {
-                    if (known != nullptr) {
-                        CopyIntoEmpty(child->name, *known);
-                    } else {
-                        StorePlainName(data + offset, plain, child->name);
-                        if (inLanes)
-                            elementNames.Remember(lanes, plain, child->name);
-                    }
-                } catch (...) {
-                    YElement::Destroy(child);
-                    throw;
-                }
-                offset += plain + 1;
-            } else {
-                child->name = std::move(name);
-            }
-            current->AppendChild(child);
-            current = child;
-            ++depth;
-            break;
-        }
-        case YbxAttribute: {
+        case YbxOpenElement: current = OpenElement(root, current, depth, bytes, offset, elementNames); break;
+        case YbxAttribute:
             if (current == nullptr)
                 ThrowBeforeFirstElement();
-            AttributeNode* node = AttributeNode::New();
-            try {
-                // A name seen before is copied with its hash; a plain one goes straight into the
-                // new node's (empty) key.
-                int32_t plain = -1;
-                const YKey* known = nullptr;
-                if (size - offset >= 16)
-                    known = attributeNames.Find(ByteLanes::LoadBytes(data + offset), plain);
-                if (known != nullptr) {
-                    node->key.hash = known->hash;
-                    CopyIntoEmpty(node->key.name, known->name);
-                    offset += plain + 1;
-                } else {
-                    ByteLanes::Bytes lanes{};
-                    bool inLanes;
-                    plain = ScanPlainName(data, offset, size, YShortString::MaxInlineLength, lanes, inLanes);
-                    if (plain >= 0) {
-                        StorePlainName(data + offset, plain, node->key.name);
-                        node->key.hash = HashPlainName(data + offset, plain);
-                        if (inLanes)
-                            attributeNames.Remember(lanes, plain, node->key);
-                        offset += plain + 1;
-                    } else {
-                        node->key.SetName(ReadName(bytes, offset, true));
-                    }
-                }
-                offset = BinaryValueAccess::ReadIntoNew(node->value, bytes, offset);
-            } catch (...) {
-                AttributeNode::Delete(node);
-                throw;
-            }
-            current->AppendAttributeNode(node);
+            ReadAttribute(*current, bytes, offset, attributeNames);
             break;
-        }
         case YbxValue:
             if (current == nullptr)
                 ThrowBeforeFirstElement();

@@ -111,6 +111,49 @@ bool ReadMd5ListFile(const YString& path, YStringArray& digests, int64_t& expect
     }
 }
 
+namespace {
+
+// The next group of blocks from verified on, up to Md5LaneCount and the blocks left to check: their
+// sizes and their count. A short piece is hashed only when it is the true end of the file:
+// otherwise it would be compared with the digest of a whole block and always fail; shortPiece
+// tells that one ended the group.
+int32_t NextGroup(int64_t verified, int64_t limit, int64_t expectedSize, int32_t blocksLeft,
+                  int64_t sizes[Md5LaneCount], bool& shortPiece)
+{
+    int32_t count = 0;
+    int64_t end = verified;
+    while (count < Md5LaneCount && limit - end > 0 && count < blocksLeft) {
+        const int64_t chunk = std::min(limit - end, Md5BlockSize);
+        if (chunk < Md5BlockSize && end + chunk != expectedSize) {
+            shortPiece = true;
+            break;
+        }
+        sizes[count++] = chunk;
+        end += chunk;
+    }
+    return count;
+}
+
+// Room for the blocks the file has, up to a group: fresh memory costs a fault a page.
+uint8_t* NewGroupBuffer(int32_t blocksLeft, int64_t bytesLeft)
+{
+    const int64_t blocks =
+        std::min<int64_t>(std::min<int64_t>(blocksLeft, (bytesLeft + Md5BlockSize - 1) / Md5BlockSize), Md5LaneCount);
+    return static_cast<uint8_t*>(::operator new (static_cast<size_t>(blocks * Md5BlockSize), std::align_val_t{32}));
+}
+
+void LogCheck(const YString& path, int64_t verified, int64_t elapsed, double readMilliseconds, double md5Milliseconds)
+{
+    const int64_t megabytes = verified / Md5BlockSize;
+    const double seconds = std::max(static_cast<double>(elapsed) / 1000.0, 0.001);
+    WriteToLog(FormatText(YString("  MD5 check of {0}: {1} MB verified in {2} s (read {3} s, MD5 {4} s), {5} MB/s"),
+                          path, megabytes, elapsed / 1000, static_cast<int64_t>(readMilliseconds / 1000.0),
+                          static_cast<int64_t>(md5Milliseconds / 1000.0),
+                          static_cast<int64_t>(static_cast<double>(megabytes) / seconds)));
+}
+
+}  // namespace
+
 int64_t VerifyMD5(const ManagerClock& clock, const std::atomic<int32_t>* stopCounter, const YString& path,
                   const YStringArray& digests, int64_t expectedSize, const YString& name)
 {
@@ -157,32 +200,14 @@ int64_t VerifyMD5(const ManagerClock& clock, const std::atomic<int32_t>* stopCou
         while (!ended && limit - verified > 0 && block < digests.GetCount()) {
             if (!checkpoint())
                 break;
-            // The next group of blocks. A short piece is hashed only when it is the true end of
-            // the file: otherwise it would be compared with the digest of a whole block and
-            // always fail.
             int64_t sizes[Md5LaneCount] = {};
-            int32_t count = 0;
-            int64_t end = verified;
             bool shortPiece = false;
-            while (count < Md5LaneCount && limit - end > 0 && block + count < digests.GetCount()) {
-                const int64_t chunk = std::min(limit - end, Md5BlockSize);
-                if (chunk < Md5BlockSize && end + chunk != expectedSize) {
-                    shortPiece = true;
-                    break;
-                }
-                sizes[count++] = chunk;
-                end += chunk;
-            }
+            const int32_t count =
+                NextGroup(verified, limit, expectedSize, digests.GetCount() - block, sizes, shortPiece);
             if (count == 0)
                 break;
-            // Room for the blocks the file has, up to a group: fresh memory costs a fault a page.
-            if (!buffer) {
-                const int64_t blocks = std::min<int64_t>(
-                    std::min<int64_t>(digests.GetCount() - block, (limit - verified + Md5BlockSize - 1) / Md5BlockSize),
-                    Md5LaneCount);
-                buffer.reset(static_cast<uint8_t*>(
-                    ::operator new (static_cast<size_t>(blocks * Md5BlockSize), std::align_val_t{32})));
-            }
+            if (!buffer)
+                buffer.reset(NewGroupBuffer(digests.GetCount() - block, limit - verified));
 
             int64_t mark = clock.NowMilliseconds();
             // A block that cannot be read ends the check after the blocks read before it.
@@ -221,13 +246,7 @@ int64_t VerifyMD5(const ManagerClock& clock, const std::atomic<int32_t>* stopCou
         // Missing, unreadable or short file: what was verified so far stands.
     }
 
-    const int64_t elapsed = clock.NowMilliseconds() - start;
-    const int64_t megabytes = verified / Md5BlockSize;
-    const double seconds = std::max(static_cast<double>(elapsed) / 1000.0, 0.001);
-    WriteToLog(FormatText(YString("  MD5 check of {0}: {1} MB verified in {2} s (read {3} s, MD5 {4} s), {5} MB/s"),
-                          path, megabytes, elapsed / 1000, static_cast<int64_t>(readMilliseconds / 1000.0),
-                          static_cast<int64_t>(md5Milliseconds / 1000.0),
-                          static_cast<int64_t>(static_cast<double>(megabytes) / seconds)));
+    LogCheck(path, verified, clock.NowMilliseconds() - start, readMilliseconds, md5Milliseconds);
     if (!stopRequested)
         return verified;
     WriteToLog(YString("  MD5 verification of ") + path + YString(" stopped."));

@@ -294,6 +294,49 @@ int32_t QuarrioModule::Run()
     return RunWithManager(secondInstance);
 }
 
+// The roads that end the run before the manager exists: the usage, a second instance, a window
+// without a display. The run's exit code on those, else nothing.
+std::optional<int32_t> QuarrioModule::EndBeforeManager(bool secondInstance, QuarriosView& boxes)
+{
+    // The second pass; the usage (after "/help" or an unknown option) ends the run.
+    if (ReadCommandLineSecondPass(arguments, *console, nullptr) != CommandLineOutcome::Continue)
+        return Finish(HelpExitCode);
+    // A second instance ends here.
+    if (secondInstance) {
+        const YString message = YString(u"Another instance of ") + programName + YString(u" is already running!");
+        WriteToLog(message + YString(u" Exiting, error code: 1"));
+        if (SilentRun.load())
+            ConsoleLine(message);
+        else
+            boxes.ShowInformationBox(message, YString());
+        return Finish(1);
+    }
+    // A window cannot be shown without a display: the run ends before anything is
+    // downloaded or changed.
+    if (!SilentRun.load() && services.makeView && !(services.hasDisplay && services.hasDisplay())) {
+        WriteToLog(NoDisplayLine);
+        ConsoleLine(NoDisplayLine);
+        return Finish(1);
+    }
+    return std::nullopt;
+}
+
+void QuarrioModule::CreateManager(std::optional<Quarrios>& manager, std::unique_ptr<QuarriosView>& view)
+{
+    WriteToLog(YString(u"\nCreating Quarrio instance ..."));
+    manager.emplace();
+    manager->transferLog = &LogStream;
+    // Until a window answers them, the check boxes are the stored settings, so what the run
+    // does and what the teardown writes back is what the last window left.
+    manager->silentOptions = [m = &*manager](const YString& name) { return IsSettingsCheckBoxChecked(*m, name); };
+    if (services.makeView) {
+        view = services.makeView(*manager);
+        manager->BindView(view.get());
+    }
+    if (services.buildManager)
+        services.buildManager(*manager);
+}
+
 int32_t QuarrioModule::RunWithManager(bool secondInstance)
 {
     QuarriosView boxes;  // the boxes before the manager exists: a silent run only logs them
@@ -308,40 +351,10 @@ int32_t QuarrioModule::RunWithManager(bool secondInstance)
         }
     };
     try {
-        // The second pass; the usage (after "/help" or an unknown option) ends the run.
-        if (ReadCommandLineSecondPass(arguments, *console, nullptr) != CommandLineOutcome::Continue)
-            return Finish(HelpExitCode);
-        // A second instance ends here.
-        if (secondInstance) {
-            const YString message = YString(u"Another instance of ") + programName + YString(u" is already running!");
-            WriteToLog(message + YString(u" Exiting, error code: 1"));
-            if (SilentRun.load())
-                ConsoleLine(message);
-            else
-                boxes.ShowInformationBox(message, YString());
-            return Finish(1);
-        }
-        // A window cannot be shown without a display: the run ends before anything is
-        // downloaded or changed.
-        if (!SilentRun.load() && services.makeView && !(services.hasDisplay && services.hasDisplay())) {
-            WriteToLog(NoDisplayLine);
-            ConsoleLine(NoDisplayLine);
-            return Finish(1);
-        }
+        if (const std::optional<int32_t> code = EndBeforeManager(secondInstance, boxes))
+            return *code;
         DeleteFilesListedForRestart();
-        // The manager on this stack, built by the construction routine.
-        WriteToLog(YString(u"\nCreating Quarrio instance ..."));
-        manager.emplace();
-        manager->transferLog = &LogStream;
-        // Until a window answers them, the check boxes are the stored settings, so what the run
-        // does and what the teardown writes back is what the last window left.
-        manager->silentOptions = [m = &*manager](const YString& name) { return IsSettingsCheckBoxChecked(*m, name); };
-        if (services.makeView) {
-            view = services.makeView(*manager);
-            manager->BindView(view.get());
-        }
-        if (services.buildManager)
-            services.buildManager(*manager);
+        CreateManager(manager, view);
         // A plug-in named on the command line that the catalogue lacks was not done as asked,
         // whatever became of the others.
         const int32_t doneCode = manager->unknownPluginNames.IsEmpty() ? 0 : 1;

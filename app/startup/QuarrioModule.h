@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,10 @@ public:
 
 private:
     int32_t RunWithManager(bool secondInstance);
+    std::optional<int32_t> EndBeforeManager(bool secondInstance, QuarriosView& boxes);
+    // The manager on the caller's stack, built by the construction routine, with its window
+    // when the services make one.
+    void CreateManager(std::optional<Quarrios>& manager, std::unique_ptr<QuarriosView>& view);
     int32_t SilentWait(Quarrios& manager);
     // The self-update's launch: 0, or 5 after a failure was logged, remembered and shown.
     int32_t LaunchSelfUpdate(Quarrios& manager);

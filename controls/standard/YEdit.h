@@ -206,6 +206,9 @@ private:
     void OpenContextMenu();
     void OnMenuChoice(PopupChoiceArgs& args);
     int32_t OnKeyDown(ControlMessage& message);
+    int32_t OnEditingKey(ControlMessage& message);
+    int32_t OnCursorKey(ControlMessage& message);
+    int32_t OnShortcutKey(ControlMessage& message);
     int32_t OnKeyUp(ControlMessage& message);
     int32_t OnCharacter(ControlMessage& message);
     void PaintMultiLine(YDrawer& drawer, YFont& font, YColor color, const YRect& area);

@@ -132,44 +132,34 @@ public:
     int32_t same = 0;
 };
 
-}  // namespace
-
-void YValueControl::ShowValueList()
+// The steps as a grid of buttons, columns to a row.
+void ShowStepGrid(YValueControl& control, YValueDescriptor& value, int32_t n, int32_t current, int32_t columns)
 {
-    if (value == nullptr || Gui == nullptr)
-        return;
-    const int32_t n = value->GetStepCount();
-    if (n > MostSteps)
-        return;
-    const int32_t current = CurrentStep(*value);
-    const int32_t columns = value->GetListColumns();
-
-    if (columns > 0) {
-        auto* popup = new YPopupWindow(this, YString());
-        MakeCurrentPopup(*popup);
-        YLayout* row = nullptr;
-        for (int32_t i = 0, k = 0; i < n; ++i) {
-            // A new row every columns buttons, looked at before the step: a step skipped at a
-            // row's start leaves that row empty.
-            if (k % columns == 0)
-                row = new YSideLayout(popup, SideTop);
-            YTextPainterPtr content = value->GetStepTextPainter(i);
-            if (!ShowsSomething(content))
-                continue;
-            AddStepButton(*popup, *row, i, content, i, current);
-            ++k;
-        }
-        popup->valueEvent.Connect(this, &YValueControl::OnValueChosenFromWindow);
-        popup->ShowModelessAtMouse();
-        return;
+    auto* popup = new YPopupWindow(&control, YString());
+    MakeCurrentPopup(*popup);
+    YLayout* row = nullptr;
+    for (int32_t i = 0, k = 0; i < n; ++i) {
+        // A new row every columns buttons, looked at before the step: a step skipped at a
+        // row's start leaves that row empty.
+        if (k % columns == 0)
+            row = new YSideLayout(popup, SideTop);
+        YTextPainterPtr content = value.GetStepTextPainter(i);
+        if (!ShowsSomething(content))
+            continue;
+        AddStepButton(*popup, *row, i, content, i, current);
+        ++k;
     }
+    popup->valueEvent.Connect(&control, &YValueControl::OnValueChosenFromWindow);
+    popup->ShowModelessAtMouse();
+}
 
-    // The entries, with their first words as group keys; a " # " anywhere makes the whole list
-    // grouped by the part before it.
+// The entries, with their first words as group keys; a " # " anywhere makes the whole list
+// grouped by the part before it, and then no entries are returned.
+std::vector<Entry> CollectEntries(YValueDescriptor& value, int32_t n, int32_t current, bool& grouped)
+{
     std::vector<Entry> entries;
-    bool grouped = false;
     for (int32_t i = 0; i < n; ++i) {
-        YTextPainterPtr content = value->GetStepTextPainter(i);
+        YTextPainterPtr content = value.GetStepTextPainter(i);
         if (!ShowsSomething(content))
             continue;
         const YString text = content.GetText();
@@ -182,22 +172,41 @@ void YValueControl::ShowValueList()
         }
         entries.push_back(Entry{content, i, FirstWord(text)});
     }
-    const int32_t count = grouped ? n : int32_t(entries.size());
+    return entries;
+}
 
-    if (!grouped && (count < MenuLimit || !HasRun(entries))) {
-        auto* menu = new PopupList(this, YString("Menu"));
-        MakeCurrentPopup(*menu);
-        for (Entry& entry : entries)
-            menu->AddItem(new PopupListItem(entry.content, entry.step));
-        if (count > MenuRowsPerColumn)
-            menu->columnCount = count / MenuRowsPerColumn;
-        menu->choiceEvent.Connect(this, &YValueControl::OnValueChosenFromMenu);
-        menu->Open();
-        menu->ShowModeless();
-        return;
+// The entries as a menu, in columns of MenuRowsPerColumn.
+void ShowStepMenu(YValueControl& control, std::vector<Entry>& entries, int32_t count)
+{
+    auto* menu = new PopupList(&control, YString("Menu"));
+    MakeCurrentPopup(*menu);
+    for (Entry& entry : entries)
+        menu->AddItem(new PopupListItem(entry.content, entry.step));
+    if (count > MenuRowsPerColumn)
+        menu->columnCount = count / MenuRowsPerColumn;
+    menu->choiceEvent.Connect(&control, &YValueControl::OnValueChosenFromMenu);
+    menu->Open();
+    menu->ShowModeless();
+}
+
+// Under a group a button shows only the rest of its text, when that rest begins with a capital
+// letter or a digit.
+void ShowRestUnderGroup(YTextPainterPtr& content, const YString& key)
+{
+    const YString text = content.GetText();
+    const int32_t cut = key.Length() + 1;
+    if (text.Length() > cut) {
+        const char16_t next = text[cut];
+        if ((next >= u'A' && next <= u'Z') || (next >= u'0' && next <= u'9'))
+            content.SetText(text.Mid(cut));
     }
+}
 
-    auto* popup = new YPopupWindow(this, YString());
+// The steps as a window of buttons in rows: a row for each group, and one for the lone entries.
+void ShowGroupedSteps(YValueControl& control, YValueDescriptor& value, const std::vector<Entry>& entries, bool grouped,
+                      int32_t count, int32_t current)
+{
+    auto* popup = new YPopupWindow(&control, YString());
     MakeCurrentPopup(*popup);
     GroupedRows rows(*popup, grouped);
     YString previousKey;
@@ -207,7 +216,7 @@ void YValueControl::ShowValueList()
         YString key;
         int32_t step = j;
         if (grouped) {
-            content = value->GetStepTextPainter(j);
+            content = value.GetStepTextPainter(j);
             const YString text = content.IsEmpty() ? YString() : content.GetText();
             if (text.IsEmpty())
                 continue;
@@ -243,19 +252,35 @@ void YValueControl::ShowValueList()
             rows.NewRow(startsRun ? key : YString());
         }
         previousKey = key;
-        if (!grouped && !key.IsEmpty() && (content->flags & YTextPainter::HasIcon) == 0) {
-            // Under a group a button shows only the rest of its text, when that rest begins with
-            // a capital letter or a digit.
-            const YString text = content.GetText();
-            const int32_t cut = key.Length() + 1;
-            if (text.Length() > cut) {
-                const char16_t next = text[cut];
-                if ((next >= u'A' && next <= u'Z') || (next >= u'0' && next <= u'9'))
-                    content.SetText(text.Mid(cut));
-            }
-        }
+        if (!grouped && !key.IsEmpty() && (content->flags & YTextPainter::HasIcon) == 0)
+            ShowRestUnderGroup(content, key);
         AddStepButton(*popup, LastLayout(*popup), j, content, step, current)->MinClientSize.y = 20;
     }
-    popup->valueEvent.Connect(this, &YValueControl::OnValueChosenFromWindow);
+    popup->valueEvent.Connect(&control, &YValueControl::OnValueChosenFromWindow);
     popup->ShowModelessAtMouse();
+}
+
+}  // namespace
+
+void YValueControl::ShowValueList()
+{
+    if (value == nullptr || Gui == nullptr)
+        return;
+    const int32_t n = value->GetStepCount();
+    if (n > MostSteps)
+        return;
+    const int32_t current = CurrentStep(*value);
+    const int32_t columns = value->GetListColumns();
+    if (columns > 0) {
+        ShowStepGrid(*this, *value, n, current, columns);
+        return;
+    }
+    bool grouped = false;
+    std::vector<Entry> entries = CollectEntries(*value, n, current, grouped);
+    const int32_t count = grouped ? n : int32_t(entries.size());
+    if (!grouped && (count < MenuLimit || !HasRun(entries))) {
+        ShowStepMenu(*this, entries, count);
+        return;
+    }
+    ShowGroupedSteps(*this, *value, entries, grouped, count, current);
 }

@@ -213,6 +213,61 @@ void GraphGrid::BuildTime(double start, double end, double step, double labelEnd
     }
 }
 
+namespace {
+
+// Where the view puts a value: its start and zoom, and the pixels along the axis.
+struct ViewMapping {
+    double start;
+    double scale;
+    int64_t p0;
+    int64_t p1;
+};
+
+// Each item's place in the view and its pixel, and the extent along the axis of the label it
+// may show: the ends always, the others up to the shown level.
+void PlaceItems(PtrArray<GraphGridItem>& items, YDrawer& drawer, const GraphTickOptions& options, StyleFont fontIndex,
+                const ViewMapping& view, bool vertical, int32_t shownLevel)
+{
+    const int32_t n = items.GetCount();
+    const int64_t p0 = view.p0, p1 = view.p1;
+    for (int32_t i = 0; i < n; ++i) {
+        GraphGridItem& item = *items[i];
+        item.viewPos = (item.value - view.start) * view.scale;
+        item.pixel = item.viewPos * double(p1 - p0) + double(p0);
+        item.extent = 0;
+        item.rect = NoRect;
+        const bool end = i == 0 || i == n - 1;
+        if (!options.labels || item.label.IsEmpty() || (item.level > shownLevel && !end))
+            continue;
+        if (fontIndex != StyleFont::Own)
+            item.label.Edit().fontIndex = fontIndex;
+        int32_t w = 0, h = 0;
+        item.label->GetSize(item.label, drawer, w, h);
+        item.extent = std::max(0, vertical ? h : w);
+    }
+}
+
+// The placed labels in the rectangle: across the axis they take the rectangle's height (width
+// for a vertical axis, whose pixels count from the bottom).
+void AddPlacedLabels(PtrArray<GraphGridItem>& placed, const YRect& rect, bool vertical, GraphLabelList& out)
+{
+    for (int32_t i = 0; i < placed.GetCount(); ++i) {
+        GraphGridItem& item = *placed[i];
+        const int32_t a = item.rect.x0, b = item.rect.x1;
+        if (vertical)
+            item.rect =
+                YRect{rect.x0, TruncateToInt32(double(rect.y1) - b), rect.x1, TruncateToInt32(double(rect.y1) - a)};
+        else
+            item.rect = YRect{a, rect.y0, b, rect.y1};
+        auto* label = new GraphLabel(static_cast<const GraphLabel&>(item));
+        if (vertical)
+            label->pixel = double(rect.y1) - item.pixel;
+        out.labels.Add(label);
+    }
+}
+
+}  // namespace
+
 bool GraphGrid::ComputeAxisTicks(YDrawer& drawer, const YRect& rect, AxisOrientation orientation, GraphLabelList& out,
                                  const GraphTickOptions& options, double vs, double ve, StyleFont fontIndex)
 {
@@ -239,21 +294,7 @@ bool GraphGrid::ComputeAxisTicks(YDrawer& drawer, const YRect& rect, AxisOrienta
     const int64_t p0 = vertical ? 0 : rect.x0;
     const int64_t p1 = vertical ? int64_t(rect.y1) - rect.y0 : rect.x1;
 
-    for (int32_t i = 0; i < n; ++i) {
-        GraphGridItem& item = *items[i];
-        item.viewPos = (item.value - vs) * scale;
-        item.pixel = item.viewPos * double(p1 - p0) + double(p0);
-        item.extent = 0;
-        item.rect = NoRect;
-        const bool end = i == 0 || i == n - 1;
-        if (!options.labels || item.label.IsEmpty() || (item.level > shownLevel && !end))
-            continue;
-        if (fontIndex != StyleFont::Own)
-            item.label.Edit().fontIndex = fontIndex;
-        int32_t w = 0, h = 0;
-        item.label->GetSize(item.label, drawer, w, h);
-        item.extent = std::max(0, vertical ? h : w);
-    }
+    PlaceItems(items, drawer, options, fontIndex, ViewMapping{vs, scale, p0, p1}, vertical, shownLevel);
 
     // Placed labels in pixel order; the rectangles along the axis are x0 and x1 of rect.
     PtrArray<GraphGridItem> placed;
@@ -308,19 +349,7 @@ bool GraphGrid::ComputeAxisTicks(YDrawer& drawer, const YRect& rect, AxisOrienta
         if (items[i]->level == shownLevel + 1 && inView(*items[i]))
             addSmallLine(*items[i]);
 
-    for (int32_t i = 0; i < placed.GetCount(); ++i) {
-        GraphGridItem& item = *placed[i];
-        const int32_t a = item.rect.x0, b = item.rect.x1;
-        if (vertical)
-            item.rect =
-                YRect{rect.x0, TruncateToInt32(double(rect.y1) - b), rect.x1, TruncateToInt32(double(rect.y1) - a)};
-        else
-            item.rect = YRect{a, rect.y0, b, rect.y1};
-        auto* label = new GraphLabel(static_cast<const GraphLabel&>(item));
-        if (vertical)
-            label->pixel = double(rect.y1) - item.pixel;
-        out.labels.Add(label);
-    }
+    AddPlacedLabels(placed, rect, vertical, out);
     std::sort(out.smallLines.begin(), out.smallLines.end(),
               [](const GraphGridLine& a, const GraphGridLine& b) { return a.value < b.value; });
     return (whole ? 1.0 : span) >= 0.2 || visible > 3;

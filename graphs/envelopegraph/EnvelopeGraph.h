@@ -31,6 +31,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/AlignedArray.h"
 #include "core/YLock.h"
 #include "dsp/envelope/EnvelopeCurve.h"
 #include "dsp/envelope/YEnvelope.h"
@@ -228,6 +229,16 @@ private:
     void DragPoints(YGraphEditor& editor, EnvelopePointerState& state, const YPoint& at, uint8_t keys);
     void GetBarEnds(const YEnvelope& source, int32_t index, double& left, double& right) const;
     YString PointText(YGraphEditor& editor, int32_t index);
+    // The parts of Paint, in the order it paints them.
+    struct PaintFrame;
+    void PaintFill(YDrawer& drawer, const PaintFrame& frame, const RealArray& values);
+    void PaintCurve(YGraphEditor& editor, YDrawer& drawer, const PaintFrame& frame, const RealArray& values);
+    bool PaintSelectionRectangle(YDrawer& drawer);
+    bool InSelectionRectangle(const EnvelopePoint& p) const;
+    bool PaintPoints(YGraphEditor& editor, YDrawer& drawer, const PaintFrame& frame, int32_t paintMode, bool rectangle);
+    void PaintCurvatureCircles(YGraphEditor& editor, YDrawer& drawer, const PaintFrame& frame);
+    void ShowValueLabel(YGraphEditor& editor, const PaintFrame& frame);
+    static YRect LayerOf(YGraphEditor& editor, const PaintFrame& frame);
 
     bool ownsEnvelope = false;
 };

@@ -115,50 +115,79 @@ YString EnvelopeGraph::PointText(YGraphEditor& editor, int32_t index)
     return editor.formatPosition ? editor.formatPosition(vx, vy) : YString();
 }
 
+// What the parts of one paint share: its rectangles, its colours and its sizes.
+struct EnvelopeGraph::PaintFrame {
+    YRect incoming;  // the drawer's clip as painting began
+    YRect framed;    // that clip within the plot's frame
+    YRect area;      // the visible columns and rows of the plot
+    YColor g78 = 0;  // the graph's colour at 78 % and 39 % of its opacity
+    YColor g39 = 0;
+    YColor contrast = 0;
+    PaintSizes sizes;
+    bool editable = false;
+    int32_t count = 0;
+};
+
 void EnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
 {
     if (envelope == nullptr || envelope->GetPointCount() == 0)
         return;
     ClipRestorer restore(drawer);
-    const YRect incoming = restore.saved;
-    const YRect framed = Intersect(incoming, editor.plotFrame);
-    if (IsEmpty(framed))
+    PaintFrame frame;
+    frame.incoming = restore.saved;
+    frame.framed = Intersect(frame.incoming, editor.plotFrame);
+    if (IsEmpty(frame.framed))
         return;
-    drawer.SetClip(framed);
+    drawer.SetClip(frame.framed);
 
     YColor g = 0;
     GetColor(g, editor, drawer);
     const uint32_t a = ColorAlpha(g);
-    const YColor g78 = WithAlpha(g, ((a + 1) * 200) >> 8);
-    const YColor g39 = WithAlpha(g, ((a + 1) * 100) >> 8);
-    const YColor contrast = MakeContrastColor(g78);
-    const PaintSizes sizes = SizesFor(editor, drawer);
-    const YRect& plot = editor.plotRect;
+    frame.g78 = WithAlpha(g, ((a + 1) * 200) >> 8);
+    frame.g39 = WithAlpha(g, ((a + 1) * 100) >> 8);
+    frame.contrast = MakeContrastColor(frame.g78);
+    frame.sizes = SizesFor(editor, drawer);
     const int32_t paintMode = envelope->Mode;
-    const YRect area = Intersect(drawer.GetClip(), plot);
-    if (area.x1 < area.x0)
+    frame.area = Intersect(drawer.GetClip(), editor.plotRect);
+    if (frame.area.x1 < frame.area.x0)
         return;
-    const int32_t left = area.x0, right = area.x1, top = area.y0, bottom = area.y1;
 
     {
         ScopedLock hold(envelope->ExternalLock, LockMode{.wait = true, .exclusive = false});
         paintCopy.Assign(*envelope);
         curve.Build(envelope, {.livePoints = true});
     }
-    const int32_t count = paintCopy.GetPointCount();
-    if (count == 0)
+    frame.count = paintCopy.GetPointCount();
+    if (frame.count == 0)
         return;
 
     // One value per visible column, one column apart.
-    const int32_t n = right - left + 1;
+    const int32_t left = frame.area.x0;
+    const int32_t n = frame.area.x1 - left + 1;
     RealArray values;
     values.Reserve(n, false);
     values.count = n;
     curve.EvaluateRange(values.data, PixelToX(editor, left, false), mapX.unitsPerPixel, n);
-    auto valueAt = [&](int32_t column) { return values.data[std::clamp(column - left, 0, n - 1)]; };
 
-    // Fill under the curve.
-    const YRect fillClip = Intersect(framed, YRect{left, top, right, bottom});
+    PaintFill(drawer, frame, values);
+    frame.editable = Test(GraphEditable);
+    PaintCurve(editor, drawer, frame, values);
+    const bool rectangle = PaintSelectionRectangle(drawer);
+    if (!PaintPoints(editor, drawer, frame, paintMode, rectangle))
+        return;
+    if (paintMode == YEnvelope::ModeDrawing)
+        return;
+    PaintCurvatureCircles(editor, drawer, frame);
+    ShowValueLabel(editor, frame);
+}
+
+// Fill under the curve.
+void EnvelopeGraph::PaintFill(YDrawer& drawer, const PaintFrame& frame, const RealArray& values)
+{
+    const int32_t left = frame.area.x0;
+    const int32_t n = values.count;
+    const YRect& framed = frame.framed;
+    const YRect fillClip = Intersect(framed, frame.area);
     if (!IsEmpty(fillClip)) {
         drawer.SetClip(fillClip);
         const int32_t baseline = Rounded(Row(paintCopy.FillLevel));
@@ -170,14 +199,22 @@ void EnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
             const double v = values.data[k];
             fillPolygon[k] = YPointD{double(left + k), Limited(Row(std::clamp(v == v ? v : lo, lo, hi)))};
         }
-        const TwoColorSource fill(g39, g39);
+        const TwoColorSource fill(frame.g39, frame.g39);
         drawer.PaintHorizontalGraph(fillPolygon, baseline, fill, BlendMode::AlphaBlend, YPoint{0, 0});
         drawer.SetClip(framed);
     }
+}
 
-    // The curve, segment by segment, through the exact points when the graph is editable.
-    const bool editable = Test(GraphEditable);
-    const YPen pen{g78, sizes.lineWidth, BlendMode::AlphaBlend};
+// The curve, segment by segment, through the exact points when the graph is editable.
+void EnvelopeGraph::PaintCurve(YGraphEditor& editor, YDrawer& drawer, const PaintFrame& frame, const RealArray& values)
+{
+    const int32_t left = frame.area.x0, right = frame.area.x1;
+    const int32_t n = values.count;
+    auto valueAt = [&](int32_t column) { return values.data[std::clamp(column - left, 0, n - 1)]; };
+    const YRect& plot = editor.plotRect;
+    const bool editable = frame.editable;
+    const int32_t count = frame.count;
+    const YPen pen{frame.g78, frame.sizes.lineWidth, BlendMode::AlphaBlend};
     for (int32_t i = 0; i + 1 < count; ++i) {
         const EnvelopePoint& p = paintCopy.GetPoint(i);
         const EnvelopePoint& q = paintCopy.GetPoint(i + 1);
@@ -195,8 +232,11 @@ void EnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
             drawer.LineToF(YPointD{Limited(Column(q.x)), Limited(Row(q.y))}, pen);
         drawer.EndLineTo();
     }
+}
 
-    // The selection rectangle of a pointer dragging one.
+// The selection rectangle of a pointer dragging one; whether it is shown.
+bool EnvelopeGraph::PaintSelectionRectangle(YDrawer& drawer)
+{
     bool rectangle = false;
     for (const EnvelopePointerState& state : pointers)
         if (state.hitIndex >= 0 && state.drag == EnvelopeDrag::Rectangle)
@@ -212,17 +252,37 @@ void EnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
         drawer.FillRectangle(band, fill, BlendMode::AlphaBlend);
         drawer.Rectangle(band, RectangleOutline, BlendMode::AlphaBlend);
     }
-    auto insideRectangle = [&](const EnvelopePoint& p) {
-        return rectangle && minSX <= p.x + Tolerance && p.x <= maxSX + Tolerance && minSY <= p.y + Tolerance &&
-               p.y <= maxSY + Tolerance;
-    };
+    return rectangle;
+}
 
-    // Points and smoothing bars, and after them the curvature circles, in the layer: a marker
-    // centred on an edge of the plot shows whole, the bar of a point on the plot with its ticks
-    // too (the plot keeps room for it beside the zoomer and the labels). The bar of a point out
-    // of view runs on out of view at the plot's sides, as the curve does.
-    const YRect layer = Intersect(incoming, editor.layerRect);
-    const YRect barClip{std::max(layer.x0, framed.x0), layer.y0, std::min(layer.x1, framed.x1), layer.y1};
+// The editor's layer within the clip painting began with: the points, bars and circles stand in it.
+YRect EnvelopeGraph::LayerOf(YGraphEditor& editor, const PaintFrame& frame)
+{
+    return Intersect(frame.incoming, editor.layerRect);
+}
+
+// Whether the point lies in the selection rectangle.
+bool EnvelopeGraph::InSelectionRectangle(const EnvelopePoint& p) const
+{
+    const double minSX = std::min(selectX1, selectX2), maxSX = std::max(selectX1, selectX2);
+    const double minSY = std::min(selectY1, selectY2), maxSY = std::max(selectY1, selectY2);
+    return minSX <= p.x + Tolerance && p.x <= maxSX + Tolerance && minSY <= p.y + Tolerance && p.y <= maxSY + Tolerance;
+}
+
+// Points and smoothing bars, and after them the curvature circles, in the layer: a marker
+// centred on an edge of the plot shows whole, the bar of a point on the plot with its ticks
+// too (the plot keeps room for it beside the zoomer and the labels). The bar of a point out
+// of view runs on out of view at the plot's sides, as the curve does. False when the graph is
+// not editable: it shows neither points nor what follows them.
+bool EnvelopeGraph::PaintPoints(YGraphEditor& editor, YDrawer& drawer, const PaintFrame& frame, int32_t paintMode,
+                                bool rectangle)
+{
+    const bool editable = frame.editable;
+    const int32_t count = frame.count;
+    const PaintSizes& sizes = frame.sizes;
+    const YColor g78 = frame.g78;
+    const YRect layer = LayerOf(editor, frame);
+    const YRect barClip{std::max(layer.x0, frame.framed.x0), layer.y0, std::min(layer.x1, frame.framed.x1), layer.y1};
     const bool bars = paintMode != YEnvelope::ModeDrawing && editable && count >= 2;
     for (int32_t i = 0; i < count; ++i) {
         const EnvelopePoint& p = paintCopy.GetPoint(i);
@@ -241,11 +301,11 @@ void EnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
             drawer.FillRectangle(leftTick, g78, BlendMode::AlphaBlend);
             drawer.FillRectangle(rightTick, g78, BlendMode::AlphaBlend);
         } else if (!editable) {
-            return;
+            return false;
         }
         if (envelope->ShowEnvPoints) {
             YColor color = g78;
-            if ((p.Flags & EnvelopePoint::Selected) || insideRectangle(p))
+            if ((p.Flags & EnvelopePoint::Selected) || (rectangle && InSelectionRectangle(p)))
                 color = SelectedColor;
             else if ((p.Flags & EnvelopePoint::Locked) || p.Has(EnvelopePoint::FixedX | EnvelopePoint::FixedY))
                 color = LockedColor;
@@ -253,24 +313,32 @@ void EnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
             drawer.FillCircle(YPoint{px, py}, sizes.pointRadius, color, BlendMode::AlphaBlend);
         }
     }
-    if (paintMode == YEnvelope::ModeDrawing)
-        return;
+    return true;
+}
 
-    // Curvature circles.
+// The curvature circles, in the layer.
+void EnvelopeGraph::PaintCurvatureCircles(YGraphEditor& editor, YDrawer& drawer, const PaintFrame& frame)
+{
     if (envelope->Mode == YEnvelope::ModeNormal) {
-        drawer.SetClip(layer);
+        drawer.SetClip(LayerOf(editor, frame));
+        const int32_t count = frame.count;
+        const PaintSizes& sizes = frame.sizes;
         for (int32_t i = 0; i + 1 < count; ++i) {
             if (!HasCurvatureCircle(paintCopy.GetPoint(i).Type))
                 continue;
             double hx = 0, hy = 0;
             GetCurvatureHandle(paintCopy, curve, i, hx, hy);
             const YPoint centre{Truncated(Column(hx)), Truncated(Row(hy))};
-            drawer.FillCircle(centre, sizes.circleRadius, contrast, BlendMode::AlphaBlend);
-            drawer.Circle(centre, sizes.circleRadius, g78, BlendMode::AlphaBlend);
+            drawer.FillCircle(centre, sizes.circleRadius, frame.contrast, BlendMode::AlphaBlend);
+            drawer.Circle(centre, sizes.circleRadius, frame.g78, BlendMode::AlphaBlend);
         }
     }
+}
 
-    // The value label of what the mouse drags or is over.
+// The value label of what the mouse drags or is over.
+void EnvelopeGraph::ShowValueLabel(YGraphEditor& editor, const PaintFrame& frame)
+{
+    const int32_t count = frame.count;
     const EnvelopePointerState& mouse = pointers[0];
     YString text;
     if (mouse.hitIndex >= 0) {
@@ -304,7 +372,7 @@ void EnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
         if (hit >= 0 && hit < count) {
             hoveredPoint = hit;
             text = PointText(editor, hit);
-        } else if (Contains(framed, plot)) {
+        } else if (Contains(frame.framed, editor.plotRect)) {
             hoveredPoint = -1;
         }
     }
