@@ -6,13 +6,14 @@
 //     if (ControlWindow* window = control.GetControlWindow())
 //         window->GetAttachedWindows();  // the windows that close and hide with this one
 //
-// It keeps the painter, the overlay, the focus of the window, the activation time, the
-// window-message receivers, the native-invalid rectangle, the owner and the attached windows,
-// the modal result and the resize and drag state. The control's own operations (YControl*.cpp)
+// It keeps the window's own style, the painter, the overlay, the focus of the window, the
+// activation time, the window-message receivers, the native-invalid rectangle, the owner and
+// the attached windows, the modal result and the resize and drag state. The control's own operations (YControl*.cpp)
 // read and change it; other code asks through the getters and the few setters below.
 //
 // Threads: GUI thread only; the native-invalid fields are read and changed under the paint lock.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -22,6 +23,7 @@
 #include "gui/WindowPainter.h"
 
 class YControl;
+class YStyles;
 
 class ControlWindow {
 public:
@@ -29,6 +31,10 @@ public:
     ControlWindow(const ControlWindow&) = delete;
     ControlWindow& operator=(const ControlWindow&) = delete;
 
+    // The window's own style; null: the GUI module's default. SetStyle changes only the link
+    // (YControl::SetWindowStyle lays the window out again).
+    YStyles* GetStyle() const { return style; }
+    void SetStyle(YStyles* newStyle) { style = newStyle; }
     // The painter of the window's controls; null until the native window is made.
     YWindowPainter* GetPainter() const { return painter.get(); }
     void SetPainter(std::unique_ptr<YWindowPainter> newPainter) { painter = std::move(newPainter); }
@@ -91,6 +97,7 @@ private:
     // the attached windows stay.
     void ResetToDefaults();
 
+    YStyles* style = nullptr;
     std::unique_ptr<YWindowPainter> painter;
     GuiWindowOverlay* overlay = nullptr;
     uint64_t activationTime = 0;
@@ -109,6 +116,8 @@ private:
     uint8_t sizingEdges = 0;
     YRect dragRect{0, 0, 0, 0};
     double ownScale = 0;
+    // Set while SyncNativeWindow pushes the rectangle: the native resize notice is not taken back.
+    std::atomic<int32_t> nativeSyncGuard{0};
 };
 
 inline void ControlWindow::ResetToDefaults()

@@ -402,8 +402,8 @@ YControl* YControl::SetClientControl(YControl* child)
 
 YStyles* YControl::GetStyle()
 {
-    if (Window != nullptr && Window->WindowStyle != nullptr)
-        return Window->WindowStyle;
+    if (YStyles* own = Window != nullptr && Window->controlWindow != nullptr ? Window->controlWindow->style : nullptr)
+        return own;
     if (Gui != nullptr)
         return dynamic_cast<YStyles*>(Gui->GetStyle());
     return nullptr;
@@ -429,10 +429,10 @@ void YControl::DetachStyle()
 void YControl::SetWindowStyle(YStyles* style)
 {
     YControl* window = Window;
-    if (window->WindowStyle == style)
+    if (window->controlWindow->style == style)
         return;
     DetachStyle();
-    window->WindowStyle = style;
+    window->controlWindow->style = style;
     // The style of the window's display scale is made now, before anything measures.
     if (YStyles* current = GetStyle())
         current->GetScaledStyle(window);
@@ -444,7 +444,7 @@ void YControl::TakeStyleFrom(YControl* other)
     if (other == nullptr || other->GetStyle() == GetStyle())
         return;
     DetachStyle();
-    Window->WindowStyle = other->Window->WindowStyle;
+    Window->controlWindow->style = other->Window->controlWindow->style;
     InvalidateLayout();
 }
 

@@ -741,9 +741,8 @@ public:
     ControlFlags Flags;
     FixedHashSet16 TaggedData;
     YString Id;
-    YWindowsModule* Gui = nullptr;   // the GUI module: default style, modal window, drag state
-    YStyles* WindowStyle = nullptr;  // a window's own style; null: the module's default
-    PtrArray<YControl> Children;     // owned, in creation order
+    YWindowsModule* Gui = nullptr;  // the GUI module: default style, modal window, drag state
+    PtrArray<YControl> Children;    // owned, in creation order
     YControl* Window = nullptr;
     YControl* Parent = nullptr;
     YPoint Position;  // in the parent's client area; a window's on the screen
@@ -807,8 +806,6 @@ protected:
     YRect LayoutArea = NoRect;
     YRect FrameBands{0, 0, 0, 0};
     float PlasticFactor = 1.0f;  // the aspect factor of the plastic size adaptation
-    // Set while SyncNativeWindow pushes the rectangle: the native resize notice is not taken back.
-    std::atomic<int32_t> NativeSyncGuard{0};
     // Paint bookkeeping: the area the running paint pass paints (current) and the area marked
     // dirty since the last pass (pending). Guarded by the paint lock.
     YRect PaintRect = NoRect;

@@ -268,7 +268,7 @@ TEST_F(PaintingTest, AHiddenChildLosesItsPendingRectangleAtTheNextPass)
 TEST_F(PaintingTest, ASmallRepaintVisitsTheSameControlsHoweverManyTheWindowHolds)
 {
     CountingStyle counting;
-    window->WindowStyle = &counting;  // the same geometry, another style
+    window->GetControlWindow()->SetStyle(&counting);  // the same geometry, another style
     struct Case {
         const char* what;
         int32_t crowd;  // controls under "other", a sibling of the repainted control's branch
@@ -298,7 +298,7 @@ TEST_F(PaintingTest, ASmallRepaintVisitsTheSameControlsHoweverManyTheWindowHolds
         EXPECT_EQ(PaintedIds(), (std::vector<std::string>{"member"}));
         EXPECT_EQ(counting.visits, 3);  // the window, "other" and the member
     }
-    window->WindowStyle = &style;
+    window->GetControlWindow()->SetStyle(&style);
 }
 
 TEST_F(PaintingTest, AWholeWindowPaintLeavesOutTheSubtreesOutOfSight)
@@ -307,7 +307,7 @@ TEST_F(PaintingTest, AWholeWindowPaintLeavesOutTheSubtreesOutOfSight)
     // ones lie inside "other": a whole-window paint (the software drawer's) visits the rows in
     // sight and their labels, never a hidden row or its label.
     CountingStyle counting;
-    window->WindowStyle = &counting;
+    window->GetControlWindow()->SetStyle(&counting);
     for (int32_t i = 0; i < 500; ++i) {
         auto* row = new YControl(other, YString("row"));
         Place(*row, 0, i * 20, 60, 20);
@@ -323,7 +323,7 @@ TEST_F(PaintingTest, AWholeWindowPaintLeavesOutTheSubtreesOutOfSight)
     EXPECT_EQ(std::count(ids.begin(), ids.end(), "label"), 3);
     // The window, "child", "inner", "other", and the three rows with their labels.
     EXPECT_EQ(counting.visits, 4 + 3 * 2);
-    window->WindowStyle = &style;
+    window->GetControlWindow()->SetStyle(&style);
 }
 
 TEST_F(PaintingTest, AMarkDeepInAPassedSubtreeIsStillPainted)
@@ -374,12 +374,12 @@ TEST_F(PaintingTest, InversionIsRestoredAfterEachControlPaints)
         }
         std::vector<bool> seen;
     } inverting;
-    window->WindowStyle = &inverting;  // the same geometry, another style
+    window->GetControlWindow()->SetStyle(&inverting);  // the same geometry, another style
     window->SetPainted(true);
     window->PerformPaintDispatch();
     EXPECT_EQ(inverting.seen, (std::vector<bool>{true, true, true, true}));
     EXPECT_TRUE(child->InvertedContent);  // as the style left it before painting
-    window->WindowStyle = &style;
+    window->GetControlWindow()->SetStyle(&style);
 }
 
 TEST_F(PaintingTest, DrawStateBits)

@@ -127,7 +127,7 @@ TEST(ControlUtilities, FontAndColourComeFromTheScaledStyle)
     YControl control(nullptr, "control");
     EXPECT_EQ(control.GetFont(), nullptr);
     EXPECT_EQ(control.GetColor(StyleColor::Green), 0u);
-    control.WindowStyle = &style;
+    control.GetControlWindow()->SetStyle(&style);
     EXPECT_EQ(control.GetColor(StyleColor::Green), 0xFF000000u);
 }
 

@@ -273,8 +273,8 @@ void YControl::InitWindow(YControl* owner, const YString& caption, const WindowO
         ownerWindow = nullptr;
     if (!IsWindow())
         SetParent(nullptr);
-    if (ownerWindow != nullptr && ownerWindow->WindowStyle != nullptr)
-        SetWindowStyle(ownerWindow->WindowStyle->GetScaledStyle(ownerWindow));
+    if (YStyles* ownerStyle = ownerWindow != nullptr ? ownerWindow->controlWindow->style : nullptr)
+        SetWindowStyle(ownerStyle->GetScaledStyle(ownerWindow));
 
     Flags.Set(ControlFlag::MovableByMouse, true);
     if (Flags.Test(ControlFlag::ResizableFromContent)) {
@@ -717,13 +717,15 @@ void YControl::MoveToCenter()
 
 void YControl::SyncNativeWindow()
 {
+    if (controlWindow == nullptr)
+        return;
     int32_t expected = 0;
-    if (!NativeSyncGuard.compare_exchange_strong(expected, 1))
+    if (!controlWindow->nativeSyncGuard.compare_exchange_strong(expected, 1))
         return;
     struct Release {
         std::atomic<int32_t>& guard;
         ~Release() { guard.store(0); }
-    } release{NativeSyncGuard};
+    } release{controlWindow->nativeSyncGuard};
 
     YWindowSystem* system = System();
     if (!HasNativeWindow() || system == nullptr)
@@ -771,7 +773,7 @@ void YControl::RefreshAndUpdateWindow()
 void YControl::OnNativeResize(int32_t width, int32_t height)
 {
     // The native window's own size notification: the control takes the size unless it pushed it.
-    if (NativeSyncGuard.load() != 0 || IsCollapsed())
+    if ((controlWindow != nullptr && controlWindow->nativeSyncGuard.load() != 0) || IsCollapsed())
         return;
     if (width == Size.x && height == Size.y)
         return;

@@ -217,7 +217,7 @@ TEST(FileListItem, HeightForWidthMeasuresThePainterAndReleasesIt)
 {
     TestStyle style;
     YControl window(nullptr, "window");
-    window.WindowStyle = &style;
+    window.GetControlWindow()->SetStyle(&style);
     auto* list = new YControl(&window, "list");
     struct Case {
         int32_t width;
