@@ -164,7 +164,7 @@ protected:
     {
         RecordingControl* window = MakeWindow(200, 100, id);
         window->ControlType = ControlKind::Window;
-        window->CaptionType = 1;
+        window->CaptionType = CaptionKind::Small;
         window->SetFlag(ControlFlag::SizeFromLayout, false);
         return window;
     }

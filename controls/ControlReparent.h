@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "controls/CaptionKind.h"
 #include "graphics/base/DrawingTypes.h"
 #include "gui/ControlKind.h"
 
@@ -39,7 +40,7 @@ public:
     bool wasClientControl = false;
     bool wasVisible = false;
     ControlKind formerControlType = ControlKind::Empty;
-    int32_t formerCaptionType = 0;
+    CaptionKind formerCaptionType{};  // none (X11's None macro may be defined where this is included)
     bool hasWindowRect = false;
     YRect windowRect = NoRect;
 

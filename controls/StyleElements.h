@@ -4,17 +4,20 @@
 // the value; the style answers from it and its own records. Behaviour stays in the control: the
 // style says where a part lies, the control decides what a pointer there does.
 //
-//     style->PaintMenuBarItem(this, drawer, box, ElementState::Enabled | ElementState::Selected);
+//     style->PaintMenuBarItem(this, drawer, box, ElementFlag::Enabled | ElementFlag::Selected);
 //
 //     const ScrollBarHit hit = style->HitTestScrollBar(element, along);
 //     if (hit.part == ScrollBarPart::BackArrow) ...
 //
-//     const ControlElement bar = control.Described();          // in a style's paint
-//     *bar.paintedThumb = PlaceScrollBarThumb(*bar.scrollRange, arrow, smallestThumb);
+//     const ControlPaint painted = style->PaintControl(this, Described(), drawer);
+//     if (painted.thumb) thumb = *painted.thumb;            // the bar keeps what it needs
 //     control.DescribeTexts(TextsRequest{.refreshDisplay = true, .content = true}, texts);
 //
-// Describe leaves the control as it is; only DescribeTexts, asked to refresh, rebuilds a value
-// control's display, so the display is rebuilt where the style asks for the texts.
+// The style reads the element and writes nothing into the control: what it decides that the
+// control needs later (the content's inversion, a scroll bar's thumb) is its answer, and the
+// control keeps it. Describe leaves the control as it is; only DescribeTexts, asked to refresh,
+// rebuilds a value control's display, so the display is rebuilt where the style asks for the
+// texts.
 //
 // Rectangles are inclusive, in the control's coordinates; offsets along a scroll bar count from
 // its start (left or top).
@@ -22,14 +25,18 @@
 #include <cstdint>
 #include <optional>
 
+#include "controls/CaptionKind.h"
+#include "core/Flags.h"
+#include "graphics/drawing/DrawState.h"
+#include "graphics/base/DrawingTypes.h"
 #include "graphics/text/TextPainterPtr.h"
 #include "gui/ControlKind.h"
 
 class YDrawer;
 
-// The state of an element a shared painter draws: any combination of the flags.
-enum class ElementState : uint8_t {
-    None = 0,
+// The state of an element a shared painter draws: any set of the flags (ElementState::If fills
+// one from a control's answers).
+enum class ElementFlag : uint8_t {
     Enabled = 0x01,
     Selected = 0x02,
     Pressed = 0x04,  // held down, or being dragged
@@ -37,27 +44,10 @@ enum class ElementState : uint8_t {
     Open = 0x10,     // an expanded node of a tree
 };
 
-constexpr ElementState operator|(ElementState a, ElementState b) noexcept
-{
-    return ElementState(uint8_t(a) | uint8_t(b));
-}
+template <>
+inline constexpr bool FlagsEnum<ElementFlag> = true;
 
-constexpr ElementState& operator|=(ElementState& a, ElementState b) noexcept
-{
-    return a = a | b;
-}
-
-// Whether every flag of `flags` is set in `state`.
-constexpr bool Has(ElementState state, ElementState flags) noexcept
-{
-    return (uint8_t(state) & uint8_t(flags)) == uint8_t(flags);
-}
-
-// The flag when the condition holds, else none: for filling a state from a control's answers.
-constexpr ElementState StateIf(bool condition, ElementState flag) noexcept
-{
-    return condition ? flag : ElementState::None;
-}
+using ElementState = Flags<ElementFlag>;
 
 // ----- scroll bars -------------------------------------------------------------------------------
 
@@ -162,6 +152,13 @@ struct ElementTexts {
 // control's size and painted whole (a knob showing its value).
 enum class ValueTextRoom : uint8_t { None, Clipped, Sized };
 
+// What a style's paint of an item inside a control (a list row, a tab, a menu bar item) leaves
+// for the control: the inversion of the item's content, whose text follows the item's look;
+// empty: the control's own, as its paint began.
+struct ItemPaint {
+    std::optional<bool> inverted;
+};
+
 // ----- whole controls ----------------------------------------------------------------------------
 
 // What a style paints a control's background or frame from, and measures its parts by: the
@@ -170,7 +167,18 @@ enum class ValueTextRoom : uint8_t { None, Clipped, Sized };
 // control does not have (a control of a kind without the class behind it paints without it).
 struct ControlElement {
     ControlKind kind = ControlKind::Empty;
-    uint8_t drawState = 0;  // the control's draw state bits (YControl::GetDrawState)
+    DrawState drawState;  // the control's draw state (YControl::GetDrawState)
+    // The caption it shows, and the kind of the nearest panel above it (a window when there
+    // is none): a knob takes its look from the panel it sits in.
+    CaptionKind caption = CaptionKind::None;
+    ControlKind panelKind = ControlKind::Window;
+
+    // What the content's inversion is decided from: the colorize colour its background is
+    // recoloured by, whether the parent's content is inverted, and the mark of the caption panel
+    // and its text area, whose inversion is the caption's.
+    YColor colorize = 0;
+    bool parentInverted = false;
+    bool captionStrip = false;
 
     // Value controls: the display positions (0..1) of the value and of an interval's top
     // limit, and where the value's origin lies (a knob's centre image shows there).
@@ -192,8 +200,14 @@ struct ControlElement {
     bool radio = false;
     const YTextPainterPtr* stateImage = nullptr;
 
-    // Scroll bars: what the thumb is placed from, and where the bar keeps the thumb: the style
-    // stores there the thumb it paints, which the bar's next hit test uses.
+    // Scroll bars: what the thumb is placed from.
     std::optional<ScrollBarRange> scrollRange;
-    ThumbSpan* paintedThumb = nullptr;
+};
+
+// What a style's paint of a whole control leaves for the control to keep (YStyles::PaintControl).
+struct ControlPaint {
+    // The control's own Paint follows (false: the style painted the whole face).
+    bool paintFollows = true;
+    // A scroll bar's thumb as painted: the bar's next hit tests use it.
+    std::optional<ThumbSpan> thumb;
 };

@@ -85,17 +85,17 @@ public:
     YPoint GetOuterSize(YControl*, const YPoint& contentSize, bool) override { return contentSize; }
     bool CreateCaptionControls(YControl*) override { return false; }
     int32_t ReservedQuery() override { return 0; }
-    bool PaintControl(YControl* control, YDrawer& drawer) override
+    ControlPaint PaintControl(YControl* control, const ControlElement&, YDrawer& drawer) override
     {
         ++paintCalls;
         YPoint size = control->GetEffectiveSize();
         if (size.x <= 0 || size.y <= 0)
-            return true;
+            return {};
         YRect fill{0, 0, size.x - 1, size.y - 1};
         drawer.FillRectangle(fill, FillColorForId(control->Id), BlendModeCopy);
         YRect frame{0, 0, size.x - 1, size.y - 1};
         drawer.Rectangle(frame, FrameColorForId(control->Id), BlendModeCopy);
-        return true;
+        return {};
     }
     void RemoveCaptionControls(YControl*) override {}
 
@@ -104,10 +104,10 @@ public:
     YRect GetVTrackerRect(YControl*) override { return NoRect; }
     ScrollBarHit HitTestScrollBar(const ScrollBarElement&, int64_t) override { return {}; }
     void PaintCheckIcon(YControl*, YDrawer&, int32_t, const YRect&) override {}
-    void PaintListItem(YControl*, YDrawer&, const YRect&, ElementState) override {}
+    ItemPaint PaintListItem(YControl*, YDrawer&, const YRect&, ElementState) override { return {}; }
     void PaintTreeExpander(YControl*, YDrawer&, const YRect&, int32_t, int32_t, ElementState) override {}
     void PaintTreeLine(YControl*, YDrawer&, int32_t, int32_t, int32_t, int32_t) override {}
-    void PaintTabItem(YControl*, YDrawer&, const YRect&, ElementState) override {}
-    void PaintMenuBarItem(YControl*, YDrawer&, const YRect&, ElementState) override {}
+    ItemPaint PaintTabItem(YControl*, YDrawer&, const YRect&, ElementState) override { return {}; }
+    ItemPaint PaintMenuBarItem(YControl*, YDrawer&, const YRect&, ElementState) override { return {}; }
     void PaintSplitter(YControl*, YDrawer&, const YRect&, int32_t, ElementState) override {}
 };

@@ -142,7 +142,7 @@ void YControl::ResetToDefaults()
     Collapsed.set = true;
     PaintRect = DirtyRect = NoRect;
     PaintPending = Dirty = false;
-    CaptionType = 0;
+    CaptionType = CaptionKind::None;
     ControlType = ControlKind::Control;
     Font = StyleFont::Normal;
     CaptionButtons = 0x1F;

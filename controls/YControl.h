@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+#include "controls/CaptionKind.h"
 #include "controls/ControlFlags.h"
 #include "controls/ControlWindow.h"
 #include "gui/ControlKind.h"
@@ -638,12 +639,6 @@ public:
     static constexpr ControlFlag SaveStateOnlyWhenAccepted = ControlFlag::SaveOnDestroy;
 
     // ===== painting, utilities and destruction ==============================================
-    // The draw state bits (GetDrawState): hover needs the hover-highlight flag as well, pressed
-    // the shows-pressed-state flag.
-    static constexpr uint8_t DrawStateEnabled = 1;
-    static constexpr uint8_t DrawStateFocused = 2;
-    static constexpr uint8_t DrawStateHover = 4;
-    static constexpr uint8_t DrawStatePressed = 8;
     // The message type NotifyHidden routes to a control that was hidden.
     static constexpr int32_t HiddenMessage = 19;
 
@@ -694,8 +689,8 @@ public:
     // The caption: a text equal to the current one but for letter case, with the same caption
     // type, changes nothing (the caption painter goes all the same). A window's native title
     // follows; a shown control is refreshed.
-    void SetCaption(const YString& text, int32_t captionType);
-    void SetCaptionType(int32_t captionType);
+    void SetCaption(const YString& text, CaptionKind captionType);
+    void SetCaptionType(CaptionKind captionType);
     // The caption painter, else a new painter of the caption text.
     YTextPainterPtr GetCaptionPainter();
     // Shares the painter as the caption painter, marked as one.
@@ -770,7 +765,7 @@ public:
     bool CaptionStrip = false;    // the caption panel and its text area
     YString Caption;
     YTextPainterPtr CaptionPainter;
-    int32_t CaptionType = 0;
+    CaptionKind CaptionType = CaptionKind::None;
     ControlKind ControlType = ControlKind::Control;  // "controltype"; a number without a kind stays that number
     StyleFont Font = StyleFont::Normal;
     uint8_t CaptionButtons = 0x1F;  // 1 close, 2 maximize, 4 minimize, 8 help, 16 collapse

@@ -346,7 +346,7 @@ bool WriteControlEntry(YControl* control, DocumentationContext& context, const Y
 // The entries of the caption items with help, and their documentation handlers.
 void DocumentAttachments(YControl* control, DocumentationContext& context, int32_t docMode)
 {
-    if (control->CaptionType != 0 && control->TestFlag(ControlFlag::DocumentSubControls)) {
+    if (control->CaptionType != CaptionKind::None && control->TestFlag(ControlFlag::DocumentSubControls)) {
         for (int32_t i = 0; i < control->Attachments.GetCount(); ++i) {
             YControlAttachment* item = control->Attachments[i];
             if ((item->FlagsA() & YControlAttachment::HelpShown) != YControlAttachment::HelpShown)

@@ -580,7 +580,7 @@ YRect YControl::GetRect() const
 
 void YControl::UpdateEffectiveBorder()
 {
-    if (CaptionType != 0 && (CaptionButtons & 8) != 0 && !Flags.Test(ControlFlag::UseParentHelp)) {
+    if (CaptionType != CaptionKind::None && (CaptionButtons & 8) != 0 && !Flags.Test(ControlFlag::UseParentHelp)) {
         // The help button stays exactly while the control has help.
         if (HasHelp(true))
             CaptionButtons |= 8;

@@ -80,23 +80,24 @@ bool YControl::IsShownInTree(bool includeWindow)
 
 uint8_t YControl::GetDrawState()
 {
-    uint8_t state = 0;
+    DrawState state;
     if (IsEffectivelyEnabled())
-        state |= DrawStateEnabled;
+        state |= DrawStateFlag::Enabled;
     // Only the active window shows its focus: the keys go there alone.
     if (Window != nullptr && Window->GetFocusedControl() == this && Window->Flags.Test(ControlFlag::Active))
-        state |= DrawStateFocused;
+        state |= DrawStateFlag::Focused;
+    // Highlighted needs the hover-highlight flag as well, pressed the shows-pressed-state flag.
     if (Flags.Test(ControlFlag::Hovered) && Flags.Test(ControlFlag::ShowsHoverState))
-        state |= DrawStateHover;
+        state |= DrawStateFlag::Highlighted;
     if (Flags.Test(ControlFlag::ShowsPressedState) && Flags.Test(ControlFlag::LeftPressed))
-        state |= DrawStatePressed;
+        state |= DrawStateFlag::Pressed;
     return state;
 }
 
 bool YControl::PaintBackground(YDrawer& drawer)
 {
     YStyles* style = GetScaledStyle();
-    return style == nullptr || style->PaintControl(this, drawer);
+    return style == nullptr || style->PaintControl(this, Described(), drawer).paintFollows;
 }
 
 void YControl::Invalidate()
@@ -281,7 +282,8 @@ void YControl::PaintTree()
     if (!HasPaintableSize() || !IsShownInTree(true))
         return;
     if (YStyles* style = GetScaledStyle())
-        style->UpdateInversion(this);
+        if (const std::optional<bool> inverted = style->GetContentInversion(Described()))
+            InvertedContent = *inverted;
     SavedInvertedContent = InvertedContent;
     YWindowPainter* painter = GetPainter();
     if (painter != nullptr) {
@@ -323,7 +325,12 @@ void YControl::NotifyHidden()
 void YControl::Describe(ControlElement& element)
 {
     element.kind = Kind();
-    element.drawState = GetDrawState();
+    element.drawState = DrawState(GetDrawState());
+    element.caption = CaptionKind(CaptionType);
+    element.panelKind = GetEnclosingPanelType();
+    element.colorize = GetColorize();
+    element.parentInverted = Parent != nullptr && Parent->InvertedContent;
+    element.captionStrip = CaptionStrip;
 }
 
 ControlElement YControl::Described()

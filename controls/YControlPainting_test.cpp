@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,11 @@ public:
 // once for each.
 class CountingStyle : public TestStyle {
 public:
-    void UpdateInversion(YControl*) override { ++visits; }
+    std::optional<bool> GetContentInversion(const ControlElement&) override
+    {
+        ++visits;
+        return std::nullopt;
+    }
     int32_t visits = 0;
 };
 
@@ -365,12 +370,12 @@ TEST_F(PaintingTest, InversionIsRestoredAfterEachControlPaints)
 {
     class InvertingStyle : public TestStyle {
     public:
-        void UpdateInversion(YControl* control) override { control->InvertedContent = true; }
-        bool PaintControl(YControl* control, YDrawer&) override
+        std::optional<bool> GetContentInversion(const ControlElement&) override { return true; }
+        ControlPaint PaintControl(YControl* control, const ControlElement&, YDrawer&) override
         {
             seen.push_back(control->SavedInvertedContent);
             control->InvertedContent = false;
-            return true;
+            return {};
         }
         std::vector<bool> seen;
     } inverting;
@@ -384,7 +389,7 @@ TEST_F(PaintingTest, InversionIsRestoredAfterEachControlPaints)
 
 TEST_F(PaintingTest, DrawStateBits)
 {
-    EXPECT_EQ(child->GetDrawState(), YControl::DrawStateEnabled);
+    EXPECT_EQ(child->GetDrawState(), DrawState(DrawStateFlag::Enabled));
     child->Flags.Set(ControlFlag::Hovered, true);
     EXPECT_EQ(child->GetDrawState(), 5);
     child->Flags.Set(ControlFlag::ShowsHoverState, false);  // no hover highlight

@@ -109,10 +109,10 @@ void YControl::LoadProperties(YElement& node)
     read.Flag("layoutsaveratiox", *this, ControlFlag::layoutsaveratiox);
     read.Flag("layoutsaveratioy", *this, ControlFlag::layoutsaveratioy);
     if (read.Has("caption"))
-        SetCaption(read.Value().ToText(), 2);
+        SetCaption(read.Value().ToText(), CaptionKind::Normal);
     if (read.Has("captiontype")) {
         const int32_t index = CaptionTypeKeywords.Find(read.Value().ToText());
-        SetCaptionType(index >= 0 ? index : 0);
+        SetCaptionType(index >= 0 ? CaptionKind(index) : CaptionKind::None);
     }
     if (!read.Has("showhelp") || read.Value().ToInt() != 0)
         CaptionButtons |= HelpCaptionButton;

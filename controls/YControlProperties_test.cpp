@@ -85,9 +85,10 @@ TEST_F(ControlProperties, EachAttributeSetsItsField)
          [](YControl& c) {
              return c.TestFlag(ControlFlag::layoutsaveratiox) && c.TestFlag(ControlFlag::layoutsaveratioy);
          }},
-        {"caption=\"Size\"", [](YControl& c) { return Utf8(c.Caption) == "Size" && c.CaptionType == 2; }},
-        {"caption=\"Size\" captiontype=\"small\"", [](YControl& c) { return c.CaptionType == 1; }},
-        {"captiontype=\"nonsense\"", [](YControl& c) { return c.CaptionType == 0; }},
+        {"caption=\"Size\"",
+         [](YControl& c) { return Utf8(c.Caption) == "Size" && c.CaptionType == CaptionKind::Normal; }},
+        {"caption=\"Size\" captiontype=\"small\"", [](YControl& c) { return c.CaptionType == CaptionKind::Small; }},
+        {"captiontype=\"nonsense\"", [](YControl& c) { return c.CaptionType == CaptionKind::None; }},
         {"help=\"Turn it.\"",
          [](YControl& c) { return Utf8(c.HelpText) == "Turn it." && !c.TestFlag(ControlFlag::UseParentHelp); }},
         {"useparenthelp=\"1\" help=\"\"",

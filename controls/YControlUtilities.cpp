@@ -91,7 +91,7 @@ void YControl::RefreshParent()
     Parent->Refresh();
 }
 
-void YControl::SetCaption(const YString& text, int32_t captionType)
+void YControl::SetCaption(const YString& text, CaptionKind captionType)
 {
     CaptionPainter.Release();
     if (captionType == CaptionType && text.EqualsNoCase(Caption))
@@ -104,7 +104,7 @@ void YControl::SetCaption(const YString& text, int32_t captionType)
     Refresh();
 }
 
-void YControl::SetCaptionType(int32_t captionType)
+void YControl::SetCaptionType(CaptionKind captionType)
 {
     CaptionType = captionType;
     Refresh();

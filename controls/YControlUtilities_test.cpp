@@ -32,22 +32,22 @@ struct Counter : YEventReceiver {
 TEST(ControlUtilities, SetCaptionIgnoresACaseChangeButDropsTheCaptionPainter)
 {
     YControl control(nullptr, "control");
-    control.SetCaption(YString("Ok"), 1);
+    control.SetCaption(YString("Ok"), CaptionKind::Small);
     control.SetCaptionPainter(MakeTextPainter("icon", TextLayout::VCenter));
-    control.SetCaption(YString("ok"), 1);
+    control.SetCaption(YString("ok"), CaptionKind::Small);
     EXPECT_EQ(control.Caption, YString("Ok"));
     EXPECT_TRUE(control.CaptionPainter.IsEmpty());
-    control.SetCaption(YString("ok"), 2);
+    control.SetCaption(YString("ok"), CaptionKind::Normal);
     EXPECT_EQ(control.Caption, YString("ok"));
-    EXPECT_EQ(control.CaptionType, 2);
-    control.SetCaptionType(3);
-    EXPECT_EQ(control.CaptionType, 3);
+    EXPECT_EQ(control.CaptionType, CaptionKind::Normal);
+    control.SetCaptionType(CaptionKind::Large);
+    EXPECT_EQ(control.CaptionType, CaptionKind::Large);
 }
 
 TEST(ControlUtilities, CaptionPaintersAreSharedAndMarked)
 {
     YControl control(nullptr, "control");
-    control.SetCaption(YString("Title"), 0);
+    control.SetCaption(YString("Title"), CaptionKind::None);
     YTextPainterPtr made = control.GetCaptionPainter();
     EXPECT_EQ(made.GetText(), YString("Title"));
     EXPECT_EQ(made->layoutFlags, TextLayout::SingleLineVCenter);

@@ -286,8 +286,8 @@ void YControl::InitWindow(YControl* owner, const YString& caption, const WindowO
     if (ControlType != ControlKind::Empty && ControlType != ControlKind::NoBackground &&
         ControlType != ControlKind::Menu)
         ControlType = ControlKind::Window;
-    if (CaptionType == 0)
-        CaptionType = 3;
+    if (CaptionType == CaptionKind::None)
+        CaptionType = CaptionKind::Large;
 
     if (position.x > 0 || position.y > 0) {
         Position = position;

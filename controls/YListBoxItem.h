@@ -42,8 +42,8 @@ enum : uint8_t {
 // The state a style paints a row with these item flags in: enabled and selected as they say.
 constexpr ElementState ListItemState(uint8_t itemFlags) noexcept
 {
-    return StateIf((itemFlags & ItemFlagEnabled) != 0, ElementState::Enabled) |
-           StateIf((itemFlags & ItemFlagSelected) != 0, ElementState::Selected);
+    return ElementState::If((itemFlags & ItemFlagEnabled) != 0, ElementFlag::Enabled) |
+           ElementState::If((itemFlags & ItemFlagSelected) != 0, ElementFlag::Selected);
 }
 
 class YListBoxItem {

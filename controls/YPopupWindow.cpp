@@ -9,7 +9,7 @@ YPopupWindow::YPopupWindow(YControl* anchor, const YString& id) : YControl(GuiRo
     Flags.Set(ControlFlag::autosavestate, false);
     Flags.Set(ControlFlag::movetoscreencenter, false);
     Flags.Set(ControlFlag::MoveFromDragAreaOnly, false);
-    CaptionType = 0;
+    CaptionType = CaptionKind::None;
     // A popup that is given a caption (a titled menu) closes from it and offers its help; it
     // has no use for minimising, maximising or collapsing.
     CaptionButtons = 0x01 | 0x08;

@@ -59,7 +59,10 @@ double YStyles::GetScale()
     return 1.0;
 }
 
-void YStyles::UpdateInversion(YControl*) {}
+std::optional<bool> YStyles::GetContentInversion(const ControlElement&)
+{
+    return std::nullopt;
+}
 
 void YStyles::ReservedNotify() {}
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/YArray.h"
 #include "controls/StyleElements.h"
@@ -89,9 +90,12 @@ public:
     virtual bool CreateCaptionControls(YControl* control) = 0;
     // A slot nothing calls; implementations answer 0.
     virtual int32_t ReservedQuery() = 0;
-    virtual void UpdateInversion(YControl* control);
-    // Paints the control's background or frame by its control type; true when Paint follows.
-    virtual bool PaintControl(YControl* control, YDrawer& drawer) = 0;
+    // Whether the control's content is drawn inverted during its paint, from its element;
+    // empty (the base's answer): as it is.
+    virtual std::optional<bool> GetContentInversion(const ControlElement& element);
+    // Paints the control's background or frame by the kind of its element (the control's
+    // Described()); the answer says whether Paint follows and what the control keeps.
+    virtual ControlPaint PaintControl(YControl* control, const ControlElement& element, YDrawer& drawer) = 0;
     virtual void RemoveCaptionControls(YControl* control) = 0;
     // A slot nothing calls; does nothing.
     virtual void ReservedNotify();
@@ -116,14 +120,15 @@ public:
     // The painters take the element's state (StyleElements.h) over the drawer's: a list row
     // Enabled, Selected and Current (the selector is painted behind the current row), a tree
     // node Open, a tab or menu bar item Selected (a menu bar item Enabled as well), a splitter
-    // Pressed while it is dragged.
+    // Pressed while it is dragged. A list row, tab or menu bar item answers the inversion of the
+    // item's content, which the control takes for the item's text.
     virtual void PaintCheckIcon(YControl* control, YDrawer& drawer, int32_t checkState, const YRect& rect) = 0;
-    virtual void PaintListItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState state) = 0;
+    virtual ItemPaint PaintListItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState state) = 0;
     virtual void PaintTreeExpander(YControl* control, YDrawer& drawer, const YRect& rect, int32_t crossX,
                                    int32_t crossY, ElementState state) = 0;
     virtual void PaintTreeLine(YControl* control, YDrawer& drawer, int32_t x0, int32_t y0, int32_t x1, int32_t y1) = 0;
-    virtual void PaintTabItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState state) = 0;
-    virtual void PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState state) = 0;
+    virtual ItemPaint PaintTabItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState state) = 0;
+    virtual ItemPaint PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState state) = 0;
     virtual void PaintSplitter(YControl* control, YDrawer& drawer, const YRect& rect, int32_t orientation,
                                ElementState state) = 0;
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,8 +137,9 @@ void PaintEveryType(YTexturedStyles& style)
                 YDrawerOffset drawer(&bitmapDrawer, YPoint{Margin, Margin});
                 drawer.sizeOverrideWidth = extent;
                 drawer.sizeOverrideHeight = extent;
-                style.UpdateInversion(&control);
-                style.PaintControl(&control, drawer);
+                if (const std::optional<bool> inverted = style.GetContentInversion(control.Described()))
+                    control.InvertedContent = *inverted;
+                style.PaintControl(&control, control.Described(), drawer);
                 for (int32_t y = 0; y < target.height; ++y)
                     for (int32_t x = 0; x < target.width; ++x) {
                         const bool inside = x >= Margin && x < Margin + extent && y >= Margin && y < Margin + extent;

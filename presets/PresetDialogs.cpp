@@ -115,7 +115,7 @@ bool StandardPresetDialogs::ChooseFile(const PresetFileChoice& choice, YString& 
         infoField->VisibleLines = 5;
         infoField->LayoutRatio.y = 100;
         window.customPanel->SetClientControl(infoField);
-        window.customPanel->SetCaption(YString("Add text to information"), 1);
+        window.customPanel->SetCaption(YString("Add text to information"), CaptionKind::Small);
     }
     if (window.ShowModal() != ModalOk)
         return false;

@@ -55,13 +55,13 @@ protected:
     {
         editor = std::make_unique<YControl>(Root(), YString("editor"));
         editor->SetWindowStyle(style.get());
-        editor->CaptionType = 2;
+        editor->CaptionType = CaptionKind::Normal;
         editor->SetFlag(ControlFlag::movetoscreencenter, false);
         editor->SetFlag(ControlFlag::autosavestate, false);
         editor->Position = YPoint{20, 20};
         editor->InitWindow(nullptr, YString("Test editor"));
         auto* panel = new YPanel(editor.get(), YString("panel"), PanelFrame::Shown);
-        panel->SetCaption(YString("Settings"), 2);
+        panel->SetCaption(YString("Settings"), CaptionKind::Normal);
         editor->SetClientControl(panel);
         editor->SetFlag(ControlFlag::SizeFromLayout, false);
         const double scale = GetWindowDisplayScale(editor.get());

@@ -524,7 +524,7 @@ TEST_P(StyleContrast, EveryTextIsWhole)
     ASSERT_NO_FATAL_FAILURE(Paint(c));
     ASSERT_FALSE(sheet->GetTexts().empty());
     for (const StyleSheetText& text : sheet->GetTexts()) {
-        YFont* font = style->GetFont(text.font, text.control, YControl::DrawStateEnabled);
+        YFont* font = style->GetFont(text.font, text.control, DrawState(DrawStateFlag::Enabled));
         ASSERT_NE(font, nullptr);
         const int32_t width = font->GetTextWidth(YString::FromLatin1(text.text.c_str()));
         EXPECT_LE(width, text.rect.x1 - text.rect.x0 + 1)

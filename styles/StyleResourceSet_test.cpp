@@ -79,7 +79,7 @@ TEST_F(StyleResourceSetTest, ColoursFromTheMainColoursAndTheirInversion)
     EXPECT_EQ(set.colors[7], 0xFF800000u);
     EXPECT_EQ(set.GetColor(StyleColor::Red, false, false, 0), 0xFFFF0000u) << "without a control the state is ignored";
     EXPECT_EQ(set.GetColor(StyleColor::Red, true, false, 0), 0x7FFF0000u) << "disabled";
-    EXPECT_EQ(set.GetColor(StyleColor::Red, true, true, StyleDrawEnabled), 0xFF800000u) << "inverted";
+    EXPECT_EQ(set.GetColor(StyleColor::Red, true, true, DrawState(DrawStateFlag::Enabled)), 0xFF800000u) << "inverted";
     EXPECT_EQ(set.GetInactiveOverlayColor(), 0x20102030u);  // (64 * 128 + 128) >> 8 = 32
 
     root.SetAttribute("InvertColors", 1);

@@ -108,12 +108,13 @@ StyleStateAlphas ReadStateAlphas(YElement& colorsElement)
 
 float StateFactor(const StyleStateAlphas& alphas, uint8_t drawState) noexcept
 {
-    float f = (drawState & StyleDrawEnabled) != 0 ? 1.0f : alphas.disabled;
-    if ((drawState & StyleDrawFocused) != 0)
+    const DrawState state(drawState);
+    float f = state.Has(DrawStateFlag::Enabled) ? 1.0f : alphas.disabled;
+    if (state.Has(DrawStateFlag::Focused))
         f *= alphas.focused;
-    if ((drawState & StyleDrawHighlighted) != 0)
+    if (state.Has(DrawStateFlag::Highlighted))
         f *= alphas.highlighted;
-    if ((drawState & StyleDrawPressed) != 0)
+    if (state.Has(DrawStateFlag::Pressed))
         f *= alphas.pressed;
     return f;
 }

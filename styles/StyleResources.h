@@ -6,6 +6,7 @@
 // the style object and its tests share them.
 
 #include "graphics/base/DrawingTypes.h"
+#include "graphics/drawing/DrawState.h"
 #include "graphics/drawing/StyleVocabulary.h"
 
 #include <cstdint>
@@ -20,12 +21,6 @@ struct StyleStateAlphas {
     float highlighted = 1.0f;
     float pressed = 1.0f;
 };
-
-// The draw state bits (as YControl's GetDrawState gives them).
-constexpr uint8_t StyleDrawEnabled = 1;
-constexpr uint8_t StyleDrawFocused = 2;
-constexpr uint8_t StyleDrawHighlighted = 4;
-constexpr uint8_t StyleDrawPressed = 8;
 
 // The definition's "Resize": 1.0 when absent, not finite or below 0.1.
 double ReadResize(YElement& root);

@@ -147,10 +147,11 @@ TEST(StyleColorsTest, StateFactorScalesAlpha)
     const StyleStateAlphas alphas = ReadStateAlphas(colors);
     EXPECT_EQ(alphas.focused, 1.0f);
     EXPECT_EQ(ApplyStateFactor(0xFF102030u, StateFactor(alphas, 0)), 0x7F102030u);
-    EXPECT_EQ(ApplyStateFactor(0xFF102030u, StateFactor(alphas, StyleDrawEnabled)), 0xFF102030u);
-    EXPECT_EQ(ApplyStateFactor(0x40102030u, StateFactor(alphas, StyleDrawEnabled | StyleDrawPressed)), 0xFF102030u)
+    EXPECT_EQ(ApplyStateFactor(0xFF102030u, StateFactor(alphas, DrawState(DrawStateFlag::Enabled))), 0xFF102030u);
+    EXPECT_EQ(ApplyStateFactor(0x40102030u, StateFactor(alphas, DrawStateFlag::Enabled | DrawStateFlag::Pressed)),
+              0xFF102030u)
         << "clamped to 255";
-    EXPECT_EQ(ApplyStateFactor(0x40102030u, StateFactor(alphas, StyleDrawPressed)), 0xFF102030u);
+    EXPECT_EQ(ApplyStateFactor(0x40102030u, StateFactor(alphas, DrawState(DrawStateFlag::Pressed))), 0xFF102030u);
 }
 
 TEST(StyleColorsTest, StateFactorsThatAreNotNumbersAreChecked)
@@ -163,7 +164,8 @@ TEST(StyleColorsTest, StateFactorsThatAreNotNumbersAreChecked)
         YElement colors(YString("colors"));
         colors.SetAttribute("focusedalpha", c.factor);
         const StyleStateAlphas alphas = ReadStateAlphas(colors);
-        const YColor color = ApplyStateFactor(0xFFABCDEFu, StateFactor(alphas, StyleDrawEnabled | StyleDrawFocused));
+        const YColor color =
+            ApplyStateFactor(0xFFABCDEFu, StateFactor(alphas, DrawStateFlag::Enabled | DrawStateFlag::Focused));
         EXPECT_EQ(ColorAlpha(color), c.alpha) << c.factor;
         EXPECT_EQ(color & 0xFFFFFFu, 0xABCDEFu);
     }

@@ -56,8 +56,9 @@ class LiveButtonWindow {
 public:
     explicit LiveButtonWindow(YControl& window)
     {
-        const uint8_t states[] = {YControl::DrawStateEnabled, YControl::DrawStateEnabled | YControl::DrawStateHover,
-                                  YControl::DrawStateEnabled | YControl::DrawStateHover | YControl::DrawStatePressed};
+        const uint8_t states[] = {DrawState(DrawStateFlag::Enabled),
+                                  DrawStateFlag::Enabled | DrawStateFlag::Highlighted,
+                                  DrawStateFlag::Enabled | DrawStateFlag::Highlighted | DrawStateFlag::Pressed};
         YControl* made[3] = {};
         for (int32_t i = 0; i < 3; ++i) {
             owned.push_back(std::make_unique<YStyleSheetCellControl>(

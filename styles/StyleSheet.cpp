@@ -30,10 +30,10 @@ namespace {
 
 constexpr BlendMode BlendAlpha = BlendMode::AlphaBlend;
 
-constexpr uint8_t Enabled = YControl::DrawStateEnabled;
-constexpr uint8_t Focused = YControl::DrawStateFocused;
-constexpr uint8_t Hover = YControl::DrawStateHover;
-constexpr uint8_t Pressed = YControl::DrawStatePressed;
+constexpr uint8_t Enabled = DrawState(DrawStateFlag::Enabled);
+constexpr uint8_t Focused = DrawState(DrawStateFlag::Focused);
+constexpr uint8_t Hover = DrawState(DrawStateFlag::Highlighted);
+constexpr uint8_t Pressed = DrawState(DrawStateFlag::Pressed);
 
 // The logical layout (scale 1): a margin, the row labels' column, then the cells' columns.
 constexpr int32_t Margin = 8;
@@ -75,7 +75,8 @@ struct ItemColumn {
 // The state the column's item is painted in.
 constexpr ElementState ItemState(const ItemColumn& column) noexcept
 {
-    return StateIf(column.selected, ElementState::Selected) | StateIf(column.enabled, ElementState::Enabled);
+    return ElementState::If(column.selected, ElementFlag::Selected) |
+           ElementState::If(column.enabled, ElementFlag::Enabled);
 }
 const ItemColumn ItemStates[] = {{"normal", Enabled, false, true},
                                  {"hover", Enabled | Hover, false, true},
@@ -614,11 +615,10 @@ void YStyleSheet::Planner::PlanScrollBars()
             const int32_t arrow = horizontal ? record.arrowSizeX : record.arrowSizeY;
             const int32_t minimum = horizontal ? record.minLocatorX : record.minLocatorY;
             p.partOf = [arrow, minimum, horizontal](YControl& control) {
-                // The thumb the style paints in the cell, kept by the bar as its paint keeps it.
+                // The thumb the style paints in the cell.
                 const ControlElement element = control.Described();
-                assert(element.scrollRange && element.paintedThumb != nullptr);  // made above as a scroll bar
+                assert(element.scrollRange);  // made above as a scroll bar
                 const ThumbSpan thumb = PlaceScrollBarThumb(*element.scrollRange, arrow, minimum);
-                *element.paintedThumb = thumb;
                 const YPoint at = control.Position;
                 return horizontal ? YRect{at.x + thumb.start, at.y, at.x + thumb.end, at.y + control.Size.y - 1}
                                   : YRect{at.x, at.y + thumb.start, at.x + control.Size.x - 1, at.y + thumb.end};
@@ -636,19 +636,24 @@ void YStyleSheet::Planner::PlanItems()
 {
     ItemRow("tab", ControlKind::TabSet, TabStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
-                s.PaintTabItem(&control, d, r, StateIf(c.selected, ElementState::Selected));
+                control.InvertedContent =
+                    s.PaintTabItem(&control, d, r, ElementState::If(c.selected, ElementFlag::Selected))
+                        .inverted.value_or(control.SavedInvertedContent);
             });
     ItemRow("menu bar item", ControlKind::MenuBar, MenuBarStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
-                s.PaintMenuBarItem(&control, d, r, ItemState(c));
+                control.InvertedContent =
+                    s.PaintMenuBarItem(&control, d, r, ItemState(c)).inverted.value_or(control.SavedInvertedContent);
             });
     ItemRow("menu item", ControlKind::Menu, ItemStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
-                s.PaintListItem(&control, d, r, ItemState(c) | ElementState::Current);
+                control.InvertedContent = s.PaintListItem(&control, d, r, ItemState(c) | ElementFlag::Current)
+                                              .inverted.value_or(control.SavedInvertedContent);
             });
     ItemRow("list item", ControlKind::Panel, ItemStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
-                s.PaintListItem(&control, d, r, ItemState(c) | ElementState::Current);
+                control.InvertedContent = s.PaintListItem(&control, d, r, ItemState(c) | ElementFlag::Current)
+                                              .inverted.value_or(control.SavedInvertedContent);
             });
 }
 
@@ -733,7 +738,8 @@ void YStyleSheet::Planner::PlanSplitters()
             Add(
                 row, text, ControlKind::NoBackground, columns[i].state, rect, StyleSheetContent::Shape,
                 [&style = style, orientation, local, dragging, text, labelWidth](YControl& control, YDrawer& d) {
-                    style.PaintSplitter(&control, d, local, orientation, StateIf(dragging, ElementState::Pressed));
+                    style.PaintSplitter(&control, d, local, orientation,
+                                        ElementState::If(dragging, ElementFlag::Pressed));
                     const YRect r = Local(control);
                     Text(style, control, d, YRect{r.x1 - labelWidth + style.ScaleX(4), r.y0, r.x1, r.y1}, text,
                          StyleFont::Small, TextLayout::SingleLineVCenter);
@@ -766,7 +772,7 @@ void YStyleSheet::Planner::PlanTree()
                     s.PaintTreeLine(&control, d, cx, expander.y1 + 1, cx, childY);
                     s.PaintTreeLine(&control, d, cx, childY, cx + s.ScaleX(14), childY);
                 }
-                s.PaintTreeExpander(&control, d, expander, cx, cy, StateIf(open, ElementState::Open));
+                s.PaintTreeExpander(&control, d, expander, cx, cy, ElementState::If(open, ElementFlag::Open));
                 const YRect r = Local(control);
                 Text(s, control, d, YRect{expander.x1 + s.ScaleX(6), expander.y0, r.x1, expander.y1}, text,
                      StyleFont::Small, TextLayout::SingleLineVCenter);

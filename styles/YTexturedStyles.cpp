@@ -201,7 +201,7 @@ bool YTexturedStyles::IsInverted(YControl* control, uint8_t state)
 {
     bool inverted = YTexturedStylesBase::IsInverted(control, state);
     const int32_t type = KindNumber(control->ControlType);
-    if ((state & StyleDrawPressed) != 0 && type >= 0 && type < StyleControlTypeCount)
+    if (DrawState(state).Has(DrawStateFlag::Pressed) && type >= 0 && type < StyleControlTypeCount)
         inverted ^= controlTypeStyles[type].invertClicked != 0;
     return inverted;
 }

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class YTexturedStyles : public YTexturedStylesBase {
@@ -71,20 +72,20 @@ public:
     // ----- geometry and shared painting services -----------------------------------------
     // (YTexturedStylesGeometry.cpp)
     // The caption variant of the type's caption frame (window, panel, control, display, editor,
-    // edit, menu) for caption kind 1, 2 or 3; null for every other type or kind.
-    const CaptionVariant* GetCaptionVariant(ControlKind kind, int32_t captionKind) const noexcept;
-    int32_t GetCaptionHeight(ControlKind kind, int32_t captionKind, bool plain) override;
+    // edit, menu) for a small, normal or large caption; null for every other type or kind.
+    const CaptionVariant* GetCaptionVariant(ControlKind kind, CaptionKind caption) const noexcept;
+    int32_t GetCaptionHeight(ControlKind kind, CaptionKind caption, bool plain) override;
     void GetContentRects(YControl* control, YRect& frame, YRect& content) override;
     // With caption controls, the caption panel's minimal width (laid out first) is the width.
     YPoint GetCaptionSize(YControl* control) override;
     YPoint GetOuterSize(YControl* control, const YPoint& contentSize, bool borderVariant) override;
     void PaintCheckIcon(YControl* control, YDrawer& drawer, int32_t checkState, const YRect& rect) override;
-    void PaintListItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState state) override;
+    ItemPaint PaintListItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState state) override;
     void PaintTreeExpander(YControl* control, YDrawer& drawer, const YRect& rect, int32_t crossX, int32_t crossY,
                            ElementState state) override;
     void PaintTreeLine(YControl* control, YDrawer& drawer, int32_t x0, int32_t y0, int32_t x1, int32_t y1) override;
-    void PaintTabItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState state) override;
-    void PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState state) override;
+    ItemPaint PaintTabItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState state) override;
+    ItemPaint PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState state) override;
     void PaintSplitter(YControl* control, YDrawer& drawer, const YRect& rect, int32_t orientation,
                        ElementState state) override;
 
@@ -95,10 +96,13 @@ public:
 
     // ----- painting by control type ------------------------------------------------------
     // (YTexturedStylesPainting.cpp)
-    // Sets the control's inverted-content flag from the state image that paints its background.
-    void UpdateInversion(YControl* control) override;
-    // Paints the control's background or frame by its control type.
-    bool PaintControl(YControl* control, YDrawer& drawer) override;
+    // The inversion the state image that paints the control's background gives its content (a
+    // knob's value button by the panel it sits in); as the parent's without such an image.
+    std::optional<bool> GetContentInversion(const ControlElement& element) override;
+    // Paints the control's background or frame by its kind: a framed kind's caption by the
+    // element's caption kind, a knob from the record its panel's kind chooses, a scroll bar's
+    // thumb answered.
+    ControlPaint PaintControl(YControl* control, const ControlElement& element, YDrawer& drawer) override;
     // Where the style paints the mark of a check box or radio button in its state 0..2, in the
     // control's coordinates: the record's mark centred in the mark's column and vertically.
     YRect GetCheckBoxMarkRect(const ControlElement& box, const YRect& rect);
@@ -116,7 +120,7 @@ public:
     // The track, the fill up to the value (between the two values of a range), the value box,
     // the control's own painting (its value text), then the pointer of each value; true when
     // the control's painting still has to follow (no pointer painted).
-    bool PaintTracker(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t state);
+    bool PaintTracker(YControl& control, const ControlElement& element, YDrawer& drawer, const YRect& rect);
     SelectorGeometryResult TrackerGeometry(YControl& control);
     // An interval's text ("a .. b") seldom fits between its handles, and over them it would hide
     // the handles and the range's bar: an interval tracker shows its text in the value box at the
@@ -126,7 +130,7 @@ public:
     // ----- knobs, rotators and the vertical slider's value box ----------------------------
     // (YTexturedStylesKnobs.cpp)
     // Face, arc, pointer, value button, label and value text from the control's value.
-    void PaintKnob(KnobRecord& record, YDrawer& drawer, YControl& control, uint8_t state);
+    void PaintKnob(KnobRecord& record, YDrawer& drawer, YControl& control, const ControlElement& element);
     // Raises width and height to the label's size and, for a knob showing its value, the value
     // text's, each in the record's font.
     void MeasureKnobText(KnobRecord& record, YControl& control, int32_t& width, int32_t& height);
@@ -137,14 +141,17 @@ public:
     YRect GetVTrackerRect(YControl* control) override;
     // The track bottom (minimum) to top, the value box and the pointer, with the control's own
     // paint (its value text) before the pointer; false: the paint dispatch paints no more.
-    bool PaintVTracker(YControl& control, YDrawer& drawer, uint8_t state);
+    bool PaintVTracker(YControl& control, const ControlElement& element, YDrawer& drawer);
 
     // ----- scroll bars -------------------------------------------------------------------
     // (YTexturedStylesScrollBars.cpp)
     // The part at the offset with the arrow length of the bar's orientation.
     ScrollBarHit HitTestScrollBar(const ScrollBarElement& bar, int64_t along) override;
-    // The bar's track over the rectangle and its thumb, from the dark images over a dark parent.
-    void PaintScrollBar(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t state);
+    // The bar's track over the rectangle and its thumb, from the dark images over a dark parent;
+    // the thumb's place (none for a control of the kind that is no scroll bar), which the bar
+    // keeps for its hit tests.
+    std::optional<ThumbSpan> PaintScrollBar(YControl& control, const ControlElement& element, YDrawer& drawer,
+                                            const YRect& rect);
 
     // ----- the element records, in the definition's order --------------------------------
     CaptionFrame windowFrame;

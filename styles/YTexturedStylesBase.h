@@ -140,7 +140,7 @@ public:
     // alpha scaled by the control's colour alpha, 0 included (a value control's bar opacity,
     // "ValueButtonAlpha" when negative).
     YColor GetSelectorColor(YControl* control) override;
-    virtual int32_t GetCaptionHeight(ControlKind kind, int32_t captionKind, bool plain) = 0;
+    virtual int32_t GetCaptionHeight(ControlKind kind, CaptionKind caption, bool plain) = 0;
     virtual YPoint GetTypeBorders(ControlKind kind, bool borderVariant);
 
     // ----- what waits for the standard controls ------------------------------------------

@@ -52,16 +52,14 @@ void MoveRect(YRect& rect, int32_t dx, int32_t dy)
     rect.y1 = Clamp32(int64_t(rect.y1) + dy);
 }
 
-// Sets the control's inverted-content flag from the record, or back to the flag the paint pass
-// saved when the record's inversion follows the parent: an item painted inside a control does
-// not take the control's parent's inversion.
-void ApplyItemInversion(const ImageRecord& record, YControl& control)
+// The inversion of an item's content painted with the record; empty (the control's own, as its
+// paint began) when the record's inversion follows the surroundings: an item painted inside a
+// control does not take the control's parent's inversion.
+ItemPaint ItemInversion(const ImageRecord& record, YControl& control, DrawerStyle& style)
 {
-    if (record.shape.inversion == InvertedByParent) {
-        control.InvertedContent = control.SavedInvertedContent;
-        return;
-    }
-    ApplyInversion(record, control);
+    if (record.shape.inversion == InvertedByParent)
+        return ItemPaint{};
+    return ItemPaint{ContentInversion(record, control.GetColorize(), false, style)};
 }
 
 uint32_t Luma(YColor color) noexcept
@@ -128,7 +126,7 @@ YPoint BorderPair(YTexturedStylesBase& style, YControl& control, bool variant)
 
 }  // namespace
 
-const CaptionVariant* YTexturedStyles::GetCaptionVariant(ControlKind kind, int32_t captionKind) const noexcept
+const CaptionVariant* YTexturedStyles::GetCaptionVariant(ControlKind kind, CaptionKind caption) const noexcept
 {
     const CaptionFrame* frame = nullptr;
     switch (kind) {
@@ -141,7 +139,7 @@ const CaptionVariant* YTexturedStyles::GetCaptionVariant(ControlKind kind, int32
     case ControlKind::Menu: frame = &menuFrame; break;
     default: return nullptr;
     }
-    return frame != nullptr ? frame->GetVariant(captionKind) : nullptr;
+    return frame != nullptr ? frame->GetVariant(caption) : nullptr;
 }
 
 // ----- borders and captions ------------------------------------------------------------------
@@ -154,9 +152,9 @@ YPoint YTexturedStylesBase::GetTypeBorders(ControlKind kind, bool)
     return YPoint{entry.borderX, entry.borderY};
 }
 
-int32_t YTexturedStyles::GetCaptionHeight(ControlKind kind, int32_t captionKind, bool plain)
+int32_t YTexturedStyles::GetCaptionHeight(ControlKind kind, CaptionKind caption, bool plain)
 {
-    const CaptionVariant* variant = GetCaptionVariant(kind, captionKind);
+    const CaptionVariant* variant = GetCaptionVariant(kind, caption);
     if (variant == nullptr)
         return 0;
     return plain ? variant->captionHeight : Clamp32(int64_t(variant->captionHeight) + variant->topBorder);
@@ -164,7 +162,7 @@ int32_t YTexturedStyles::GetCaptionHeight(ControlKind kind, int32_t captionKind,
 
 void YTexturedStylesBase::AdjustRectForCaption(YControl* control, YRect& rect)
 {
-    if (control->CaptionType != CaptionNone)
+    if (control->CaptionType != CaptionKind::None)
         rect.y0 = GetCaptionHeight(control->ControlType, control->CaptionType, HasWindowFrame(*control));
 }
 
@@ -182,7 +180,7 @@ int32_t YTexturedStylesBase::RemoveBorders(YControl* control, bool vertical, int
 
 bool YTexturedStylesBase::IsInCaption(YControl* control, const YPoint& point)
 {
-    const int32_t height = control->CaptionType != CaptionNone
+    const int32_t height = control->CaptionType != CaptionKind::None
                                ? GetCaptionHeight(control->ControlType, control->CaptionType, false)
                                : GetTypeBorders(control->ControlType, true).y;
     return point.y < height;
@@ -212,7 +210,7 @@ void YTexturedStylesBase::ResetWindowHeight(YControl* window)
 
 YPoint YTexturedStylesBase::GetCaptionSize(YControl* control)
 {
-    if (control->CaptionType != CaptionNone)
+    if (control->CaptionType != CaptionKind::None)
         return YPoint{0, GetCaptionHeight(control->ControlType, control->CaptionType, HasWindowFrame(*control))};
     return YPoint{0, Clamp32(2 * int64_t(GetTypeBorders(control->ControlType, true).y))};
 }
@@ -277,7 +275,7 @@ void YTexturedStyles::GetContentRects(YControl* control, YRect& frame, YRect& co
     const ControlTypeStyle& entry = controlTypeStyles[KindNumber(kind)];
     int64_t dx = entry.contentOffsetX, dy = entry.contentOffsetY;
     if ((kind == ControlKind::Button || kind == ControlKind::CaptionButton) &&
-        (control->GetDrawState() & DrawStatePressed) != 0) {
+        DrawState(control->GetDrawState()).Has(DrawStateFlag::Pressed)) {
         const ButtonRecord& record = kind == ControlKind::Button ? button : captionButton;
         dx += record.contentMoveX;
         dy += record.contentMoveY;
@@ -290,7 +288,7 @@ YPoint YTexturedStylesBase::GetOuterSize(YControl* control, const YPoint& conten
 {
     const YPoint borders = BorderPair(*this, *control, borderVariant);
     const int64_t width = int64_t(contentSize.x) + 2 * int64_t(borders.x);
-    if (control->CaptionType != CaptionNone) {
+    if (control->CaptionType != CaptionKind::None) {
         const int32_t caption = GetCaptionHeight(control->ControlType, control->CaptionType, HasWindowFrame(*control));
         return YPoint{Clamp32(width), Clamp32(int64_t(contentSize.y) + borders.y + caption)};
     }
@@ -420,62 +418,61 @@ void YTexturedStyles::PaintCheckIcon(YControl*, YDrawer& drawer, int32_t checkSt
                                BlendMode::AlphaBlend);
 }
 
-void YTexturedStyles::PaintListItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState itemState)
+ItemPaint YTexturedStyles::PaintListItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState itemState)
 {
     const bool menu = control->Kind() == ControlKind::Menu;
     StateImageSet& selector = menu ? menuSelector : listSelector;
     StateImageSet& selectedItem = menu ? menuSelectedItem : listSelectedItem;
-    uint8_t state = drawer.GetState();
-    if (!Has(itemState, ElementState::Enabled))
-        state &= uint8_t(~DrawStateEnabled);
-    const bool background = Has(itemState, ElementState::Current);
+    DrawState state(drawer.GetState());
+    if (!itemState.Has(ElementFlag::Enabled))
+        state.Clear(DrawStateFlag::Enabled);
+    const bool background = itemState.Has(ElementFlag::Current);
 
-    if (Has(itemState, ElementState::Selected)) {
+    if (itemState.Has(ElementFlag::Selected)) {
         selectedItem.Paint(*control, drawer, rect, state, LayerDrawing::Layout);
         if (background)
             selector.Paint(*control, drawer, rect, state, LayerDrawing::Layout);
     } else if (background) {
         selector.Paint(*control, drawer, rect, state, LayerDrawing::Layout);
     } else {
-        control->InvertedContent = control->SavedInvertedContent;
-        return;
+        return ItemPaint{};
     }
     // The item's text follows the selected item's look in both cases.
     uint8_t alpha = 0;
-    ApplyItemInversion(selectedItem.Choose(control->GetDrawState(), alpha), *control);
+    return ItemInversion(selectedItem.Choose(control->GetDrawState(), alpha), *control, *this);
 }
 
 // A tab set or menu bar item: the selected or plain item set in the state, the inversion by the
 // record painted.
-static void PaintBarItem(ItemBarRecord& record, YControl& control, YDrawer& drawer, const YRect& rect, bool selected,
-                         uint8_t state)
+static ItemPaint PaintBarItem(YTexturedStyles& style, ItemBarRecord& record, YControl& control, YDrawer& drawer,
+                              const YRect& rect, bool selected, uint8_t state)
 {
     StateImageSet& set = selected ? record.selectedItem : record.item;
     set.Paint(control, drawer, rect, state, LayerDrawing::Layout);
     uint8_t alpha = 0;
-    ApplyItemInversion(set.Choose(state, alpha), control);
+    return ItemInversion(set.Choose(state, alpha), control, style);
 }
 
-void YTexturedStyles::PaintTabItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState state)
+ItemPaint YTexturedStyles::PaintTabItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState state)
 {
-    PaintBarItem(tabSet, *control, drawer, rect, Has(state, ElementState::Selected), drawer.GetState());
+    return PaintBarItem(*this, tabSet, *control, drawer, rect, state.Has(ElementFlag::Selected), drawer.GetState());
 }
 
-void YTexturedStyles::PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, ElementState itemState)
+ItemPaint YTexturedStyles::PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect,
+                                            ElementState itemState)
 {
-    uint8_t state = drawer.GetState();
-    if (!Has(itemState, ElementState::Enabled))
-        state &= uint8_t(~DrawStateEnabled);
-    PaintBarItem(menuBar, *control, drawer, rect, Has(itemState, ElementState::Selected), state);
+    DrawState state(drawer.GetState());
+    if (!itemState.Has(ElementFlag::Enabled))
+        state.Clear(DrawStateFlag::Enabled);
+    return PaintBarItem(*this, menuBar, *control, drawer, rect, itemState.Has(ElementFlag::Selected), state);
 }
 
 void YTexturedStyles::PaintSplitter(YControl* control, YDrawer& drawer, const YRect& rect, int32_t orientation,
                                     ElementState barState)
 {
     StateImageSet& set = orientation == 2 ? splitterVertical : splitterHorizontal;
-    uint8_t state = uint8_t(drawer.GetState() & ~DrawStatePressed);
-    if (Has(barState, ElementState::Pressed))
-        state |= DrawStatePressed;
+    DrawState state(drawer.GetState());
+    state.Set(DrawStateFlag::Pressed, barState.Has(ElementFlag::Pressed));
     set.Paint(*control, drawer, rect, state, LayerDrawing::Layout);
 }
 
@@ -499,7 +496,7 @@ void YTexturedStyles::PaintTreeExpander(YControl* control, YDrawer& drawer, cons
     const int64_t p = treeParentCrossOffset;
     const YPen pen{contrast, 1, BlendMode::AlphaBlend};
     drawer.Line(YPoint{Clamp32(rect.x0 + p), crossY}, YPoint{Clamp32(rect.x1 - p), crossY}, pen);
-    if (!Has(state, ElementState::Open))
+    if (!state.Has(ElementFlag::Open))
         drawer.Line(YPoint{crossX, Clamp32(rect.y0 + p)}, YPoint{crossX, Clamp32(rect.y1 - p)}, pen);
 }
 

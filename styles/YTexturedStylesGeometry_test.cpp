@@ -27,12 +27,12 @@ protected:
     }
 
     // A control of the type with the caption kind and size.
-    YControl& Control(ControlKind type, int32_t captionKind = 0, YPoint size = {100, 60})
+    YControl& Control(ControlKind type, CaptionKind caption = CaptionKind::None, YPoint size = {100, 60})
     {
         controls.push_back(std::make_unique<YControl>(&window, YString("c")));
         YControl& control = *controls.back();
         control.ControlType = type;
-        control.CaptionType = captionKind;
+        control.CaptionType = caption;
         control.Size = size;
         return control;
     }
@@ -44,18 +44,18 @@ protected:
 
 TEST_F(GeometryTest, CaptionHeightsAndTheCaptionBand)
 {
-    EXPECT_EQ(style.GetCaptionHeight(ControlKind::Panel, 2, false), 23);
-    EXPECT_EQ(style.GetCaptionHeight(ControlKind::Panel, 2, true), 20);
-    EXPECT_EQ(style.GetCaptionVariant(ControlKind::Panel, 2), &style.panelFrame.normal);
-    EXPECT_EQ(style.GetCaptionVariant(ControlKind::Display, 1), &style.controlFrame.small)
+    EXPECT_EQ(style.GetCaptionHeight(ControlKind::Panel, CaptionKind::Normal, false), 23);
+    EXPECT_EQ(style.GetCaptionHeight(ControlKind::Panel, CaptionKind::Normal, true), 20);
+    EXPECT_EQ(style.GetCaptionVariant(ControlKind::Panel, CaptionKind::Normal), &style.panelFrame.normal);
+    EXPECT_EQ(style.GetCaptionVariant(ControlKind::Display, CaptionKind::Small), &style.controlFrame.small)
         << "displays use the control frame";
     for (int32_t kind : {0, 1, 2, 3, 4})
-        EXPECT_EQ(style.GetCaptionVariant(ControlKind::Static, kind), nullptr)
+        EXPECT_EQ(style.GetCaptionVariant(ControlKind::Static, CaptionKind(kind)), nullptr)
             << "a static control has no caption " << kind;
-    EXPECT_EQ(style.GetCaptionVariant(ControlKind::Panel, 4), nullptr);
-    EXPECT_EQ(style.GetCaptionVariant(static_cast<ControlKind>(25), 2), nullptr);
+    EXPECT_EQ(style.GetCaptionVariant(ControlKind::Panel, CaptionKind(4)), nullptr);
+    EXPECT_EQ(style.GetCaptionVariant(static_cast<ControlKind>(25), CaptionKind::Normal), nullptr);
 
-    YControl& panel = Control(ControlKind::Panel, 2);
+    YControl& panel = Control(ControlKind::Panel, CaptionKind::Normal);
     YRect rect{0, 5, 99, 59};
     style.AdjustRectForCaption(&panel, rect);
     EXPECT_EQ(rect, (YRect{0, 23, 99, 59}));
@@ -69,7 +69,7 @@ TEST_F(GeometryTest, CaptionHeightsAndTheCaptionBand)
 
     // Without a caption kind the rectangle stays and the caption test takes the type's border.
     SetBorders(3, 2, 5);
-    YControl& plain = Control(ControlKind::Panel, 0);
+    YControl& plain = Control(ControlKind::Panel, CaptionKind::None);
     style.AdjustRectForCaption(&plain, rect);
     EXPECT_EQ(rect.y0, 20);
     EXPECT_TRUE(style.IsInCaption(&plain, YPoint{0, 4}));
@@ -79,12 +79,12 @@ TEST_F(GeometryTest, CaptionHeightsAndTheCaptionBand)
 TEST_F(GeometryTest, CaptionSizes)
 {
     SetBorders(3, 2, 5);
-    YControl& panel = Control(ControlKind::Panel, 2);
+    YControl& panel = Control(ControlKind::Panel, CaptionKind::Normal);
     EXPECT_EQ(style.GetCaptionSize(&panel), (YPoint{0, 25})) << "the caption and the border below it";
     style.panelFrame.normal.backgroundUnderCaption = 1;
     EXPECT_EQ(style.GetCaptionSize(&panel), (YPoint{0, 20}));
     EXPECT_EQ(style.YTexturedStylesBase::GetCaptionSize(&panel), (YPoint{0, 23}));
-    panel.CaptionType = 0;
+    panel.CaptionType = CaptionKind::None;
     EXPECT_EQ(style.GetCaptionSize(&panel), (YPoint{0, 10}));
     EXPECT_EQ(style.YTexturedStylesBase::GetCaptionSize(&panel), (YPoint{0, 10}));
 }
@@ -135,7 +135,7 @@ TEST_F(GeometryTest, ContentRectsMoveWithTheOffsetAndThePressedButton)
     style.controlTypeStyles[8].contentOffsetX = 1;
     style.button.contentMoveX = 1;
     style.button.contentMoveY = 1;
-    YControl& button = Control(ControlKind::Button, 0, {40, 20});
+    YControl& button = Control(ControlKind::Button, CaptionKind::None, {40, 20});
     YRect frame, content;
     style.GetContentRects(&button, frame, content);
     EXPECT_EQ(frame, (YRect{3, 3, 38, 16}));
@@ -151,7 +151,7 @@ TEST_F(GeometryTest, ContentRectsMoveWithTheOffsetAndThePressedButton)
     // type's second variant (the same borders here); a window-frame panel uses the window
     // metrics for both.
     SetBorders(3, 2, 2);
-    YControl& panel = Control(ControlKind::Panel, 2, {100, 60});
+    YControl& panel = Control(ControlKind::Panel, CaptionKind::Normal, {100, 60});
     style.GetContentRects(&panel, frame, content);
     EXPECT_EQ(frame, (YRect{2, 23, 97, 57}));
     EXPECT_EQ(content, frame);
@@ -181,7 +181,7 @@ TEST_F(GeometryTest, KnobContentRectsAndOuterSizes)
     face.naturalWidth = 80;
     face.naturalHeight = 80;
     SetBorders(14, 2, 2);
-    YControl& knob = Control(ControlKind::Knob, 0, {100, 60});
+    YControl& knob = Control(ControlKind::Knob, CaptionKind::None, {100, 60});
 
     struct Case {
         uint8_t valueButton;
@@ -216,7 +216,7 @@ TEST_F(GeometryTest, OuterSizes)
     style.hScrollBar.barSize = 14;
     style.hScrollBar.image.images[StateNormal].shape.width = 10;
     style.hScrollBar.image.images[StateNormal].shape.height = 10;
-    YControl& bar = Control(ControlKind::HScrollBar, 2);
+    YControl& bar = Control(ControlKind::HScrollBar, CaptionKind::Normal);
     EXPECT_EQ(style.GetOuterSize(&bar, YPoint{0, 0}, false), (YPoint{14, 14}));
     EXPECT_EQ(style.GetOuterSize(&bar, YPoint{30, 2}, false), (YPoint{30, 14}));
 
@@ -229,9 +229,9 @@ TEST_F(GeometryTest, OuterSizes)
 
     // A panel: borders on both sides, the caption above and one border below.
     SetBorders(3, 2, 4);
-    YControl& panel = Control(ControlKind::Panel, 2);
+    YControl& panel = Control(ControlKind::Panel, CaptionKind::Normal);
     EXPECT_EQ(style.GetOuterSize(&panel, YPoint{10, 10}, false), (YPoint{14, 37}));
-    panel.CaptionType = 0;
+    panel.CaptionType = CaptionKind::None;
     EXPECT_EQ(style.GetOuterSize(&panel, YPoint{10, 10}, false), (YPoint{14, 18}));
 }
 

@@ -131,9 +131,9 @@ static void PaintKnobTexts(YTexturedStyles& style, KnobRecord& record, YDrawer& 
     drawer.SetClip(saved);
 }
 
-void YTexturedStyles::PaintKnob(KnobRecord& record, YDrawer& drawer, YControl& control, uint8_t state)
+void YTexturedStyles::PaintKnob(KnobRecord& record, YDrawer& drawer, YControl& control, const ControlElement& element)
 {
-    const ControlElement element = control.Described();
+    const uint8_t state = element.drawState;
     const double v = element.value ? Position(*element.value) : 0.0;
     const YPoint extent = control.GetEffectiveSize();
     const int64_t w = extent.x, h = extent.y;
@@ -251,11 +251,11 @@ YRect YTexturedStyles::GetVTrackerRect(YControl* control)
     return SelectorGeometry(vTracker, whole, allowed, least).valueButton;
 }
 
-bool YTexturedStyles::PaintVTracker(YControl& control, YDrawer& drawer, uint8_t state)
+bool YTexturedStyles::PaintVTracker(YControl& control, const ControlElement& element, YDrawer& drawer)
 {
+    const uint8_t state = element.drawState;
     const YPoint extent = control.GetEffectiveSize();
     const YRect rect{0, 0, Clamp32(int64_t(extent.x) - 1), Clamp32(int64_t(extent.y) - 1)};
-    const ControlElement element = control.Described();
     SelectorPaint paint;
     if (element.value && element.maximum) {
         paint.first = *element.value;

@@ -98,7 +98,7 @@ protected:
         YBitmap target(60, 40);
         target.Fill(Background);
         YDrawerToYBitmap canvas(&target);
-        EXPECT_TRUE(style.PaintControl(&knob, canvas));
+        EXPECT_TRUE(style.PaintControl(&knob, knob.Described(), canvas).paintFollows);
         return target;
     }
 
@@ -155,7 +155,7 @@ TEST_F(KnobPaintingTest, TheLabelTakesTheUpperHalfAndTheValueTheLowerAtAlpha180)
     auto knob = Knob(7, "Cut");
     RecordingDrawer drawer;
     drawer.fonts[StyleFont::Normal] = style.GetFont(StyleFont::Normal, knob.get(), 1);
-    EXPECT_TRUE(style.PaintControl(knob.get(), drawer));
+    EXPECT_TRUE(style.PaintControl(knob.get(), knob->Described(), drawer).paintFollows);
     auto texts = drawer.Of("AlignedTextOutDirect");
     ASSERT_EQ(texts.size(), 2u);
     YRect frame = NoRect, content = NoRect;
@@ -228,7 +228,7 @@ TEST_F(KnobPaintingTest, TheVerticalSliderFillsFromTheBottomToItsValue)
     YBitmap target(30, 100);
     target.Fill(Background);
     YDrawerToYBitmap canvas(&target);
-    EXPECT_FALSE(style.PaintControl(&vertical, canvas));
+    EXPECT_FALSE(style.PaintControl(&vertical, vertical.Described(), canvas).paintFollows);
     EXPECT_EQ(target.At(15, 10), 0xFF112233u);
     EXPECT_EQ(target.At(15, 32), 0xFF112233u);
     EXPECT_EQ(target.At(15, 33), 0xFF665544u);

@@ -77,12 +77,12 @@ static KnobRecord& ChooseKnob(YTexturedStyles& style, ControlKind kind, ControlK
 }
 
 // The frame, then the caption text of a control with a caption.
-static void PaintFramed(YTexturedStyles& style, CaptionFrame& frame, YControl& control, YDrawer& drawer,
-                        const YRect& rect, uint8_t state)
+static void PaintFramed(YTexturedStyles& style, CaptionFrame& frame, YControl& control, const ControlElement& element,
+                        YDrawer& drawer, const YRect& rect)
 {
-    frame.Paint(control, drawer, rect, state);
-    if (frame.GetVariant(control.CaptionType) != nullptr)
-        PaintCaption(style, control, drawer);
+    frame.Paint(control, element.caption, drawer, rect, element.drawState);
+    if (frame.GetVariant(element.caption) != nullptr)
+        PaintCaption(style, control, element.caption, drawer);
 }
 
 // The bar filled from 0 to the value's fraction of the range; no pointer.
@@ -145,26 +145,26 @@ YRect YTexturedStyles::GetCheckBoxMarkRect(const ControlElement& box, const YRec
     return YRect{Clamp32(left), Clamp32(top), Clamp32(left + w - 1), Clamp32(top + h - 1)};
 }
 
-bool YTexturedStyles::PaintControl(YControl* control, YDrawer& drawer)
+ControlPaint YTexturedStyles::PaintControl(YControl* control, const ControlElement& element, YDrawer& drawer)
 {
     const YRect rect = PaintRect(*control);
-    const uint8_t state = control->GetDrawState();
-    switch (control->Kind()) {
+    const uint8_t state = element.drawState;
+    switch (element.kind) {
     case ControlKind::Window:
-        PaintFramed(*this, windowFrame, *control, drawer, rect, state);
+        PaintFramed(*this, windowFrame, *control, element, drawer, rect);
         PaintSizeGrip(*this, *control, drawer, rect);
         break;
-    case ControlKind::Panel: PaintFramed(*this, panelFrame, *control, drawer, rect, state); break;
-    case ControlKind::Control: PaintFramed(*this, controlFrame, *control, drawer, rect, state); break;
-    case ControlKind::Edit: PaintFramed(*this, editFrame, *control, drawer, rect, state); break;
-    case ControlKind::Menu: PaintFramed(*this, menuFrame, *control, drawer, rect, state); break;
+    case ControlKind::Panel: PaintFramed(*this, panelFrame, *control, element, drawer, rect); break;
+    case ControlKind::Control: PaintFramed(*this, controlFrame, *control, element, drawer, rect); break;
+    case ControlKind::Edit: PaintFramed(*this, editFrame, *control, element, drawer, rect); break;
+    case ControlKind::Menu: PaintFramed(*this, menuFrame, *control, element, drawer, rect); break;
     case ControlKind::Display:
         if (displayChoice != nullptr)
-            PaintFramed(*this, *displayChoice, *control, drawer, rect, state);
+            PaintFramed(*this, *displayChoice, *control, element, drawer, rect);
         break;
     case ControlKind::Editor:
         if (editorChoice != nullptr)
-            PaintFramed(*this, *editorChoice, *control, drawer, rect, state);
+            PaintFramed(*this, *editorChoice, *control, element, drawer, rect);
         break;
     case ControlKind::Button: button.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
     case ControlKind::CaptionButton:
@@ -182,36 +182,35 @@ bool YTexturedStyles::PaintControl(YControl* control, YDrawer& drawer)
     case ControlKind::TabSet: tabSet.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
     case ControlKind::MenuBar: menuBar.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
     case ControlKind::HScrollBar:
-    case ControlKind::VScrollBar: PaintScrollBar(*control, drawer, rect, state); break;
-    case ControlKind::ProgressBar: PaintProgressBar(*this, *control, control->Described(), drawer, rect, state); break;
-    case ControlKind::Tracker: return PaintTracker(*control, drawer, rect, state);
-    case ControlKind::CheckBox: PaintCheckBox(*this, *control, control->Described(), drawer, rect, state); break;
-    case ControlKind::VTracker: return PaintVTracker(*control, drawer, state);
+    case ControlKind::VScrollBar: return ControlPaint{.thumb = PaintScrollBar(*control, element, drawer, rect)};
+    case ControlKind::ProgressBar: PaintProgressBar(*this, *control, element, drawer, rect, state); break;
+    case ControlKind::Tracker:
+        return ControlPaint{.paintFollows = PaintTracker(*control, element, drawer, rect), .thumb = std::nullopt};
+    case ControlKind::CheckBox: PaintCheckBox(*this, *control, element, drawer, rect, state); break;
+    case ControlKind::VTracker:
+        return ControlPaint{.paintFollows = PaintVTracker(*control, element, drawer), .thumb = std::nullopt};
     case ControlKind::Rotator:
     case ControlKind::Knob:
-        PaintKnob(ChooseKnob(*this, control->Kind(), control->GetEnclosingPanelType()), drawer, *control, state);
+        PaintKnob(ChooseKnob(*this, element.kind, element.panelKind), drawer, *control, element);
         break;
     default: break;  // no background: empty, nobackground, static, and the types above
     }
-    return true;
+    return ControlPaint{};
 }
 
-void YTexturedStyles::UpdateInversion(YControl* control)
+std::optional<bool> YTexturedStyles::GetContentInversion(const ControlElement& element)
 {
     // The caption panel and its text area take the caption's inversion from the caption painter.
-    if (control->CaptionStrip)
-        return;
-    const int32_t type = KindNumber(control->ControlType);
-    const ControlKind kind = control->Kind();
+    if (element.captionStrip)
+        return std::nullopt;
+    const int32_t type = KindNumber(element.kind);
     StateImageSet* set = nullptr;
-    if (kind == ControlKind::Rotator || kind == ControlKind::Knob)
-        set = &ChooseKnob(*this, kind, control->GetEnclosingPanelType()).valueButton;
+    if (element.kind == ControlKind::Rotator || element.kind == ControlKind::Knob)
+        set = &ChooseKnob(*this, element.kind, element.panelKind).valueButton;
     else if (type >= 0 && type < StyleControlTypeCount)
         set = controlTypeStyles[type].background;
-    if (set == nullptr) {
-        control->InvertedContent = control->Parent != nullptr && control->Parent->InvertedContent;
-        return;
-    }
+    if (set == nullptr)
+        return element.parentInverted;
     uint8_t alpha = 0;
-    ApplyInversion(set->Choose(control->GetDrawState(), alpha), *control);
+    return ContentInversion(set->Choose(element.drawState, alpha), element.colorize, element.parentInverted, *this);
 }

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -161,7 +162,7 @@ TEST_F(PaintingTest, ControlTypesPaintTheirRecords)
     };
     for (const Case& c : cases) {
         drawer.calls.clear();
-        EXPECT_TRUE(style.PaintControl(&Control(c.type), drawer));
+        EXPECT_TRUE(style.PaintControl(&Control(c.type), Control(c.type).Described(), drawer).paintFollows);
         EXPECT_EQ(Colors(drawer), c.colors) << "type " << KindNumber(c.type);
     }
 }
@@ -185,7 +186,7 @@ TEST_F(PaintingTest, ProgressBarsFillToTheirFraction)
         YBitmap target(100, 10);
         target.Fill(0xFF000000u);
         YDrawerToYBitmap canvas(&target);
-        EXPECT_TRUE(style.PaintControl(&bar, canvas)) << c.value;
+        EXPECT_TRUE(style.PaintControl(&bar, bar.Described(), canvas).paintFollows) << c.value;
         for (int32_t x : {0, 36, 37, 98, 99}) {
             const YColor expected = x <= c.lastFilled ? 0xFFA20000u : 0xFFA10000u;
             EXPECT_EQ(target.At(x, 5), expected) << "value " << c.value << " at x " << x;
@@ -200,13 +201,13 @@ TEST_F(PaintingTest, ButtonStatesAndTheirAlphas)
     YControl& button = Control(ControlKind::Button);
     button.Flags.Set(ControlFlag::ShowsPressedState, true);
     button.Flags.Set(ControlFlag::LeftPressed, true);
-    style.PaintControl(&button, drawer);
+    style.PaintControl(&button, button.Described(), drawer);
     EXPECT_EQ(Colors(drawer), (std::vector<YColor>{0xFF410000}));
 
     // Disabled without a disabled image: the normal image at the disabled alpha.
     drawer.calls.clear();
     button.Flags.Set(ControlFlag::Enabled, false);
-    style.PaintControl(&button, drawer);
+    style.PaintControl(&button, button.Described(), drawer);
     EXPECT_EQ(Colors(drawer), (std::vector<YColor>{0x80400000}));
 }
 
@@ -215,7 +216,7 @@ TEST_F(PaintingTest, WindowSizeGrip)
     Read();
     window.ControlType = ControlKind::Window;
     TriangleDrawer grip;
-    style.PaintControl(&window, grip);
+    style.PaintControl(&window, window.Described(), grip);
     ASSERT_EQ(grip.triangles.size(), 1u);
     EXPECT_EQ(grip.Of("FillTriangle")[0].color, 0xFF000000u);
     EXPECT_EQ(grip.Of("FillTriangle")[0].mode, BlendMode::AlphaBlend);
@@ -225,12 +226,12 @@ TEST_F(PaintingTest, WindowSizeGrip)
     grip.calls.clear();
     window.Flags.Set(ControlFlag::ResizableX, false);
     window.Flags.Set(ControlFlag::ResizableY, false);
-    style.PaintControl(&window, grip);
+    style.PaintControl(&window, window.Described(), grip);
     EXPECT_EQ(grip.Count("FillTriangle"), 0) << "a window of fixed size has no grip";
 
     grip.calls.clear();
     YControl& panel = Control(ControlKind::Window, {200, 100});
-    style.PaintControl(&panel, grip);
+    style.PaintControl(&panel, panel.Described(), grip);
     EXPECT_EQ(grip.Count("FillTriangle"), 0) << "only a top-level window has one";
 }
 
@@ -240,22 +241,18 @@ TEST_F(PaintingTest, InversionFromTheBackground)
     // A control without a background takes its parent's flag.
     YControl& label = Control(ControlKind::Static);
     window.InvertedContent = true;
-    style.UpdateInversion(&label);
-    EXPECT_TRUE(label.InvertedContent);
+    EXPECT_EQ(style.GetContentInversion(label.Described()), true);
     window.InvertedContent = false;
-    style.UpdateInversion(&label);
-    EXPECT_FALSE(label.InvertedContent);
+    EXPECT_EQ(style.GetContentInversion(label.Described()), false);
 
     YControl& button = Control(ControlKind::Button);
-    style.UpdateInversion(&button);
-    EXPECT_TRUE(button.InvertedContent);
+    EXPECT_EQ(style.GetContentInversion(button.Described()), true);
 
     // The caption strip keeps the flag the caption painter gives it.
     YControl& strip = Control(ControlKind::Static);
     strip.CaptionStrip = true;
-    strip.InvertedContent = true;
-    style.UpdateInversion(&strip);
-    EXPECT_TRUE(strip.InvertedContent);
+    window.InvertedContent = true;
+    EXPECT_EQ(style.GetContentInversion(strip.Described()), std::nullopt);
 }
 
 // A pressed control of a type with "invertclicked" swaps its colour set; the flag counts only
@@ -266,7 +263,7 @@ TEST_F(PaintingTest, PressedControlsOfAnInvertClickedTypeSwapTheirColours)
     Read();
     YControl& button = Control(ControlKind::Button);
     YControl& panel = Control(ControlKind::Control);
-    const uint8_t E = StyleDrawEnabled, EP = StyleDrawEnabled | StyleDrawPressed;
+    const uint8_t E = DrawState(DrawStateFlag::Enabled), EP = DrawStateFlag::Enabled | DrawStateFlag::Pressed;
     const struct {
         YControl* control;
         bool invertedContent;
@@ -304,7 +301,7 @@ TEST_F(PaintingTest, FontsAreUpperCaseWhenTheStyleAndTheControlAgree)
     };
     for (const auto& c : cases) {
         style.resources.enableUpperCase = c.enabled;
-        YFont* font = style.GetFont(StyleFont::Bold, c.control, StyleDrawEnabled);
+        YFont* font = style.GetFont(StyleFont::Bold, c.control, DrawState(DrawStateFlag::Enabled));
         ASSERT_EQ(font, &style.resources.fonts[StyleNumber(StyleFont::Bold)]);
         EXPECT_EQ(font->upperCase, c.upperCase) << c.enabled << " " << (c.control == &lower);
     }
@@ -333,9 +330,8 @@ TEST_F(PaintingTest, KnobsTakeTheInversionOfTheirPanelsVariant)
         YControl& panel = Control(c.panelType);
         YControl* control = new YControl(&panel, YString("knob"));  // the panel owns it
         control->ControlType = ControlKind::Knob;
-        style.UpdateInversion(control);
-        EXPECT_EQ(control->InvertedContent, c.inverted) << KindNumber(c.panelType);
-        EXPECT_TRUE(style.PaintControl(control, drawer));
+        EXPECT_EQ(style.GetContentInversion(control->Described()), c.inverted) << KindNumber(c.panelType);
+        EXPECT_TRUE(style.PaintControl(control, control->Described(), drawer).paintFollows);
     }
     EXPECT_TRUE(drawer.calls.empty()) << "knobs are painted by the knob control's part of the style";
 }
@@ -348,36 +344,33 @@ TEST_F(PaintingTest, ListAndMenuItems)
         ControlKind type;
         ElementState state;
         std::vector<YColor> colors;
-        bool inverted;  // the saved flag is false, the parent's true
+        std::optional<bool> inverted;  // the parent's is true; empty: the list's own
     };
-    const ElementState E = ElementState::Enabled, S = ElementState::Selected, C = ElementState::Current;
+    const ElementState E = ElementFlag::Enabled, S = ElementFlag::Selected, C = ElementFlag::Current;
     const Case cases[] = {
         {ControlKind::Control, E | S | C, {0xFF710000, 0xFF700000}, true},  // the selected item, the selector on top
         {ControlKind::Control, E | S, {0xFF710000}, true},
         {ControlKind::Control, E | C, {0xFF700000}, true},  // the inversion follows the selected item's look
-        {ControlKind::Control, E, {}, false},               // nothing painted: the saved flag
+        {ControlKind::Control, E, {}, std::nullopt},        // nothing painted: the list's own
         {ControlKind::Menu, E | S | C, {0xFF810000, 0xFF800000}, false},
     };
     for (const Case& c : cases) {
         YControl& list = Control(c.type);
         window.InvertedContent = true;
-        list.SavedInvertedContent = false;
         drawer.calls.clear();
-        style.PaintListItem(&list, drawer, row, c.state);
+        EXPECT_EQ(style.PaintListItem(&list, drawer, row, c.state).inverted, c.inverted) << int(c.state);
         EXPECT_EQ(Colors(drawer), c.colors) << int(c.state);
-        EXPECT_EQ(list.InvertedContent, c.inverted) << int(c.state);
     }
 
     // An item without the enabled flag uses the disabled images at the disabled alpha; a
-    // disabled list's selected item follows the parent through the saved flag.
+    // disabled list's selected item follows its surroundings: the list's own inversion, not its
+    // parent's.
     YControl& list = Control(ControlKind::Control);
     list.Flags.Set(ControlFlag::Enabled, false);
-    list.SavedInvertedContent = false;
     window.InvertedContent = true;
     drawer.calls.clear();
-    style.PaintListItem(&list, drawer, row, S);
+    EXPECT_EQ(style.PaintListItem(&list, drawer, row, S).inverted, std::nullopt);
     EXPECT_EQ(Colors(drawer), (std::vector<YColor>{0xFF720000}));
-    EXPECT_FALSE(list.InvertedContent);
 }
 
 TEST_F(PaintingTest, TabMenuBarItemsAndSplitters)
@@ -385,15 +378,15 @@ TEST_F(PaintingTest, TabMenuBarItemsAndSplitters)
     Read();
     YControl& tabs = Control(ControlKind::TabSet);
     const YRect rect{0, 0, 19, 9};
-    style.PaintTabItem(&tabs, drawer, rect, ElementState::Selected);
-    style.PaintTabItem(&tabs, drawer, rect, ElementState::None);
-    style.PaintMenuBarItem(&tabs, drawer, rect, ElementState::Enabled);
-    style.PaintMenuBarItem(&tabs, drawer, rect, ElementState::None);
-    style.PaintSplitter(&tabs, drawer, rect, 2, ElementState::None);
-    style.PaintSplitter(&tabs, drawer, rect, 1, ElementState::None);
-    style.PaintSplitter(&tabs, drawer, rect, 1, ElementState::Pressed);
-    drawer.state = DrawStateEnabled | DrawStatePressed;
-    style.PaintSplitter(&tabs, drawer, rect, 1, ElementState::None);
+    style.PaintTabItem(&tabs, drawer, rect, ElementFlag::Selected);
+    style.PaintTabItem(&tabs, drawer, rect, ElementState());
+    style.PaintMenuBarItem(&tabs, drawer, rect, ElementFlag::Enabled);
+    style.PaintMenuBarItem(&tabs, drawer, rect, ElementState());
+    style.PaintSplitter(&tabs, drawer, rect, 2, ElementState());
+    style.PaintSplitter(&tabs, drawer, rect, 1, ElementState());
+    style.PaintSplitter(&tabs, drawer, rect, 1, ElementFlag::Pressed);
+    drawer.state = DrawStateFlag::Enabled | DrawStateFlag::Pressed;
+    style.PaintSplitter(&tabs, drawer, rect, 1, ElementState());
     EXPECT_EQ(Colors(drawer), (std::vector<YColor>{0xFF520000, 0xFF510000, 0xFF610000, 0xFF620000, 0xFF900000,
                                                    0xFF910000, 0xFF920000, 0xFF910000}));
 }
@@ -433,7 +426,7 @@ TEST_F(PaintingTest, TreeExpandersAndLines)
     YControl& tree = Control(ControlKind::Control);
     const YRect node{0, 0, 10, 10};  // radius 11 / 2 - 2 = 3 around (5, 5)
 
-    style.PaintTreeExpander(&tree, drawer, node, 5, 6, ElementState::None);
+    style.PaintTreeExpander(&tree, drawer, node, 5, 6, ElementState());
     ASSERT_EQ(drawer.calls.size(), 4u);
     EXPECT_EQ(drawer.calls[0].op, "FillCircle");
     EXPECT_EQ(drawer.calls[0].value, 3);
@@ -448,15 +441,15 @@ TEST_F(PaintingTest, TreeExpandersAndLines)
 
     // Open: the same disc with a minus, so the state shows by shape.
     drawer.calls.clear();
-    style.PaintTreeExpander(&tree, drawer, node, 5, 6, ElementState::Open);
+    style.PaintTreeExpander(&tree, drawer, node, 5, 6, ElementFlag::Open);
     EXPECT_EQ(Colors(drawer), (std::vector<YColor>{black, black, white}));
     const auto minus = drawer.Of("Line");
     ASSERT_EQ(minus.size(), 1u);
     EXPECT_EQ(minus[0].rect, (YRect{3, 6, 7, 6}));
 
     drawer.calls.clear();
-    style.PaintTreeExpander(&tree, drawer, YRect{0, 0, 4, 4}, 2, 2, ElementState::None);
-    style.PaintTreeExpander(&tree, drawer, YRect{10, 0, 0, 10}, 2, 2, ElementState::Open);
+    style.PaintTreeExpander(&tree, drawer, YRect{0, 0, 4, 4}, 2, 2, ElementState());
+    style.PaintTreeExpander(&tree, drawer, YRect{10, 0, 0, 10}, 2, 2, ElementFlag::Open);
     EXPECT_TRUE(drawer.calls.empty()) << "a node with a radius below 1 draws nothing";
 
     style.PaintTreeLine(&tree, drawer, 1, 2, 3, 4);
@@ -504,7 +497,7 @@ protected:
         YBitmap target(60, 20);
         target.Fill(0xFF000000u);
         YDrawerToYBitmap canvas(&target);
-        EXPECT_TRUE(style.PaintControl(&box, canvas));
+        EXPECT_TRUE(style.PaintControl(&box, box.Described(), canvas).paintFollows);
         return target;
     }
     YCheckBox* NewBox(int8_t state, uint8_t flags = 0)
@@ -564,7 +557,7 @@ TEST_F(CheckBoxPaintingTest, AnOwnImageReplacesTheMarkAndAStateOutOfRangeIsNotDr
     box->SetStateImage(1, MakeTextPainter(YString(), &wide, 0, 0));
     RecordingDrawer recorder;
     box->Size = YPoint{60, 20};
-    style.PaintControl(box, recorder);
+    style.PaintControl(box, box->Described(), recorder);
     const std::vector<YColor> colors = Colors(recorder);
     EXPECT_EQ(std::count(colors.begin(), colors.end(), 0xFFB20000u), 0) << "no style mark";
     bool maskDrawn = false;

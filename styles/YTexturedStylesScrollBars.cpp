@@ -13,11 +13,6 @@
 
 namespace {
 
-bool IsHorizontalBar(const YControl& control)
-{
-    return control.Kind() == ControlKind::HScrollBar;
-}
-
 // A parent whose shape colour has no channel of 128 or more is dark.
 bool OverDarkParent(YControl& control)
 {
@@ -36,26 +31,26 @@ ScrollBarHit YTexturedStyles::HitTestScrollBar(const ScrollBarElement& bar, int6
     return ScrollBarHit{ScrollBarPartAt(bar, arrow, along), arrow};
 }
 
-void YTexturedStyles::PaintScrollBar(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t state)
+std::optional<ThumbSpan> YTexturedStyles::PaintScrollBar(YControl& control, const ControlElement& element,
+                                                         YDrawer& drawer, const YRect& rect)
 {
-    const bool horizontal = IsHorizontalBar(control);
+    const uint8_t state = element.drawState;
+    const bool horizontal = element.kind == ControlKind::HScrollBar;
     ScrollBarRecord& record = horizontal ? hScrollBar : vScrollBar;
     const bool dark = OverDarkParent(control);
     StateImageSet& track = dark ? record.imageDark : record.image;
     StateImageSet& thumb = dark ? record.locatorDark : record.locator;
     track.Paint(control, drawer, rect, state, LayerDrawing::Layout);
-    const ControlElement element = control.Described();
     if (!element.scrollRange)
-        return;  // a control of the type that is no scroll bar has no thumb
+        return std::nullopt;  // a control of the type that is no scroll bar has no thumb
     const ThumbSpan placed = horizontal
                                  ? PlaceScrollBarThumb(*element.scrollRange, record.arrowSizeX, record.minLocatorX)
                                  : PlaceScrollBarThumb(*element.scrollRange, record.arrowSizeY, record.minLocatorY);
-    if (element.paintedThumb != nullptr)
-        *element.paintedThumb = placed;
     // A bar whose page holds its whole range shows only its (disabled) track and arrows.
     if (!HasSomethingToScroll(*element.scrollRange))
-        return;
+        return placed;
     thumb.Paint(control, drawer,
                 horizontal ? YRect{placed.start, 0, placed.end, rect.y1} : YRect{0, placed.start, rect.x1, placed.end},
                 state, LayerDrawing::Layout);
+    return placed;
 }

@@ -85,17 +85,19 @@ TEST_F(ScrollBarStyleTest, TheTrackThenTheThumbFromTheOrientationsRecord)
     // Horizontal: arrows of 15, a 69-pixel track, the thumb over its second quarter to its third.
     YScrollBar& horizontal = Bar(ScrollOrientation::Horizontal);
     style.resources.colors[StyleNumber(StyleColor::Shape)] = 0xFF808080;
-    EXPECT_TRUE(style.PaintControl(&horizontal, drawer));
+    const ControlPaint across = style.PaintControl(&horizontal, horizontal.Described(), drawer);
+    EXPECT_TRUE(across.paintFollows);
     ASSERT_EQ(Fills().size(), 2u);
     EXPECT_EQ(Fills()[0].first, 0xFFA00000u);
     EXPECT_EQ(Fills()[1].first, 0xFFA10000u);
-    EXPECT_EQ(horizontal.GetThumbStart(), 32);
-    EXPECT_EQ(horizontal.GetThumbEnd(), 67);
+    ASSERT_TRUE(across.thumb);
+    EXPECT_EQ(across.thumb->start, 32);
+    EXPECT_EQ(across.thumb->end, 67);
 
     // Vertical: arrows of 20, a 59-pixel track.
     drawer.calls.clear();
     YScrollBar& vertical = Bar(ScrollOrientation::Vertical);
-    style.PaintControl(&vertical, drawer);
+    vertical.PaintBackground(drawer);  // the bar keeps the thumb its style placed
     ASSERT_EQ(Fills().size(), 2u);
     EXPECT_EQ(Fills()[0].first, 0xFFB00000u);
     EXPECT_EQ(Fills()[1].first, 0xFFB10000u);
@@ -120,7 +122,7 @@ TEST_F(ScrollBarStyleTest, ADarkParentPaintsTheDarkSetsAndTheirCopies)
     for (const Case& c : cases) {
         style.resources.colors[StyleNumber(StyleColor::Shape)] = c.shape;
         drawer.calls.clear();
-        style.PaintControl(c.bar, drawer);
+        style.PaintControl(c.bar, c.bar->Described(), drawer);
         ASSERT_EQ(Fills().size(), 2u);
         EXPECT_EQ(Fills()[0].first, c.track) << std::hex << c.shape;
         EXPECT_EQ(Fills()[1].first, c.thumb) << std::hex << c.shape;
@@ -132,8 +134,8 @@ TEST_F(ScrollBarStyleTest, InputAndCursorUseTheArrowOfTheBarsOrientation)
     using namespace controlinternals;
     YScrollBar& horizontal = Bar(ScrollOrientation::Horizontal);
     YScrollBar& vertical = Bar(ScrollOrientation::Vertical);
-    style.PaintControl(&horizontal, drawer);
-    style.PaintControl(&vertical, drawer);
+    horizontal.PaintBackground(drawer);
+    vertical.PaintBackground(drawer);
     StyleCursor* own = nullptr;
     EXPECT_EQ(horizontal.GetCursorAt(YPoint{17, 8}, own), CursorArrow);
     EXPECT_EQ(vertical.GetCursorAt(YPoint{8, 17}, own), CursorLink);

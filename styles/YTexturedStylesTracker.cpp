@@ -182,9 +182,9 @@ static TrackerTextPlace PlaceTrackerText(YControl& control, YDrawer& drawer, con
     return place;
 }
 
-bool YTexturedStyles::PaintTracker(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t state)
+bool YTexturedStyles::PaintTracker(YControl& control, const ControlElement& element, YDrawer& drawer, const YRect& rect)
 {
-    const ControlElement element = control.Described();
+    const uint8_t state = element.drawState;
     SelectorPaint paint;
     TrackerValues(element, paint);
     paint.drawState = state;
@@ -223,7 +223,8 @@ bool YTexturedStyles::PaintTracker(YControl& control, YDrawer& drawer, const YRe
     if (tracker.valueButtonOn != 0) {
         const YRect plate{Clamp32(int64_t(place.area.x0) - ScaleX(2)), rect.y0,
                           Clamp32(int64_t(place.area.x1) + ScaleX(2)), rect.y1};
-        tracker.valueButton.Paint(paint.colorize, drawer, plate, DrawStateEnabled, LayerDrawing::Layout);
+        tracker.valueButton.Paint(paint.colorize, drawer, plate, DrawState(DrawStateFlag::Enabled),
+                                  LayerDrawing::Layout);
         // The plate would hide a range's bar: the bar runs on along the plate's bottom edge,
         // under the text, between the handles' places.
         if (paint.twoValues) {

@@ -183,7 +183,8 @@ TEST_F(TrackerStyleTest, TrackersPaintTrackFillAndOnePointerPerValue)
         YBitmap target(200, 20);
         target.Fill(0xFF000000u);
         YDrawerToYBitmap canvas(&target);
-        EXPECT_FALSE(style.PaintControl(&t, canvas)) << c.name << ": the control painted before the pointer";
+        EXPECT_FALSE(style.PaintControl(&t, t.Described(), canvas).paintFollows)
+            << c.name << ": the control painted before the pointer";
         for (int32_t p : c.pointers) {
             if (p >= 0) {
                 EXPECT_EQ(target.At(p, 10), 0xFFB40000u) << c.name << " pointer at " << p;
@@ -205,14 +206,14 @@ TEST_F(TrackerStyleTest, TrackersPaintTrackFillAndOnePointerPerValue)
     YBitmap target(200, 20);
     target.Fill(0xFF000000u);
     YDrawerToYBitmap canvas(&target);
-    EXPECT_TRUE(style.PaintControl(&empty, canvas));
+    EXPECT_TRUE(style.PaintControl(&empty, empty.Described(), canvas).paintFollows);
     for (int32_t x : {2, 100, 197})
         EXPECT_EQ(target.At(x, 10), 0xFFB20000u) << x;
     // The value box is painted where it is shown.
     YTracker& boxed = Tracker({200, 20}, Percent(100));
     boxed.ShowsValueBox = true;
     target.Fill(0xFF000000u);
-    style.PaintControl(&boxed, canvas);
+    style.PaintControl(&boxed, boxed.Described(), canvas);
     EXPECT_EQ(target.At(190, 2), 0xFFB30000u);
     EXPECT_EQ(target.At(131, 10), 0xFFB40000u) << "the value 1 at the track's end before the box";
 }
@@ -267,7 +268,7 @@ TEST_F(TrackerStyleTest, AnIntervalShowsItsTextInABoxBesideItsTrackAndBar)
         EXPECT_DOUBLE_EQ(t.GetValueAt(YPoint{start, 10}), 0.0);
         const int32_t a = start + int32_t(c.first * (end - start - 1));
         const int32_t b = start + int32_t(c.second * (end - start - 1));
-        EXPECT_FALSE(style.PaintControl(&t, canvas));
+        EXPECT_FALSE(style.PaintControl(&t, t.Described(), canvas).paintFollows);
         EXPECT_EQ(target.At(a, 10), 0xFFB40000u) << "the bottom pointer at " << a;
         EXPECT_EQ(target.At(b, 10), 0xFFB40000u) << "the top pointer at " << b;
         // A pointer 10 wide covers its centre - 5 .. + 4.
@@ -287,7 +288,7 @@ TEST_F(TrackerStyleTest, WithoutAPointerTheControlPaintsAfterTheStyle)
     YTracker& t = Tracker({200, 20}, Percent(50));
     YBitmap target(200, 20);
     YDrawerToYBitmap canvas(&target);
-    EXPECT_TRUE(style.PaintControl(&t, canvas));
+    EXPECT_TRUE(style.PaintControl(&t, t.Described(), canvas).paintFollows);
 }
 
 // The colorization toward main colour 3 and the opacity of a value control, with the metrics

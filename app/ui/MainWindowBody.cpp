@@ -116,7 +116,7 @@ void QuarriosMainWindow::BuildBody()
 
     bundlesPanel = new YPanel(pluginsPage, YString(u"PluginBundlesPanel"), PanelFrame::Shown);
     (new YSideLayout(pluginsPage, SideRight))->AddControl(bundlesPanel);
-    bundlesPanel->SetCaption(YString(u"Bundles"), 2);
+    bundlesPanel->SetCaption(YString(u"Bundles"), CaptionKind::Normal);
     CollapsedBinding expanded;
     expanded.own = false;
     expanded.value = &expanded.own;

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int32_t NormalCaption = 2;
 constexpr int32_t ButtonMinimumHeight = 24;
 constexpr int32_t ButtonBorder = 8;
 
@@ -72,7 +71,7 @@ OfflinePanel::OfflinePanel(Quarrios& owner, ScrollerContainer& page, const Setti
     YPanel* content = page.Inner;
     offlinePanel = new YPanel(content, YString(u"PluginOfflinePanel"), PanelFrame::Shown);
     (new YSideLayout(content, SideTop))->AddControl(offlinePanel);
-    offlinePanel->SetCaption(YString(u"Offline installation settings"), NormalCaption);
+    offlinePanel->SetCaption(YString(u"Offline installation settings"), CaptionKind::Normal);
     offlinePanel->SetVisible(true);
     offlinePanel->SetFlag(ControlFlag::collapsable, true);
     CollapsedBinding collapsed;

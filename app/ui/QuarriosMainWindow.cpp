@@ -227,7 +227,7 @@ bool QuarriosMainWindow::CloseOnceSettled()
 
 void QuarriosMainWindow::BuildCaption()
 {
-    SetCaptionType(3);
+    SetCaptionType(CaptionKind::Large);
     try {
         LoadImageFile(windowIcon, JoinPath(UserDataFolder, YString(u"ico.tga")));
         windowIcon.Resize(44, 44, 1);

@@ -35,8 +35,6 @@
 
 namespace {
 
-// Caption type "normal".
-constexpr int32_t NormalCaption = 2;
 constexpr int32_t SettingsPanelBorderY = 10;
 
 const char16_t* const VstFolderHelp =
@@ -161,7 +159,7 @@ SettingsPage::SettingsPage(Quarrios& owner, ScrollerContainer& page, SettingsPag
     settingsPanel = new YPanel(content, YString(u"PluginSettingsPanel"), PanelFrame::Shown);
     (new YSideLayout(content, SideTop))->AddControl(settingsPanel);
     settingsPanel->LayoutBorder.y = SettingsPanelBorderY;
-    settingsPanel->SetCaption(YString(u"Plugin settings"), NormalCaption);
+    settingsPanel->SetCaption(YString(u"Plugin settings"), CaptionKind::Normal);
     BuildFolderRows();
     BuildFormatsRow();
     BuildAdditionalRow();

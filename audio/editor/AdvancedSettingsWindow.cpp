@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int32_t NormalCaption = 2;
 constexpr int32_t MinimalClientWidth = 300;
 constexpr int32_t TransformGraphSize = 220;
 constexpr int32_t CompactPresetBar = 0;
@@ -160,7 +159,7 @@ YPanel* AddPanel(YControl& parent, const char* id, const char* caption, const ch
 {
     auto* panel = new YPanel(&parent, YString::FromLiteral(id), PanelFrame::Shown);
     (new YSideLayout(&parent, SideTop))->AddControl(panel);
-    panel->SetCaption(YString::FromLiteral(caption), NormalCaption);
+    panel->SetCaption(YString::FromLiteral(caption), CaptionKind::Normal);
     panel->SetHelpText(YString::FromLiteral(help));
     return panel;
 }
@@ -335,7 +334,7 @@ void AdvancedSettingsWindow::BuildTransformationsPanel()
 {
     auto* panel = new YPanel(this, YString("Transformations"), PanelFrame::Shown);
     SetClientControl(panel);
-    panel->SetCaption(YString("Transformations"), NormalCaption);
+    panel->SetCaption(YString("Transformations"), CaptionKind::Normal);
     panel->SetHelpText(YString::FromLiteral(TransformationsHelp));
     new YStackLayout(panel, StackHorizontal);
     panel->SetFlag(ControlFlag::collapsable, true);
@@ -361,7 +360,7 @@ EnvelopeEditor* AdvancedSettingsWindow::AddTransformEditor(YControl& panel, cons
     panel.Layouts[panel.Layouts.GetCount() - 1]->AddControl(graph);
     // A full caption bar: the "Enable" switch with its icon and text does not fit a control's
     // small caption.
-    graph->SetCaptionType(NormalCaption);
+    graph->SetCaptionType(CaptionKind::Normal);
     if (graph->editor != nullptr)
         graph->editor->SetFlag(ControlFlag::UseParentHelp, false);
     graph->OnChangeEvent.Connect(this, &AdvancedSettingsWindow::OnForwardToWindow);

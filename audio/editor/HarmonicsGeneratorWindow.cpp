@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr int32_t NormalCaption = 2;
-constexpr int32_t GraphCaption = 1;
 constexpr double AveragingWheelStep = 0.00025;
 constexpr double RandomizeFine = 0.1;
 
@@ -113,7 +111,7 @@ constinit KeywordSwitch<3> DetectionKeywords(HarmonicsAnalysisNames);
 YPanel* AddPanel(YControl& window, const char* id, const char* caption, const char* help)
 {
     auto* panel = new YPanel(&window, YString::FromLiteral(id), PanelFrame::Shown);
-    panel->SetCaption(YString::FromLiteral(caption), NormalCaption);
+    panel->SetCaption(YString::FromLiteral(caption), CaptionKind::Normal);
     panel->SetHelpText(YString::FromLiteral(help));
     return panel;
 }
@@ -207,7 +205,7 @@ HarmonicsGeneratorWindow::HarmonicsGeneratorWindow(YSignalGenerator& signalGener
     for (SampleWaveformGraph* layer : {&sampleLayer, &periodLayer})
         layer->Set(GraphShowName, false);
 
-    SetCaption(YString("Harmonics generator"), NormalCaption);
+    SetCaption(YString("Harmonics generator"), CaptionKind::Normal);
     SetHelpText(YString::FromLiteral(WindowHelp));
     SetFlag(ControlFlag::savesubcontrolstate, false);
     AddCloseButton(*this, YTextPainterPtr());
@@ -335,7 +333,7 @@ YGraphEditor* HarmonicsGeneratorWindow::AddGraph(YControl& panel, const char* id
 {
     auto* graph = new YGraphEditor(&panel, YString::FromLiteral(id));
     panel.Layouts[panel.Layouts.GetCount() - 1]->AddControl(graph);
-    graph->SetCaption(YString::FromLiteral(caption), GraphCaption);
+    graph->SetCaption(YString::FromLiteral(caption), CaptionKind::Small);
     graph->MinClientSize = YPoint{250, 150};
     graph->rangeMinY = -1;
     graph->rangeMaxY = 1;

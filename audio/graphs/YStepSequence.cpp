@@ -90,7 +90,7 @@ YStepSequence::YStepSequence(YControl* parent, const YString& windowId, const YS
     graph.levels = quantValue.GetValue();
     graph.barColorIndex = StyleColor::Shape;
     graph.barAlpha = 220;
-    SetCaptionType(2);
+    SetCaptionType(CaptionKind::Normal);
     graph.OnStepChanged.Connect(this, &YStepSequence::OnStepChanged);
     if (generator != nullptr)
         generator->RefreshEvents[2].Connect(this, &YStepSequence::OnGeneratorRefresh);

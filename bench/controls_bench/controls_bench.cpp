@@ -135,11 +135,11 @@ public:
     {
         {
             YControlDrawer drawer(&canvas, YPoint{0, 0}, controlinternals::StyleContextOf(*scene.window));
-            scene.style->PaintControl(scene.window.get(), drawer);
+            scene.style->PaintControl(scene.window.get(), scene.window->Described(), drawer);
         }
         for (YControl* button : frames) {
             YControlDrawer drawer(&canvas, button->GetWindowOrigin(), controlinternals::StyleContextOf(*button));
-            scene.style->PaintControl(button, drawer);
+            scene.style->PaintControl(button, button->Described(), drawer);
         }
         for (const Piece& piece : pieces) {
             YControlDrawer drawer(&canvas, piece.control->GetWindowOrigin(),

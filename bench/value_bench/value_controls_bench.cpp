@@ -138,11 +138,11 @@ public:
     {
         {
             YControlDrawer drawer(&canvas, YPoint{0, 0}, controlinternals::StyleContextOf(*scene.window));
-            scene.style.PaintControl(scene.window.get(), drawer);
+            scene.style.PaintControl(scene.window.get(), scene.window->Described(), drawer);
         }
         for (YValueControl* control : scene.controls) {
             YControlDrawer drawer(&canvas, control->GetWindowOrigin(), controlinternals::StyleContextOf(*control));
-            scene.style.PaintControl(control, drawer);
+            scene.style.PaintControl(control, control->Described(), drawer);
             YRect bar;
             if (control->GetBarRect(bar))
                 drawer.FillRectangle(bar, BarColor, BlendModeAlphaBlend);

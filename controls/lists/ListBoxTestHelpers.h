@@ -38,9 +38,10 @@ public:
     };
     std::vector<Row> rows;
     std::vector<int32_t> checks;
-    void PaintListItem(YControl*, YDrawer&, const YRect& rect, ElementState state) override
+    ItemPaint PaintListItem(YControl*, YDrawer&, const YRect& rect, ElementState state) override
     {
-        rows.push_back(Row{rect, state, Has(state, ElementState::Current)});
+        rows.push_back(Row{rect, state, state.Has(ElementFlag::Current)});
+        return {};
     }
     void PaintCheckIcon(YControl*, YDrawer&, int32_t state, const YRect&) override { checks.push_back(state); }
 };

@@ -59,7 +59,7 @@ PopupList::PopupList(YControl* anchor, const YString& id) : YListBox(GuiRootOf(a
     SetFlag(ControlFlag::ResizableY, false);
     SetFlag(ControlFlag::ActivateOnHover, true);
     SetFlag(ControlFlag::CloseOnDeactivate, true);
-    CaptionType = 0;
+    CaptionType = CaptionKind::None;
     CaptionButtons &= uint8_t(~0x08);  // no help button
     ControlType = ControlKind::Menu;
     auto* bottom = new YSideLayout(this, SideBottom);

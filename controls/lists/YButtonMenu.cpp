@@ -11,7 +11,6 @@ namespace {
 
 constexpr int32_t Horizontal = 0;
 constexpr int32_t Vertical = 1;
-constexpr int32_t CaptionTypeTitle = 2;
 constexpr uint8_t LeftAligned = 1;
 
 }  // namespace
@@ -19,9 +18,9 @@ constexpr uint8_t LeftAligned = 1;
 YButtonMenu::YButtonMenu(YControl* owner, const YString& title) : YPopupWindow(owner, YString())
 {
     if (!title.IsEmpty()) {
-        SetCaption(title, CaptionTypeTitle);
+        SetCaption(title, CaptionKind::Normal);
     } else {
-        SetCaptionType(0);
+        SetCaptionType(CaptionKind::None);
         if (TestFlag(ControlFlag::WindowOpen))
             InvalidateWindow();
     }

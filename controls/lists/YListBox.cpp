@@ -527,9 +527,9 @@ void YListBox::PaintRow(YDrawer& drawer, const YRect& rect, int32_t index)
     const bool isCurrent = index == *current;
     if (isCurrent && !IsMultiSelect())
         state |= ItemFlagSelected;
-    uint8_t drawState = GetDrawState();
+    DrawState drawState(GetDrawState());
     if ((state & ItemFlagEnabled) == 0)
-        drawState &= uint8_t(~DrawStateEnabled);
+        drawState.Clear(DrawStateFlag::Enabled);
     if (item->PaintRow(this, drawer, rect, state, index))
         return;
     const uint8_t savedState = drawer.GetState();
@@ -543,7 +543,10 @@ void YListBox::PaintRow(YDrawer& drawer, const YRect& rect, int32_t index)
     if ((frame >> 24) != 0)
         drawer.Rectangle(area, frame, BlendModeAlphaBlend);
     if (!answered)
-        style->PaintListItem(this, drawer, rect, ListItemState(state) | StateIf(isCurrent, ElementState::Current));
+        InvertedContent = style
+                              ->PaintListItem(this, drawer, rect,
+                                              ListItemState(state) | ElementState::If(isCurrent, ElementFlag::Current))
+                              .inverted.value_or(SavedInvertedContent);
     int32_t left = rect.x0;
     if (ShowsCheckBoxes() && item->HasCheckBox()) {
         const YRect box = GetCheckBoxRect(rect);

@@ -220,9 +220,9 @@ TEST_F(ListBoxTest, RowsPaintTheirStateAndCheckBoxes)
     Paint();
     ASSERT_EQ(listStyle.rows.size(), 3u);
     EXPECT_TRUE(listStyle.rows[0].current);
-    EXPECT_TRUE(Has(listStyle.rows[0].state, ElementState::Selected));  // the current row of a single selection
-    EXPECT_FALSE(Has(listStyle.rows[1].state, ElementState::Selected));
-    EXPECT_FALSE(Has(listStyle.rows[2].state, ElementState::Enabled));
+    EXPECT_TRUE(listStyle.rows[0].state.Has(ElementFlag::Selected));  // the current row of a single selection
+    EXPECT_FALSE(listStyle.rows[1].state.Has(ElementFlag::Selected));
+    EXPECT_FALSE(listStyle.rows[2].state.Has(ElementFlag::Enabled));
     EXPECT_EQ(listStyle.checks, (std::vector<int32_t>{0, 2, 1}));
 }
 

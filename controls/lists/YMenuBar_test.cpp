@@ -24,9 +24,10 @@ public:
         bool enabled;
     };
     std::vector<Box> boxes;
-    void PaintMenuBarItem(YControl*, YDrawer&, const YRect& rect, ElementState state) override
+    ItemPaint PaintMenuBarItem(YControl*, YDrawer&, const YRect& rect, ElementState state) override
     {
-        boxes.push_back(Box{rect, Has(state, ElementState::Selected), Has(state, ElementState::Enabled)});
+        boxes.push_back(Box{rect, state.Has(ElementFlag::Selected), state.Has(ElementFlag::Enabled)});
+        return {};
     }
 };
 

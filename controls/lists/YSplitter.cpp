@@ -397,7 +397,7 @@ void YSplitter::Paint(YDrawer& drawer)
         if (x > client.x1)
             break;
         style->PaintSplitter(this, drawer, YRect{ClampToInt32(x), client.y0, ClampToInt32(x + barWidth - 1), client.y1},
-                             VerticalBar, StateIf(int32_t(c) == dragColumn, ElementState::Pressed));
+                             VerticalBar, ElementState::If(int32_t(c) == dragColumn, ElementFlag::Pressed));
         s += barWidth + 2 * int64_t(margin);
     }
     s = client.y0;
@@ -408,7 +408,7 @@ void YSplitter::Paint(YDrawer& drawer)
             break;
         style->PaintSplitter(this, drawer,
                              YRect{client.x0, ClampToInt32(y), client.x1, ClampToInt32(y + barHeight - 1)},
-                             HorizontalBar, StateIf(int32_t(r) == dragRow, ElementState::Pressed));
+                             HorizontalBar, ElementState::If(int32_t(r) == dragRow, ElementFlag::Pressed));
         s += barHeight + 2 * int64_t(margin);
     }
 }

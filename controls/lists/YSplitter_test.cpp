@@ -38,7 +38,7 @@ public:
     YPoint GetDefaultLayoutBorders(YControl*) override { return defaultBorder; }
     void PaintSplitter(YControl*, YDrawer&, const YRect& rect, int32_t kind, ElementState state) override
     {
-        bars.push_back(Bar{rect, kind, Has(state, ElementState::Pressed)});
+        bars.push_back(Bar{rect, kind, state.Has(ElementFlag::Pressed)});
     }
 };
 

@@ -672,7 +672,8 @@ void YTabSet::Paint(YDrawer& drawer)
             const YColor custom = tab == nullptr ? 0 : isSelected ? tab->selectedColor : tab->unselectedColor;
             if (custom > 0xFFFFFFu)
                 Colorize = custom;
-            style->PaintTabItem(this, drawer, t, StateIf(isSelected, ElementState::Selected));
+            InvertedContent = style->PaintTabItem(this, drawer, t, ElementState::If(isSelected, ElementFlag::Selected))
+                                  .inverted.value_or(SavedInvertedContent);
             Colorize = own;
         } else if (isSelected) {
             const YColor fill = tab != nullptr && tab->selectedColor > 0xFFFFFFu ? tab->selectedColor

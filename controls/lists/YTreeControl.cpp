@@ -533,16 +533,19 @@ void YTreeControl::PaintRow(YDrawer& drawer, const YRect& rect, const YRect& cli
     YStyles* style = GetScaledStyle();
     if (item == nullptr || style == nullptr)
         return;
-    uint8_t drawState = GetDrawState();
+    DrawState drawState(GetDrawState());
     if (!item->IsEnabled())
-        drawState &= uint8_t(~DrawStateEnabled);
+        drawState.Clear(DrawStateFlag::Enabled);
     const uint8_t savedState = drawer.GetState();
     drawer.SetState(drawState);
     const bool isCurrent = item == current;
     uint8_t state = item->flags;
     if (isCurrent && item->IsEnabled())
         state |= ItemFlagSelected;
-    style->PaintListItem(this, drawer, rect, ListItemState(state) | StateIf(isCurrent, ElementState::Current));
+    InvertedContent = style
+                          ->PaintListItem(this, drawer, rect,
+                                          ListItemState(state) | ElementState::If(isCurrent, ElementFlag::Current))
+                          .inverted.value_or(SavedInvertedContent);
 
     const Geometry g = Scaled();
     const int32_t depth = GetDepth(item);
@@ -555,7 +558,7 @@ void YTreeControl::PaintRow(YDrawer& drawer, const YRect& rect, const YRect& cli
         if (CanOpen(item)) {
             const int32_t half = g.expanderSize / 2;
             const YRect box{x - half, middle - half, x - half + g.expanderSize - 1, middle - half + g.expanderSize - 1};
-            style->PaintTreeExpander(this, drawer, box, x, middle, StateIf(item->IsOpen(), ElementState::Open));
+            style->PaintTreeExpander(this, drawer, box, x, middle, ElementState::If(item->IsOpen(), ElementFlag::Open));
         }
         for (YTreeItem* up = item->parent; up != nullptr && (up != root || ShowsRoot()); up = up->parent) {
             x -= g.indent;

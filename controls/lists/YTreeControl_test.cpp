@@ -33,14 +33,15 @@ public:
     std::vector<int32_t> checks;
     std::vector<Expander> expanders;
     int32_t lines = 0;
-    void PaintListItem(YControl*, YDrawer&, const YRect& rect, ElementState state) override
+    ItemPaint PaintListItem(YControl*, YDrawer&, const YRect& rect, ElementState state) override
     {
-        rows.push_back(Row{rect, state, Has(state, ElementState::Current)});
+        rows.push_back(Row{rect, state, state.Has(ElementFlag::Current)});
+        return {};
     }
     void PaintCheckIcon(YControl*, YDrawer&, int32_t state, const YRect&) override { checks.push_back(state); }
     void PaintTreeExpander(YControl*, YDrawer&, const YRect& rect, int32_t, int32_t, ElementState state) override
     {
-        expanders.push_back(Expander{rect, Has(state, ElementState::Open)});
+        expanders.push_back(Expander{rect, state.Has(ElementFlag::Open)});
     }
     void PaintTreeLine(YControl*, YDrawer&, int32_t, int32_t, int32_t, int32_t) override { ++lines; }
 };
@@ -409,8 +410,8 @@ TEST_F(TreeControlTest, PaintingDrawsTheVisibleRowsWithLinesBoxesAndChecks)
     Paint();
     ASSERT_EQ(treeStyle.rows.size(), 7u);
     EXPECT_TRUE(treeStyle.rows[0].current);
-    EXPECT_TRUE(Has(treeStyle.rows[0].state, ElementState::Selected));
-    EXPECT_FALSE(Has(treeStyle.rows[6].state, ElementState::Enabled));
+    EXPECT_TRUE(treeStyle.rows[0].state.Has(ElementFlag::Selected));
+    EXPECT_FALSE(treeStyle.rows[6].state.Has(ElementFlag::Enabled));
     EXPECT_EQ(treeStyle.checks, (std::vector<int32_t>{0, 0, 0, 2, 0, 0})) << "every row but Plain";
     ASSERT_EQ(treeStyle.expanders.size(), 3u);  // Root, Synths, Effects
     EXPECT_TRUE(treeStyle.expanders[1].open);

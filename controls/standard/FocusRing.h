@@ -3,7 +3,7 @@
 // without background): three display pixels of a light shade of the style's blue (half-way to
 // white), as the styled controls' rings are, just inside the rectangle.
 //
-//     if ((drawer.GetState() & DrawStateFocused) != 0)
+//     if (DrawState(drawer.GetState()).Has(DrawStateFlag::Focused))
 //         PaintFocusRing(drawer, YRect{0, 0, size.x - 1, size.y - 1}, CornerSize);
 //
 // GUI thread only.

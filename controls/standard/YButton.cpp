@@ -287,9 +287,10 @@ void YButton::UpdateVisualState()
 
 uint8_t YButton::GetDrawState()
 {
-    uint8_t drawState = YCaptionedControl::GetDrawState() & (DrawStateEnabled | DrawStateFocused | DrawStateHover);
+    DrawState drawState = DrawState(YCaptionedControl::GetDrawState()) &
+                          (DrawStateFlag::Enabled | DrawStateFlag::Focused | DrawStateFlag::Highlighted);
     if (IsOn() || (ButtonFlags & (HeldByMouse | HeldByEnter)) != 0)
-        drawState |= DrawStatePressed;
+        drawState |= DrawStateFlag::Pressed;
     return drawState;
 }
 
@@ -408,13 +409,13 @@ int32_t YButton::HandleWindowMessage(ControlMessage& message)
 int32_t YButton::OverlayAlpha(uint8_t drawState, uint8_t styleAlpha) const
 {
     const uint32_t base = uint32_t(styleAlpha) + 1;
-    if ((drawState & DrawStatePressed) != 0) {
+    if (DrawState(drawState).Has(DrawStateFlag::Pressed)) {
         if (PressedStrength == 0)
             return -1;
         const uint32_t a = ((base * PressedStrength) >> 8) & 0xFF;
         return int32_t(((a * 230 + 230) >> 8) & 0xFF);
     }
-    if ((drawState & DrawStateHover) != 0)
+    if (DrawState(drawState).Has(DrawStateFlag::Highlighted))
         return int32_t(((base * 30) >> 8) & 0xFF);
     if ((ButtonFlags & IdleOverlay) != 0)
         return int32_t(((base * 10) >> 8) & 0xFF);
@@ -425,16 +426,16 @@ bool YButton::PaintOverlay(YDrawer& drawer)
 {
     if (OverlayOpacity == 0)
         return true;
-    const uint8_t drawState = GetDrawState();
+    const DrawState drawState(GetDrawState());
     if (PressedStrength == 255)
-        Highlighted = (drawState & DrawStatePressed) != 0;
+        Highlighted = drawState.Has(DrawStateFlag::Pressed);
     if (ForcedHighlight == 0 || ForcedHighlight == 1)
         Highlighted = (ForcedHighlight == 1) != InvertedContent;
     YColor color = drawer.GetColor(StyleColor::Shape);
     const int32_t a = OverlayAlpha(drawState, uint8_t(color >> 24));
     if (a < 0)
         return true;
-    if ((drawState & DrawStatePressed) != 0)
+    if (drawState.Has(DrawStateFlag::Pressed))
         color = ContrastColor(color);
     const uint32_t alpha = ((uint32_t(a) + 1) * OverlayOpacity) >> 8;
     if (alpha == 0)
@@ -450,7 +451,7 @@ bool YButton::PaintBackground(YDrawer& drawer)
     if (ControlType == ControlKind::NoBackground) {
         PaintOverlay(drawer);
         // The style draws no ring for a button without background: the button draws it itself.
-        if ((GetDrawState() & DrawStateFocused) != 0) {
+        if (DrawState(GetDrawState()).Has(DrawStateFlag::Focused)) {
             const YPoint size = GetEffectiveSize();
             PaintFocusRing(drawer, YRect{0, 0, size.x - 1, size.y - 1}, FocusRingCorner);
         }

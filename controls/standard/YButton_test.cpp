@@ -186,10 +186,10 @@ TEST_F(ButtonTest, APressClicksOnlyWhenReleasedOverTheButton)
         button->SetFlag(ControlFlag::Round, c.round);
         ControlMessage down = Message(MessageLeftDown, 20, 10, c.keyState);
         EXPECT_EQ(button->OnMessage(down), 1) << c.name;
-        EXPECT_EQ((button->GetDrawState() & YControl::DrawStatePressed) != 0, c.keyState != 0x30) << c.name;
+        EXPECT_EQ(DrawState(button->GetDrawState()).Has(DrawStateFlag::Pressed), c.keyState != 0x30) << c.name;
         ControlMessage up = Message(MessageLeftUp, c.release.x, c.release.y);
         button->OnMessage(up);
-        EXPECT_EQ(button->GetDrawState() & YControl::DrawStatePressed, 0) << c.name;
+        EXPECT_FALSE(DrawState(button->GetDrawState()).Has(DrawStateFlag::Pressed)) << c.name;
         Drain();
         EXPECT_EQ(int32_t(clicks.senders.size()), c.clicks) << c.name;
     }
@@ -205,7 +205,7 @@ TEST_F(ButtonTest, EnterClicksOnlyTheButtonThatTookItsKeyDown)
     EXPECT_TRUE(clicks.senders.empty());
     ControlMessage down = Message(MessageKeyDown, 5, 5, 0, vk::Enter);
     button->OnMessage(down);
-    EXPECT_NE(button->GetDrawState() & YControl::DrawStatePressed, 0);
+    EXPECT_TRUE(DrawState(button->GetDrawState()).Has(DrawStateFlag::Pressed));
     button->OnMessage(up);
     Drain();
     EXPECT_EQ(clicks.senders.size(), 1u);
@@ -242,11 +242,11 @@ TEST_F(ButtonTest, AFlatButtonsOverlayFollowsItsState)
         uint8_t strength;
         int32_t expected;
     } cases[] = {
-        {YControl::DrawStateHover, YButton::ClickToggles, 255, 30},
-        {YControl::DrawStatePressed, YButton::ClickToggles, 255, 230},
+        {DrawState(DrawStateFlag::Highlighted), YButton::ClickToggles, 255, 30},
+        {DrawState(DrawStateFlag::Pressed), YButton::ClickToggles, 255, 230},
         {0, YButton::IdleOverlay, 255, 10},
         {0, YButton::ClickToggles, 255, 0},
-        {YControl::DrawStatePressed, YButton::ClickToggles, 0, -1},
+        {DrawState(DrawStateFlag::Pressed), YButton::ClickToggles, 0, -1},
     };
     for (const Case& c : cases) {
         button->ButtonFlags = c.flags;
@@ -276,10 +276,10 @@ TEST_F(ButtonTest, AFlatButtonsOverlayFollowsItsState)
 // The font style, noting each control it paints and whether it painted it hovered.
 class StatesSeenStyle : public standardtest::FontStyle {
 public:
-    bool PaintControl(YControl* control, YDrawer& drawer) override
+    ControlPaint PaintControl(YControl* control, const ControlElement& element, YDrawer& drawer) override
     {
-        seen.push_back({control, control->GetDrawState()});
-        return FontStyle::PaintControl(control, drawer);
+        seen.push_back({control, element.drawState});
+        return FontStyle::PaintControl(control, element, drawer);
     }
     // Whether each paint of the control showed the hover, oldest first.
     std::vector<bool> HoversOf(YControl* control) const
@@ -287,7 +287,7 @@ public:
         std::vector<bool> hovers;
         for (const auto& [painted, state] : seen)
             if (painted == control)
-                hovers.push_back((state & YControl::DrawStateHover) != 0);
+                hovers.push_back(DrawState(state).Has(DrawStateFlag::Highlighted));
         return hovers;
     }
     std::vector<std::pair<YControl*, uint8_t>> seen;

@@ -98,7 +98,7 @@ bool YClickablePanel::ShowsHoverNow()
         return false;
     // The hover chain marks every control from the window down, so the pointer over one of the
     // panel's parts is over the panel too.
-    return TestFlag(ControlFlag::Hovered) || (GetDrawState() & DrawStateHover) != 0;
+    return TestFlag(ControlFlag::Hovered) || DrawState(GetDrawState()).Has(DrawStateFlag::Highlighted);
 }
 
 YColor YClickablePanel::BorderColorFor(YDrawer& drawer) const
@@ -125,7 +125,7 @@ void YClickablePanel::Paint(YDrawer& drawer)
     shape.gradientType = 2;
     shape.cornerType = 1;
     drawer.PaintShape(shape);
-    if ((drawer.GetState() & DrawStateFocused) != 0)
+    if (DrawState(drawer.GetState()).Has(DrawStateFlag::Focused))
         PaintFocusRing(drawer, shape.rect, CornerSize);
 }
 

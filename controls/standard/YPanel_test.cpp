@@ -58,7 +58,7 @@ TEST_F(PanelTest, APanelAnswersItsCaptionAndPostsItsCollapse)
 {
     auto* panel = new YPanel(window.get(), YString("panel"), PanelFrame::Shown);
     EXPECT_EQ(panel->HasCaption(), 0);
-    panel->SetCaption(YString("Output"), 0);
+    panel->SetCaption(YString("Output"), CaptionKind::None);
     EXPECT_EQ(panel->HasCaption(), 1);
 
     EventLog log;

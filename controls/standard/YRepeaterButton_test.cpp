@@ -97,13 +97,13 @@ TEST_F(RepeaterTest, APressThatEndedElsewhereStopsAtTheNextTickWithoutAClick)
 {
     YRepeaterButton* button = NewRepeater();
     Send(*button, MessageLeftDown);
-    ASSERT_NE(button->GetDrawState() & YControl::DrawStatePressed, 0);
+    ASSERT_TRUE(DrawState(button->GetDrawState()).Has(DrawStateFlag::Pressed));
     Pump();
     button->SetFlag(ControlFlag::LeftPressed, false);  // the release went to another control
     Hold(600);
     EXPECT_EQ(heard.times, (std::vector<uint32_t>{0}));
     EXPECT_FALSE(button->IsRepeating());
-    EXPECT_EQ(button->GetDrawState() & YControl::DrawStatePressed, 0);
+    EXPECT_FALSE(DrawState(button->GetDrawState()).Has(DrawStateFlag::Pressed));
 }
 
 TEST_F(RepeaterTest, ARepeaterWithAModalValueEndsItsWindowAtTheFirstClickOnly)

@@ -237,7 +237,17 @@ void YScrollBar::Describe(ControlElement& element)
 {
     YControl::Describe(element);
     element.scrollRange = GetRange();
-    element.paintedThumb = &thumb;
+}
+
+bool YScrollBar::PaintBackground(YDrawer& drawer)
+{
+    YStyles* style = GetScaledStyle();
+    if (style == nullptr)
+        return true;
+    const ControlPaint painted = style->PaintControl(this, Described(), drawer);
+    if (painted.thumb)
+        thumb = *painted.thumb;
+    return painted.paintFollows;
 }
 
 int64_t YScrollBar::AxisOffset(const ControlMessage& message) const

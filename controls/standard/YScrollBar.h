@@ -50,9 +50,10 @@ public:
     // the thumb, link over the arrows, arrow over the page area and without a style.
     int32_t GetCursorAt(const YPoint& point, StyleCursor*& cursor) override;
     bool ShowsHover() override { return true; }
-    // The control's, then the range the thumb is placed from and the bar's own thumb, which the
-    // style's paint sets.
+    // The control's, then the range the thumb is placed from.
     void Describe(ControlElement& element) override;
+    // The style's paint; the bar keeps the thumb it placed for its next hit tests.
+    bool PaintBackground(YDrawer& drawer) override;
     // The control's state, then "mmin", "mmax", "pos" and "pagesize".
     bool SaveWindowState(YElement& node) override;
     // The control's state, then the four numbers (each absent one keeps its value) stored with the

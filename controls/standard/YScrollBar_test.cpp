@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "controls/StyleElements.h"
 #include "controls/registry/ControlTreeTestHelpers.h"
 #include "controls/standard/StandardControlsTestHelpers.h"
+#include "graphics/drawing/RecordingDrawer.h"
 #include "gui/VirtualKeys.h"
 #include "text/YElement.h"
 
@@ -21,22 +23,33 @@ using standardtest::StandardControlTest;
 constexpr int32_t Arrow = 15;
 constexpr int32_t MinimumThumb = 20;
 
-// Places the bar's thumb where the style's paint leaves it, for the bar's next hit test.
-void PlaceThumb(YScrollBar& bar)
-{
-    *bar.Described().paintedThumb = PlaceScrollBarThumb(bar.GetRange(), Arrow, MinimumThumb);
-}
-
 using namespace vk;
 
-// A style whose scroll bars have 15-pixel arrows.
+// A style whose scroll bars have 15-pixel arrows. Its paint draws nothing and answers the thumb
+// placed for those arrows, or the one a test chose.
 class BarStyle : public standardtest::FontStyle {
 public:
     ScrollBarHit HitTestScrollBar(const ScrollBarElement& bar, int64_t along) override
     {
         return ScrollBarHit{ScrollBarPartAt(bar, Arrow, along), Arrow};
     }
+    ControlPaint PaintControl(YControl*, const ControlElement& element, YDrawer&) override
+    {
+        ControlPaint painted;
+        if (element.scrollRange)
+            painted.thumb = chosenThumb.value_or(PlaceScrollBarThumb(*element.scrollRange, Arrow, MinimumThumb));
+        return painted;
+    }
+    std::optional<ThumbSpan> chosenThumb;
 };
+
+// Paints the bar's background, so that it keeps the thumb its style placed for its next hit
+// test.
+void PlaceThumb(YScrollBar& bar)
+{
+    RecordingDrawer drawer;
+    bar.PaintBackground(drawer);
+}
 
 // A bar that counts its invalidations and on-change runs (and whether it was enabled then).
 class CountingBar : public YScrollBar {
@@ -409,10 +422,10 @@ TEST_F(ScrollBarTest, TheBarHitTestsWithTheThumbItsStylePainted)
     EXPECT_EQ(element.scrollRange->position, 500);
     EXPECT_EQ(element.scrollRange->pageSize, 160);
     EXPECT_EQ(element.scrollRange->length, 100);
-    ASSERT_NE(element.paintedThumb, nullptr);
 
     // A thumb unlike the one the bar's own rule places (46 .. 65).
-    *element.paintedThumb = ThumbSpan{20, 30};
+    barStyle.chosenThumb = ThumbSpan{20, 30};
+    PlaceThumb(*bar);
     EXPECT_EQ(bar->GetThumbStart(), 20);
     EXPECT_EQ(bar->GetThumbEnd(), 30);
     using namespace controlinternals;
@@ -428,7 +441,6 @@ TEST_F(ScrollBarTest, TheBarHitTestsWithTheThumbItsStylePainted)
     // A control of another kind describes no bar.
     YControl plain(window.get(), YString("plain"));
     EXPECT_FALSE(plain.Described().scrollRange);
-    EXPECT_EQ(plain.Described().paintedThumb, nullptr);
 }
 
 TEST_F(ScrollBarTest, TheWheelMovesBySteps)

@@ -48,7 +48,7 @@ public:
     double scale = 1.0;
     int32_t width = 1000;
     int32_t height = 1000;
-    uint8_t state = DrawStateEnabled;
+    uint8_t state = DrawState(DrawStateFlag::Enabled);
     YRect clip{0, 0, 999, 999};
     std::vector<Call> calls;
 

@@ -37,10 +37,10 @@ inline void ExpectStyleServicesReachTheTarget(YDrawer& drawer, RecordingDrawer& 
     EXPECT_EQ(drawer.GetMetric(StyleMetric::XBorderInYContent), 7);
     EXPECT_EQ(drawer.ScaleX(5), 10);
     EXPECT_EQ(drawer.ScaleY(-3), -6);
-    target.state = DrawStateHot;
-    EXPECT_EQ(drawer.GetState(), DrawStateHot);
-    drawer.SetState(DrawStatePressed);
-    EXPECT_EQ(target.state, DrawStatePressed);
+    target.state = DrawState(DrawStateFlag::Highlighted);
+    EXPECT_EQ(drawer.GetState(), DrawState(DrawStateFlag::Highlighted));
+    drawer.SetState(DrawState(DrawStateFlag::Pressed));
+    EXPECT_EQ(target.state, DrawState(DrawStateFlag::Pressed));
     EXPECT_TRUE(target.calls.empty());
     target.icons.clear();
     target.bitmaps.clear();
@@ -58,6 +58,6 @@ inline void ExpectNoStyleWithoutATarget(YDrawer& drawer)
     EXPECT_EQ(drawer.GetMetric(StyleMetric::YSpaceInYContent), 0);
     EXPECT_EQ(drawer.ScaleX(5), 5);
     EXPECT_EQ(drawer.ScaleY(-7), -7);
-    drawer.SetState(DrawStatePressed);
+    drawer.SetState(DrawState(DrawStateFlag::Pressed));
     EXPECT_EQ(drawer.GetState(), 0);
 }

@@ -21,6 +21,7 @@
 // - A drawer owns neither its target drawer nor its bitmap, control or style. GUI thread only.
 
 #include "graphics/base/DrawingTypes.h"
+#include "graphics/drawing/DrawState.h"
 #include "graphics/drawing/GraphColorSource.h"
 #include "graphics/drawing/StyleVocabulary.h"
 #include "graphics/fonts/TextLayoutFlags.h"
@@ -69,14 +70,6 @@ struct YSliceLayout {
     uint8_t centre = LayoutStretch;
     uint8_t topBottom = LayoutStretch;
     uint8_t leftRight = LayoutStretch;
-};
-
-// Draw state bits of the state byte.
-enum : uint8_t {
-    DrawStateEnabled = 0x01,
-    DrawStateFocused = 0x02,
-    DrawStateHot = 0x04,
-    DrawStatePressed = 0x08,
 };
 
 class YDrawer {

@@ -118,8 +118,8 @@ TEST(YDrawerOffset, StyleServicesGoToTheTarget)
     EXPECT_EQ(d.GetColor(StyleColor::Green), 0xFF123456u);
     EXPECT_EQ(d.GetMetric(StyleMetric::XBorderInYContent), 7);
     EXPECT_EQ(d.ScaleX(5), 10);
-    d.SetState(DrawStatePressed);
-    EXPECT_EQ(target.state, DrawStatePressed);
+    d.SetState(DrawState(DrawStateFlag::Pressed));
+    EXPECT_EQ(target.state, DrawState(DrawStateFlag::Pressed));
 }
 
 namespace {
@@ -164,14 +164,15 @@ TEST(YControlDrawer, AnswersStyleServicesFromItsContext)
     YControl* control = reinterpret_cast<YControl*>(&placeholder);  // never called through
     RecordingDrawer target;
     target.colors[StyleColor::Blue] = 0xFFFFFFFF;
-    YControlDrawer d(&target, YPoint{3, 3}, DrawerStyleContext{control, DrawStateEnabled, &style, StyleFont::Large3});
+    YControlDrawer d(&target, YPoint{3, 3},
+                     DrawerStyleContext{control, DrawState(DrawStateFlag::Enabled), &style, StyleFont::Large3});
     EXPECT_EQ(d.GetFont(StyleFont::Own), &style.font);
     EXPECT_EQ(style.lastIndex, 6);
     EXPECT_EQ(style.lastControl, control);
     EXPECT_EQ(d.GetColor(StyleColor::Blue), 0xFF000104u);
-    d.SetState(DrawStateEnabled | DrawStateHot);
-    EXPECT_EQ(d.GetState(), DrawStateEnabled | DrawStateHot);
-    EXPECT_EQ(target.state, DrawStateEnabled);  // the target's state is not touched
+    d.SetState(DrawStateFlag::Enabled | DrawStateFlag::Highlighted);
+    EXPECT_EQ(d.GetState(), DrawStateFlag::Enabled | DrawStateFlag::Highlighted);
+    EXPECT_EQ(target.state, DrawState(DrawStateFlag::Enabled));  // the target's state is not touched
     EXPECT_EQ(d.GetColor(StyleColor::Blue), 0xFF000504u);
     EXPECT_EQ(d.GetMetric(StyleMetric::YBorderInYContent), 30);
     EXPECT_EQ(d.ScaleX(7), 10);

@@ -17,7 +17,7 @@ TEST(YDrawerStyleForwarder, TheTargetAnswersNotTheDrawerItExtends)
     drawer.metrics[StyleMetric::XBorderInYContent] = 1;
     drawer.targetDrawer = &target;
     ExpectStyleServicesReachTheTarget(drawer, target);
-    EXPECT_EQ(drawer.state, DrawStateEnabled);
+    EXPECT_EQ(drawer.state, DrawState(DrawStateFlag::Enabled));
 }
 
 TEST(YDrawerStyleForwarder, WithoutATargetNothingAnswers)
@@ -26,9 +26,9 @@ TEST(YDrawerStyleForwarder, WithoutATargetNothingAnswers)
     drawer.colors[StyleColor::Shape] = 0xFF000001;
     drawer.metrics[StyleMetric::YSpaceInYContent] = 1;
     drawer.scale = 3.0;
-    drawer.state = DrawStateHot;
+    drawer.state = DrawState(DrawStateFlag::Highlighted);
     ExpectNoStyleWithoutATarget(drawer);
-    EXPECT_EQ(drawer.state, DrawStateHot);
+    EXPECT_EQ(drawer.state, DrawState(DrawStateFlag::Highlighted));
 }
 
 TEST(YDrawerStyleForwarder, TheOffsetDrawerForwardsAllTen)

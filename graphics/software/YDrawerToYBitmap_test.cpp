@@ -24,10 +24,10 @@ TEST(YWindowSoftwareDrawer, WithoutATargetItAnswersNothingButStillDraws)
 {
     YBitmap bitmap(4, 4);
     YWindowSoftwareDrawer drawer(&bitmap, nullptr);
-    drawer.context.state = DrawStateHot;
+    drawer.context.state = DrawState(DrawStateFlag::Highlighted);
     drawer.context.ownFont = StyleFont::Italic;
     ExpectNoStyleWithoutATarget(drawer);
-    EXPECT_EQ(drawer.context.state, DrawStateHot);
+    EXPECT_EQ(drawer.context.state, DrawState(DrawStateFlag::Highlighted));
     drawer.SetPixel(YPoint{1, 2}, 0xFF102030);
     EXPECT_EQ(bitmap.At(1, 2), 0xFF102030u);
 }

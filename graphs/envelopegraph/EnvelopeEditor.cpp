@@ -9,9 +9,6 @@ namespace {
 
 constexpr int32_t PercentLabelStep = 20;
 constexpr int32_t WindowEditorSize = 400;
-// Caption types of YControl::SetCaption.
-constexpr int32_t ControlCaption = 1;
-constexpr int32_t WindowCaption = 2;
 // The window's caption buttons: Help only.
 constexpr uint8_t HelpCaptionButton = 0x08;
 
@@ -43,7 +40,7 @@ EnvelopeEditor::EnvelopeEditor(YControl* parent, const YString& id, YEnvelope* e
         BuildPercentGrid(gridY, 0, 1);
     }
     if (!caption.IsEmpty())
-        SetCaption(caption, ControlCaption);
+        SetCaption(caption, CaptionKind::Small);
     editor = new YGraphEditor(this, YString("EnvelopeEditorGraph"));
     SetClientControl(editor);
     editor->ControlType = ControlKind::NoBackground;
@@ -138,7 +135,7 @@ EnvelopeEditorWindow::~EnvelopeEditorWindow()
 
 void EnvelopeEditorWindow::BuildPanel()
 {
-    SetCaptionType(WindowCaption);
+    SetCaptionType(CaptionKind::Normal);
     SetFlag(ControlFlag::savesubcontrolstate, false);
     CaptionButtons = HelpCaptionButton;
     workingCopy.Assign(*edited);

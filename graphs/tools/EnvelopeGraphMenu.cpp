@@ -25,7 +25,6 @@ namespace {
 const char* const ModeNames[] = {"Normal", "Drawing", "Bells"};
 constinit KeywordSwitch<3> ModeKeywords(ModeNames);
 
-constexpr int32_t NormalCaption = 2;  // caption type "normal"
 constexpr int32_t CheckBoxMinimalHeight = 32;
 constexpr int32_t FirstDivision = 3;
 constexpr int32_t LastDivision = 16;
@@ -135,7 +134,7 @@ void YEnvelopeGraphMenu::Build()
 
     lockedTargetCount = int32_t(std::count_if(targetPoints.begin(), targetPoints.end(),
                                               [](const EnvelopePoint* p) { return p->Has(EnvelopePoint::Locked); }));
-    SetCaption(CaptionFor(int32_t(targetPoints.size()), envelope->GetPointCount()), NormalCaption);
+    SetCaption(CaptionFor(int32_t(targetPoints.size()), envelope->GetPointCount()), CaptionKind::Normal);
     ControlType = ControlKind::Window;
     AddCloseButton(*this, YTextPainterPtr());
     SetFlag(ControlFlag::savesubcontrolstate, false);

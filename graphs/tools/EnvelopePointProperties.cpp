@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int32_t NormalCaption = 2;  // caption type "normal"
 constexpr uint8_t TypeIconPlacement = 0;
 
 YControlAttachment* AddOption(YControl& panel, const char* id, const char* caption, bool on, const char* help)
@@ -31,7 +30,7 @@ YPanel* AddPanel(YControl& window, const char* name)
 {
     auto* panel = new YPanel(&window, YString::FromLiteral(name), PanelFrame::Shown);
     (new YSideLayout(&window, SideTop))->AddControl(panel);
-    panel->SetCaption(YString::FromLiteral(name), NormalCaption);
+    panel->SetCaption(YString::FromLiteral(name), CaptionKind::Normal);
     return panel;
 }
 

@@ -69,7 +69,7 @@ protected:
         other->Position = YPoint{20, 20};
         other->InitWindow(nullptr, YString("Other window"));
         auto* panel = new YPanel(other.get(), YString("panel"), PanelFrame::Shown);
-        panel->SetCaption(YString("Panel"), 2);
+        panel->SetCaption(YString("Panel"), CaptionKind::Normal);
         other->SetClientControl(panel);
         // A size of its own and no tab stop: a style change relays and resets the window, and the
         // pictures compare its colours.

@@ -21,7 +21,6 @@ namespace {
 constexpr int32_t StyleListWidth = 300;
 constexpr int32_t StyleListHeight = 200;
 constexpr int32_t MaximumStyleColumns = 4;
-constexpr int32_t NormalCaption = 2;
 constexpr int32_t ColorButtonHeight = 32;
 constexpr int32_t ButtonHeight = 24;
 
@@ -140,7 +139,7 @@ void YTexturedStyleConfiguration::BuildSizePanel(YLayout& stack)
 {
     auto* panel = new YPanel(this, YString("size"), PanelFrame::Shown);
     stack.AddControl(panel);
-    panel->SetCaption(YString("Size"), NormalCaption);
+    panel->SetCaption(YString("Size"), CaptionKind::Normal);
     panel->LayoutRatio.y = 0;
     new YGridLayout(panel, 2);
     sizeChoice.Binding.Assign(StyleSizeItem(style->resources.resize));
@@ -155,7 +154,7 @@ void YTexturedStyleConfiguration::BuildColorsPanel(YLayout& stack)
 {
     auto* panel = new YPanel(this, YString("colors"), PanelFrame::Shown);
     stack.AddControl(panel);
-    panel->SetCaption(YString("Color settings"), NormalCaption);
+    panel->SetCaption(YString("Color settings"), CaptionKind::Normal);
     panel->LayoutRatio.y = 0;
     panel->SetHelpText(YString::FromLatin1(ColorsPanelHelp));
     schemes.CreatePresetBar(panel, PresetBarOptions{});

@@ -405,7 +405,7 @@ TEST_F(StyleConfigurationTest, TheBuiltInStyleRepaintsInASchemesColoursAndCancel
     std::unique_ptr<YControl> other = std::make_unique<YControl>(Root(), YString("other"));
     other->InitWindow(Root(), YString("Other window"));
     auto* panel = new YPanel(other.get(), YString("panel"), PanelFrame::Shown);
-    panel->SetCaption(YString("Panel"), 2);
+    panel->SetCaption(YString("Panel"), CaptionKind::Normal);
     other->SetClientControl(panel);
     // A size of its own: the picture shows the colours, not the window's layout after a change.
     other->SetFlag(ControlFlag::SizeFromLayout, false);

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr int32_t CaptionWithBar = 1;
 // At this many folders the window opens in auto-open mode.
 constexpr int32_t AutoOpenFolderCount = 20;
 constexpr YColor SearchColour = 0xFF7F0000u;
@@ -154,7 +153,7 @@ void PresetsWindow::BuildTree(bool secret)
 {
     folderTree = new YPresetFolderTree(splitter, YString("tree"), this);
     YPresetFolderTree& tree = *folderTree;
-    tree.SetCaption(YString("Folders"), CaptionWithBar);
+    tree.SetCaption(YString("Folders"), CaptionKind::Small);
     tree.selectionEvent.Connect(this, &PresetsWindow::OnFolderSelected);
     tree.LayoutRatio.x = 1;
     tree.SetAutoOpen(autoOpen);
@@ -222,7 +221,7 @@ void PresetsWindow::BuildList(bool secret)
 {
     presetList = new YPresetListBox(splitter, YString("listbox"), this);
     YPresetListBox& list = *presetList;
-    list.SetCaption(YString("Presets"), CaptionWithBar);
+    list.SetCaption(YString("Presets"), CaptionKind::Small);
     list.MinClientSize = YPoint{150, 300};
     list.selectionEvent.Connect(this, &PresetsWindow::OnPresetSelected);
     list.LeftDoubleClickEvent.Connect(this, &PresetsWindow::LoadSelectedPreset);
@@ -348,7 +347,7 @@ void PresetsWindow::BuildSearchAndInformation()
     info.EditFlags |= YEdit::MultiLine;
     info.VisibleLines = 5;
     info.SetReadOnly(true);
-    info.SetCaption(YString("Preset information"), CaptionWithBar);
+    info.SetCaption(YString("Preset information"), CaptionKind::Small);
     info.SetFlag(ControlFlag::collapsable, true);
     CollapsedBinding collapsed;
     collapsed.own = true;

@@ -468,8 +468,9 @@ YControl* GetCaptionItemButton(YControlAttachment& item)
 bool UpdateCaptionButtons(CaptionDecoration& decoration, YTexturedStyles& style, YControl& window)
 {
     CaptionPanel& panel = *decoration.panel;
-    const CaptionVariant* variant =
-        window.CaptionType == CaptionNone ? nullptr : style.GetCaptionVariant(window.ControlType, window.CaptionType);
+    const CaptionVariant* variant = window.CaptionType == CaptionKind::None
+                                        ? nullptr
+                                        : style.GetCaptionVariant(window.ControlType, window.CaptionType);
     if (variant == nullptr) {
         panel.SetVisible(false);
         return false;

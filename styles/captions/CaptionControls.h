@@ -118,6 +118,6 @@ void OnCaptionDoubleClick(CaptionPanel& panel);
 bool ForwardEvent(YEvent<EventArgument>& target, const ControlEventArgs& args);
 
 // Paints the window's caption text into its caption panel's text area, in the caption font and
-// the caption's text colour, centred there when the variant says so; nothing without caption
-// controls or with an empty text area.
-void PaintCaption(YTexturedStyles& style, YControl& window, YDrawer& drawer);
+// the colour of the caption kind's variant, centred there when the variant says so; nothing
+// without caption controls or with an empty text area.
+void PaintCaption(YTexturedStyles& style, YControl& window, CaptionKind caption, YDrawer& drawer);

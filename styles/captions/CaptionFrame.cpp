@@ -116,24 +116,24 @@ void CaptionFrame::Read(YElement& element, ImageStyleContext& style)
     large.Read(*element.GetOrAddSubItem(YString::FromLiteral("largecaption")), style, oversampling);
 }
 
-const CaptionVariant* CaptionFrame::GetVariant(int32_t captionKind) const noexcept
+const CaptionVariant* CaptionFrame::GetVariant(CaptionKind caption) const noexcept
 {
-    switch (captionKind) {
-    case CaptionSmall: return &small;
-    case CaptionNormal: return &normal;
-    case CaptionLarge: return &large;
+    switch (caption) {
+    case CaptionKind::Small: return &small;
+    case CaptionKind::Normal: return &normal;
+    case CaptionKind::Large: return &large;
     default: return nullptr;
     }
 }
 
-CaptionVariant* CaptionFrame::GetVariant(int32_t captionKind) noexcept
+CaptionVariant* CaptionFrame::GetVariant(CaptionKind caption) noexcept
 {
-    return const_cast<CaptionVariant*>(std::as_const(*this).GetVariant(captionKind));
+    return const_cast<CaptionVariant*>(std::as_const(*this).GetVariant(caption));
 }
 
-void CaptionFrame::Paint(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t drawState)
+void CaptionFrame::Paint(YControl& control, CaptionKind caption, YDrawer& drawer, const YRect& rect, uint8_t drawState)
 {
-    CaptionVariant* variant = GetVariant(control.CaptionType);
+    CaptionVariant* variant = GetVariant(caption);
     if (variant == nullptr) {
         images.Paint(control, drawer, rect, drawState, LayerDrawing::Layout);
         return;

@@ -17,6 +17,7 @@
 //     window.Paint(control, drawer, YRect{0, 0, width - 1, height - 1}, control.GetDrawState());
 
 #include "graphics/base/DrawingTypes.h"
+#include "controls/CaptionKind.h"
 #include "styles/images/StateImages.h"
 
 #include <cstdint>
@@ -25,14 +26,6 @@ class ImageStyleContext;
 class YControl;
 class YDrawer;
 class YElement;
-
-// A control's caption kind (CaptionTypeNames): 0 none, 1 small, 2 normal, 3 large.
-enum CaptionKind : int32_t {
-    CaptionNone = 0,
-    CaptionSmall = 1,
-    CaptionNormal = 2,
-    CaptionLarge = 3,
-};
 
 struct CaptionVariant {
     StateImageSet images;                // the caption strip
@@ -69,11 +62,11 @@ struct CaptionFrame {
     // Reads the area images from the child "image" and the variants from "smallcaption",
     // "normalcaption" and "largecaption" (each added empty when missing).
     void Read(YElement& element, ImageStyleContext& style);
-    // The variant of caption kind 1, 2 or 3; null for every other kind (no caption).
-    const CaptionVariant* GetVariant(int32_t captionKind) const noexcept;
-    CaptionVariant* GetVariant(int32_t captionKind) noexcept;
+    // The variant of a small, normal or large caption; null for every other kind (no caption).
+    const CaptionVariant* GetVariant(CaptionKind caption) const noexcept;
+    CaptionVariant* GetVariant(CaptionKind caption) noexcept;
     // Paints the framed area rect (the control's (0, 0, width - 1, height - 1), or its collapsed
-    // size) with its caption strip for the control's caption kind, each image set in the draw
-    // state's image and alpha. The caption text is not painted here.
-    void Paint(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t drawState);
+    // size) with its caption strip for the caption kind, each image set in the draw state's
+    // image and alpha. The caption text is not painted here.
+    void Paint(YControl& control, CaptionKind caption, YDrawer& drawer, const YRect& rect, uint8_t drawState);
 };

@@ -134,15 +134,15 @@ TEST(CaptionVariantTest, FontFlagsAndMissingVariants)
     bare.Read(*empty, style);
     for (const char* child : {"image", "smallcaption", "normalcaption", "largecaption"})
         EXPECT_NE(empty->FindSubItem(YString::FromLatin1(child)), nullptr) << child;
-    for (int32_t kind : {CaptionSmall, CaptionNormal, CaptionLarge}) {
+    for (CaptionKind kind : {CaptionKind::Small, CaptionKind::Normal, CaptionKind::Large}) {
         ASSERT_NE(bare.GetVariant(kind), nullptr);
         EXPECT_EQ(bare.GetVariant(kind)->images.images[StateNormal].defined, 1);
         EXPECT_EQ(bare.GetVariant(kind)->captionHeight, 0);
     }
-    EXPECT_EQ(bare.GetVariant(CaptionNormal), &bare.normal);
-    EXPECT_EQ(bare.GetVariant(CaptionNone), nullptr);
-    EXPECT_EQ(bare.GetVariant(4), nullptr);
-    EXPECT_EQ(bare.GetVariant(-1), nullptr);
+    EXPECT_EQ(bare.GetVariant(CaptionKind::Normal), &bare.normal);
+    EXPECT_EQ(bare.GetVariant(CaptionKind::None), nullptr);
+    EXPECT_EQ(bare.GetVariant(CaptionKind(4)), nullptr);
+    EXPECT_EQ(bare.GetVariant(CaptionKind(-1)), nullptr);
 }
 
 TEST(CaptionFrameTest, ResetReleasesImagesAndKeepsNumbers)
@@ -182,59 +182,59 @@ TEST(CaptionFrameTest, PaintsAreaAndStripByCaptionKindAndFlags)
     const YRect area{0, 0, 99, 199};
     struct Case {
         const char* what;
-        int32_t kind;
+        CaptionKind kind;
         AttributeList normalCaption;
         bool collapsed;
         std::vector<Drawn> drawn;
     };
     const Case cases[] = {
-        {"no caption", CaptionNone, {}, false, {{"area", area, area}}},
-        {"no such kind", 4, {}, false, {{"area", area, area}}},
+        {"no caption", CaptionKind::None, {}, false, {{"area", area, area}}},
+        {"no such kind", CaptionKind(4), {}, false, {{"area", area, area}}},
         {"a high caption shows the top of its image",
-         CaptionNormal,
+         CaptionKind::Normal,
          {{"captionimageheight", "24"}},
          false,
          {{"area", area, area}, {"normal", {0, 0, 99, 256}, {0, 0, 99, 23}}}},
         {"a caption laid out in its strip",
-         CaptionNormal,
+         CaptionKind::Normal,
          {{"captionimageheight", "24"}, {"painthighcaption", "0"}},
          false,
          {{"area", area, area}, {"normal", {0, 0, 99, 23}, {0, 0, 99, 23}}}},
         {"the area under the caption",
-         CaptionNormal,
+         CaptionKind::Normal,
          {{"captionimageheight", "24"}, {"backgroundundercaption", "1"}},
          false,
          {{"normal", {0, 0, 99, 23}, {0, 0, 99, 23}}, {"area", {0, 24, 99, 199}, {0, 24, 99, 199}}}},
         {"collapsed: only the strip",
-         CaptionNormal,
+         CaptionKind::Normal,
          {{"captionimageheight", "24"}, {"backgroundundercaption", "1"}},
          true,
          {{"normal", {0, 0, 99, 23}, {0, 0, 99, 23}}}},
         {"collapsed, the area over the whole",
-         CaptionNormal,
+         CaptionKind::Normal,
          {{"captionimageheight", "24"}},
          true,
          {{"area", area, area}, {"normal", {0, 0, 99, 256}, {0, 0, 99, 23}}}},
-        {"small", CaptionSmall, {}, false, {{"area", area, area}, {"small", {0, 0, 99, 256}, {0, 0, 99, 9}}}},
+        {"small", CaptionKind::Small, {}, false, {{"area", area, area}, {"small", {0, 0, 99, 256}, {0, 0, 99, 9}}}},
         {"large",
-         CaptionLarge,
+         CaptionKind::Large,
          {},
          false,
          {{"large", {0, 0, 99, 29}, {0, 0, 99, 29}}, {"area", {0, 30, 99, 199}, {0, 30, 99, 199}}}},
         // Heights that turn the strip inside out or push it beyond the rectangle.
-        {"negative strip", CaptionNormal, {{"captionimageheight", "-5"}}, false, {{"area", area, area}}},
+        {"negative strip", CaptionKind::Normal, {{"captionimageheight", "-5"}}, false, {{"area", area, area}}},
         {"negative strip under",
-         CaptionNormal,
+         CaptionKind::Normal,
          {{"captionimageheight", "-5"}, {"backgroundundercaption", "1"}},
          false,
          {{"area", area, area}}},
         {"strip beyond the area",
-         CaptionNormal,
+         CaptionKind::Normal,
          {{"captionimageheight", "500"}, {"backgroundundercaption", "1"}},
          false,
          {{"normal", area, area}}},
         {"extreme strip",
-         CaptionNormal,
+         CaptionKind::Normal,
          {{"captionimageheight", "-2147483648"}, {"backgroundundercaption", "1"}},
          false,
          {{"area", area, area}}},
@@ -260,12 +260,11 @@ TEST(CaptionFrameTest, PaintsAreaAndStripByCaptionKindAndFlags)
                                                  {&read.large.images.images[StateNormal].layers[0]->bitmap, "large"}};
 
         YControl control(nullptr, YString("window"));
-        control.CaptionType = c.kind;
         bool collapsed = c.collapsed;
         control.Collapsed.value = &collapsed;
         RecordingDrawer drawer;
         drawer.clip = YRect{0, 0, 499, 499};
-        read.Paint(control, drawer, area, DrawStateEnabled);
+        read.Paint(control, c.kind, drawer, area, DrawState(DrawStateFlag::Enabled));
 
         std::vector<Drawn> drawn;
         YRect clip = YRect{0, 0, 499, 499};
@@ -294,9 +293,9 @@ TEST(CaptionFrameTest, EachSetChoosesItsOwnStateImage)
     CaptionFrame read;
     read.Read(*frame, style);
     YControl control(nullptr, YString("window"));
-    control.CaptionType = CaptionNormal;
     RecordingDrawer drawer;
-    read.Paint(control, drawer, YRect{0, 0, 49, 49}, DrawStateEnabled | DrawStateHot);
+    read.Paint(control, CaptionKind::Normal, drawer, YRect{0, 0, 49, 49},
+               (DrawStateFlag::Enabled | DrawStateFlag::Highlighted));
     std::vector<const void*> objects;
     std::vector<int32_t> alphas;
     for (const auto& call : drawer.calls)

@@ -10,6 +10,7 @@
 #include "styles/captions/CaptionFrame.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -62,7 +63,12 @@ void PaintCaptionText(YTexturedStyles& style, YControl& window, YDrawer& drawer,
 {
     const uint8_t state = window.GetDrawState();
     uint8_t alpha = 0;
-    ApplyInversion(const_cast<CaptionVariant&>(variant).images.Choose(state, alpha), window);
+    // The caption's text and everything drawn for the window after it take the caption strip's
+    // inversion: the text painter's colours are read through the window.
+    const bool around = window.Parent != nullptr && window.Parent->InvertedContent;
+    if (const std::optional<bool> inverted = ContentInversion(
+            const_cast<CaptionVariant&>(variant).images.Choose(state, alpha), window.GetColorize(), around, style))
+        window.InvertedContent = *inverted;
     const YColor color = CaptionTextColor(style, window, variant, state);
     const StyleFont font = FromStyleNumber<StyleFont>(std::clamp(variant.captionFont, 0, StyleFontCount - 1));
     const CaptionPaintScope scope(window, font);
@@ -98,9 +104,9 @@ void PaintCaptionText(YTexturedStyles& style, YControl& window, YDrawer& drawer,
 
 }  // namespace
 
-void PaintCaption(YTexturedStyles& style, YControl& window, YDrawer& drawer)
+void PaintCaption(YTexturedStyles& style, YControl& window, CaptionKind caption, YDrawer& drawer)
 {
-    const CaptionVariant* variant = style.GetCaptionVariant(window.ControlType, window.CaptionType);
+    const CaptionVariant* variant = style.GetCaptionVariant(window.ControlType, caption);
     CaptionDecoration* decoration = FindCaptionDecoration(window);
     if (variant == nullptr || decoration == nullptr || decoration->panel == nullptr)
         return;

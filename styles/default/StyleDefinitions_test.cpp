@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -335,7 +336,7 @@ std::vector<YColor> PaintEveryType(YTexturedStyles& style)
     window.Size = YPoint{64, 48};
     YControl control(&window, YString("control"));
     control.Size = YPoint{64, 48};
-    control.CaptionType = 2;
+    control.CaptionType = CaptionKind::Normal;
     std::vector<YColor> pixels;
     for (int32_t type = 0; type < ControlKindCount; ++type) {
         for (const bool enabled : {true, false}) {
@@ -344,8 +345,9 @@ std::vector<YColor> PaintEveryType(YTexturedStyles& style)
             YBitmap target(64, 48);
             target.Fill(0);
             YDrawerToYBitmap drawer(&target);
-            style.UpdateInversion(&control);
-            style.PaintControl(&control, drawer);
+            if (const std::optional<bool> inverted = style.GetContentInversion(control.Described()))
+                control.InvertedContent = *inverted;
+            style.PaintControl(&control, control.Described(), drawer);
             pixels.insert(pixels.end(), target.pixels, target.pixels + 64 * 48);
             pixels.push_back(control.InvertedContent ? 1u : 0u);
         }

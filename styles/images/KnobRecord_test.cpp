@@ -228,7 +228,7 @@ TEST(KnobRecordTest, TheFaceShowsTheFrameOfTheStoredValue)
         record.valuePosition = value;
         RecordingDrawer drawer;
         // Half size, so that the frame is stretched from its source rectangle.
-        record.image.Paint(0, drawer, YRect{0, 0, 19, 19}, DrawStateEnabled, LayerDrawing::Layout);
+        record.image.Paint(0, drawer, YRect{0, 0, 19, 19}, DrawState(DrawStateFlag::Enabled), LayerDrawing::Layout);
         bool drawn = false;
         for (const auto& call : drawer.calls)
             if (call.op != "SetClip") {
@@ -260,8 +260,8 @@ TEST(KnobRecordTest, BadAnglesPaintNothingOutside)
                 YBitmap target = Solid(60, 60, background);
                 YDrawerToYBitmap drawer(&target);
                 const YRect rect{20, 20, 35, 35};
-                record.image.Paint(0, drawer, rect, DrawStateEnabled, LayerDrawing::Layout);
-                record.arc.Paint(0, drawer, rect, DrawStateEnabled, LayerDrawing::Layout);
+                record.image.Paint(0, drawer, rect, DrawState(DrawStateFlag::Enabled), LayerDrawing::Layout);
+                record.arc.Paint(0, drawer, rect, DrawState(DrawStateFlag::Enabled), LayerDrawing::Layout);
                 int32_t outside = 0;
                 for (int32_t y = 0; y < target.height; ++y)
                     for (int32_t x = 0; x < target.width; ++x) {

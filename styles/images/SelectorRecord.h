@@ -69,7 +69,7 @@ int32_t SelectorPosition(const SelectorGeometryResult& g, double t) noexcept;
 struct SelectorPaint {
     double first = NoSelectorValue;  // u1: the first position, or no value
     double second = 0;               // u2: the display position (of the second value)
-    uint8_t drawState = DrawStateEnabled;
+    uint8_t drawState = DrawState(DrawStateFlag::Enabled);
     bool valueButtonAllowed = true;
     bool pointerAllowed = true;  // false for progress bars
     bool twoValues = false;      // a range control: a second pointer

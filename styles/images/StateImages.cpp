@@ -234,28 +234,23 @@ void ColorizeImageColors(const ImageRecord& record, YColor colorize, YColor& col
     rectangleColor = ColorizeColor(settings, record.shape.rectangleColor, colorize, settings.rectColorizeAmount);
 }
 
-void ApplyInversion(const ImageRecord& record, YControl& control)
+std::optional<bool> ContentInversion(const ImageRecord& record, YColor colorize, bool around, DrawerStyle& style)
 {
     switch (record.shape.inversion) {
-    case NotInverted: control.InvertedContent = false; return;
-    case Inverted: control.InvertedContent = true; return;
-    case InvertedByParent:
-        control.InvertedContent = control.Parent != nullptr && control.Parent->InvertedContent;
-        return;
+    case NotInverted: return false;
+    case Inverted: return true;
+    case InvertedByParent: return around;
     case InvertedAutomatic: break;
-    default: return;
+    default: return std::nullopt;
     }
     YColor color = 0, rectangleColor = 0;
-    ColorizeImageColors(record, control.GetColorize(), color, rectangleColor);
-    YStyles* style = control.GetScaledStyle();
-    if (style == nullptr)
-        return;
-    const int32_t limit = style->GetMetric(StyleMetric::AutoColorInvertLimit);
-    const bool physical = style->GetMetric(StyleMetric::AutoColorInvertPhysical) != 0;
+    ColorizeImageColors(record, colorize, color, rectangleColor);
+    const int32_t limit = style.GetMetric(StyleMetric::AutoColorInvertLimit);
+    const bool physical = style.GetMetric(StyleMetric::AutoColorInvertPhysical) != 0;
     const uint32_t r = ColorRed(color), g = ColorGreen(color), b = ColorBlue(color);
     const int32_t lightness =
         physical ? int32_t((r * 19595 + g * 38469 + b * 7471) >> 16) : int32_t(std::max({r, g, b}));
-    control.InvertedContent = lightness >= limit;
+    return lightness >= limit;
 }
 
 YColor GradientEndColor(YColor color, int32_t gradient) noexcept
@@ -332,30 +327,31 @@ void StateImageSet::Read(YElement& element, ImageStyleContext& style, int32_t fo
 
 ImageRecord& StateImageSet::Choose(uint8_t drawState, uint8_t& alpha)
 {
-    const bool enabled = (drawState & DrawStateEnabled) != 0;
-    const bool focused = (drawState & DrawStateFocused) != 0;
-    const bool hot = (drawState & DrawStateHot) != 0;
-    const bool pressed = (drawState & DrawStatePressed) != 0;
+    const DrawState state(drawState);
+    const bool enabled = state.Has(DrawStateFlag::Enabled);
+    const bool focused = state.Has(DrawStateFlag::Focused);
+    const bool highlighted = state.Has(DrawStateFlag::Highlighted);
+    const bool pressed = state.Has(DrawStateFlag::Pressed);
     const auto defined = [this](int32_t i) { return images[i].defined != 0; };
     if (!enabled) {
         alpha = alphas[StateDisabled];
         return defined(StateDisabled) ? images[StateDisabled] : images[StateNormal];
     }
-    alpha = alphas[StateNormal + (focused ? 1 : 0) + (hot ? 2 : 0)];
+    alpha = alphas[StateNormal + (focused ? 1 : 0) + (highlighted ? 2 : 0)];
     if (pressed) {
-        alpha = hot ? alphas[StatePressedHighlighted] : alphas[StatePressed];
-        if (hot && defined(StatePressedHighlighted))
+        alpha = highlighted ? alphas[StatePressedHighlighted] : alphas[StatePressed];
+        if (highlighted && defined(StatePressedHighlighted))
             return images[StatePressedHighlighted];
         if (defined(StatePressed))
             return images[StatePressed];
     }
     if (focused) {
-        if (hot && defined(StateFocusedHighlighted))
+        if (highlighted && defined(StateFocusedHighlighted))
             return images[StateFocusedHighlighted];
         if (defined(StateFocused))
             return images[StateFocused];
     }
-    if (hot && defined(StateHighlighted))
+    if (highlighted && defined(StateHighlighted))
         return images[StateHighlighted];
     return images[StateNormal];
 }

@@ -19,8 +19,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class DrawerStyle;
 class ImageStyleContext;
 class YControl;
 class YDrawer;
@@ -101,10 +103,12 @@ void FinishImageRecord(ImageRecord& record, const ImageStyleContext& style);
 // Releases the record's layers; defined becomes 0.
 void ClearImageRecord(ImageRecord& record);
 
-// Sets or clears the control's inverted-content flag by the record's inversion mode: never,
-// always, as the parent, or when the record's colour (as painted for the control) is at least
-// as light as the style's "AutoColorInvertLimit" (lightness by "AutoColorInvertPhysical").
-void ApplyInversion(const ImageRecord& record, YControl& control);
+// Whether content over the record is drawn inverted, by the record's inversion mode: never,
+// always, as its surroundings (`around`: the parent's inversion, for an item its control's own),
+// or when the record's colour recoloured by `colorize` is at least as light as the style's
+// "AutoColorInvertLimit" (lightness by "AutoColorInvertPhysical"); empty for a mode outside
+// those four.
+std::optional<bool> ContentInversion(const ImageRecord& record, YColor colorize, bool around, DrawerStyle& style);
 
 // The record's two colours (fill, outline) recoloured by a control's colorize colour.
 void ColorizeImageColors(const ImageRecord& record, YColor colorize, YColor& color, YColor& rectangleColor);

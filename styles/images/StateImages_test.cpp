@@ -73,7 +73,8 @@ TEST(StateImageSetTest, ChoosesRecordsAlongTheFallbacksWithTheRealStatesAlpha)
         int32_t record;
         uint8_t alpha;
     };
-    const uint8_t E = DrawStateEnabled, F = DrawStateFocused, H = DrawStateHot, P = DrawStatePressed;
+    const uint8_t E = DrawState(DrawStateFlag::Enabled), F = DrawState(DrawStateFlag::Focused),
+                  H = DrawState(DrawStateFlag::Highlighted), P = DrawState(DrawStateFlag::Pressed);
     const Case cases[] = {
         {0, StateNormal, 16},  // disabled, no disabled record
         {E, StateNormal, 10},
@@ -341,26 +342,20 @@ public:
     }
 };
 
-TEST(ApplyInversionTest, ModesAndTheAutomaticLimit)
+TEST(ContentInversionTest, ModesAndTheAutomaticLimit)
 {
     InversionStyle style;
-    YControl parent(nullptr, YString("parent"));
-    parent.SetWindowStyle(&style);
-    YControl control(&parent, YString("control"));
     ImageRecord record;
 
     record.shape.inversion = Inverted;
-    ApplyInversion(record, control);
-    EXPECT_TRUE(control.InvertedContent);
+    EXPECT_EQ(ContentInversion(record, 0, false, style), true);
     record.shape.inversion = NotInverted;
-    ApplyInversion(record, control);
-    EXPECT_FALSE(control.InvertedContent);
-    record.shape.inversion = InvertedByParent;
-    parent.InvertedContent = true;
-    ApplyInversion(record, control);
-    EXPECT_TRUE(control.InvertedContent);
-    ApplyInversion(record, parent);  // no parent: cleared
-    EXPECT_FALSE(parent.InvertedContent);
+    EXPECT_EQ(ContentInversion(record, 0, true, style), false);
+    record.shape.inversion = InvertedByParent;  // as the surroundings
+    EXPECT_EQ(ContentInversion(record, 0, true, style), true);
+    EXPECT_EQ(ContentInversion(record, 0, false, style), false);
+    record.shape.inversion = 7;  // no mode: nothing decided
+    EXPECT_EQ(ContentInversion(record, 0, true, style), std::nullopt);
 
     record.shape.inversion = InvertedAutomatic;
     struct Case {
@@ -376,8 +371,8 @@ TEST(ApplyInversionTest, ModesAndTheAutomaticLimit)
     for (const Case& c : cases) {
         style.physical = c.physical;
         record.shape.color = c.color;
-        ApplyInversion(record, control);
-        EXPECT_EQ(control.InvertedContent, c.inverted) << std::hex << c.color << " " << c.physical;
+        EXPECT_EQ(ContentInversion(record, 0x808080u, !c.inverted, style), c.inverted)
+            << std::hex << c.color << " " << c.physical;
     }
 }
 

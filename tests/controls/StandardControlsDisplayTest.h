@@ -37,10 +37,10 @@
 
 namespace controlsdisplay {
 
-constexpr uint8_t Enabled = DrawStateEnabled;
-constexpr uint8_t Focused = DrawStateFocused;
-constexpr uint8_t Highlighted = DrawStateHot;
-constexpr uint8_t Pressed = DrawStatePressed;
+constexpr DrawState Enabled = DrawStateFlag::Enabled;
+constexpr DrawState Focused = DrawStateFlag::Focused;
+constexpr DrawState Highlighted = DrawStateFlag::Highlighted;
+constexpr DrawState Pressed = DrawStateFlag::Pressed;
 
 // The columns of every group: the draw state shown, and whether the control is switched on.
 struct Column {

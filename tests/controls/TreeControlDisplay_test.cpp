@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr uint8_t Enabled = DrawStateEnabled;
+constexpr DrawState Enabled = DrawStateFlag::Enabled;
 
 struct Column {
     const char* name;
@@ -31,9 +31,9 @@ struct Column {
 };
 constexpr Column Columns[] = {
     {"normal", Enabled},
-    {"hover", Enabled | DrawStateHot},
-    {"pressed", Enabled | DrawStateHot | DrawStatePressed},
-    {"focused", Enabled | DrawStateFocused},
+    {"hover", Enabled | DrawStateFlag::Highlighted},
+    {"pressed", Enabled | DrawStateFlag::Highlighted | DrawStateFlag::Pressed},
+    {"focused", Enabled | DrawStateFlag::Focused},
     {"disabled", 0},
 };
 

@@ -30,10 +30,14 @@ namespace {
 // The font style that records the openers and rows it is asked to paint.
 class RecordingStyle : public standardtest::FontStyle {
 public:
-    void PaintListItem(YControl*, YDrawer&, const YRect&, ElementState) override { ++rowsPainted; }
+    ItemPaint PaintListItem(YControl*, YDrawer&, const YRect&, ElementState) override
+    {
+        ++rowsPainted;
+        return {};
+    }
     void PaintTreeExpander(YControl*, YDrawer&, const YRect& rect, int32_t, int32_t, ElementState state) override
     {
-        openers.push_back({rect.x0, Has(state, ElementState::Open)});
+        openers.push_back({rect.x0, state.Has(ElementFlag::Open)});
     }
     struct Opener {
         int32_t x;

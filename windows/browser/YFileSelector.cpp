@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int32_t SmallCaption = 1;
 constexpr int32_t MinimalVisibleRows = 4;
 
 int32_t TotalExtensionCount(const NamedStringLists* types)
@@ -57,7 +56,7 @@ YFileSelector::YFileSelector(YControl* parent, const YString& id, const YString&
     tree = new YDirectoryTree(container, YString("DirectoryTree"), rootPath,
                               {.loadSettings = (flags & LoadSettings) != 0});
     if ((flags & Captions) != 0)
-        tree->SetCaption(YString("Directory tree"), SmallCaption);
+        tree->SetCaption(YString("Directory tree"), CaptionKind::Small);
     tree->minVisibleRows = MinimalVisibleRows;
     tree->selectionEvent.Connect(this, &YFileSelector::OnTreeSelection);
     tree->selectionEvent.Connect(this, &YFileSelector::ForwardFolderSelected);
@@ -67,7 +66,7 @@ YFileSelector::YFileSelector(YControl* parent, const YString& id, const YString&
 
     fileList = new YFileListBox(container, YString("FileList"), {.showIcons = ListsIcons()});
     if ((flags & Captions) != 0)
-        fileList->SetCaption(YString("Available files"), SmallCaption);
+        fileList->SetCaption(YString("Available files"), CaptionKind::Small);
     fileList->minVisibleRows = MinimalVisibleRows;
     fileList->LeftDoubleClickEvent.Connect(this, &YFileSelector::OnFileListDoubleClick);
     if ((flags & RenameDeleteButtons) != 0)

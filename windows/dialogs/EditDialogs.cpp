@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int32_t SmallCaption = 1;
-constexpr int32_t NoCaption = 0;
 constexpr char16_t PasswordCharacter = u'#';
 
 YButton* MakeButton(YControl& dialog, YLayout& row, const char* id, StdIcon icon, int32_t modalValue)
@@ -53,7 +51,7 @@ EditorDialog::EditorDialog(YControl& parent, const EditorDialogOptions& options)
     SetFlag(ControlFlag::savesubcontrolstate, false);
     SetFlag(ControlFlag::MoveFromDragAreaOnly, false);
     if (options.title.IsEmpty())
-        SetCaptionType(NoCaption);
+        SetCaptionType(CaptionKind::None);
 
     auto* row = new YSideLayout(this, SideBottom);
     new YAbsoluteLayout(this, 0, 0, 0, ButtonGap);
@@ -212,7 +210,7 @@ bool ShowEditDialogWithInfo(YControl& parent, const YString& title, YString& tex
 {
     EditorDialog dialog(parent, EditorDialogOptions{YString("EditDialogWithInfo"), title, text, cancel, filter,
                                                     password, EditorForm::WithInfo, ReadOnlyText::No});
-    dialog.SecondEdit->SetCaption(info, SmallCaption);
+    dialog.SecondEdit->SetCaption(info, CaptionKind::Small);
     dialog.SecondEdit->SetText(secondText);
     if (!RunModal(dialog))
         return false;

@@ -106,7 +106,7 @@ void YColorBox::Paint(YDrawer& drawer)
     const YRect client = ClientArea;
     // A disabled box shows its images faded over the panel, as every disabled control is set off
     // from an enabled one.
-    const bool enabled = (GetDrawState() & DrawStateEnabled) != 0;
+    const bool enabled = DrawState(GetDrawState()).Has(DrawStateFlag::Enabled);
     const uint8_t alpha = enabled ? 255 : DisabledAlpha;
     const BlendMode mode = enabled ? BlendModeCopy : BlendModeAlphaBlend;
     YRect fieldRect = client;

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int32_t CaptionTypeNormal = 2;
-
 YRect Inset(const YRect& rect, int32_t by)
 {
     return YRect{rect.x0 + by, rect.y0 + by, rect.x1 - by, rect.y1 - by};
@@ -108,7 +106,7 @@ void YColorSelectButton::ShowColorEditor()
     auto editor =
         std::make_unique<YColorEditor>(GuiRootOf(this), YString("ColorEditor"), YValueBinding<uint32_t>(0xFFFFFFFFu));
     AddOkCancelButtons(*editor, OkCancelKey::Ok, nullptr, YTextPainterPtr(), YTextPainterPtr());
-    editor->CaptionType = CaptionTypeNormal;
+    editor->CaptionType = CaptionKind::Normal;
     editor->InitWindow(this, YString("Select a color"));
     editor->InvalidateWindow();
     editor->SetColor(before, ColorBoxUpdate::Yes, PreviousUpdate::Yes);

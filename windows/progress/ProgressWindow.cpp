@@ -19,8 +19,6 @@ namespace {
 
 constexpr int32_t NoticeBitmap = 2;
 constexpr int32_t MinimizeCaptionButton = 4;
-constexpr int32_t NoCaptionType = 0;
-constexpr int32_t NormalCaptionType = 2;
 constexpr int32_t Margin = 8;
 constexpr double Epsilon = 1e-10;
 
@@ -65,9 +63,9 @@ ProgressWindow::ProgressWindow(YControl* parent, const YTextPainterPtr& firstTex
     YControl* ownerWindow = parent == nullptr || parent->TestFlag(ControlFlag::IsRoot) ? nullptr : parent;
     InitWindow(ownerWindow, caption.IsEmpty() ? YString("Wait please...") : caption);
     if (!caption.IsEmpty())
-        SetCaption(caption, NormalCaptionType);
+        SetCaption(caption, CaptionKind::Normal);
     else
-        SetCaptionType(NoCaptionType);
+        SetCaptionType(CaptionKind::None);
     CaptionButtons = MinimizeCaptionButton;
     SetFlag(ControlFlag::ResizableX, false);
     SetFlag(ControlFlag::ResizableY, false);

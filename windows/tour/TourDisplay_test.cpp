@@ -138,8 +138,8 @@ protected:
             shown.back->ButtonFlags |= YButton::HeldByMouse;
             shown.skip->Invalidate();
             shown.back->Invalidate();
-            EXPECT_NE(shown.skip->GetDrawState() & YControl::DrawStateHover, 0);
-            EXPECT_NE(shown.back->GetDrawState() & YControl::DrawStatePressed, 0);
+            EXPECT_TRUE(DrawState(shown.skip->GetDrawState()).Has(DrawStateFlag::Highlighted));
+            EXPECT_TRUE(DrawState(shown.back->GetDrawState()).Has(DrawStateFlag::Pressed));
         }
         Pump();
     }

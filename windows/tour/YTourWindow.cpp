@@ -115,7 +115,7 @@ YTourWindow::YTourWindow(YControl& target, YTour& tour) : YControl(GuiRootOf(&ta
 {
     ControlType = ControlKind::Menu;
     InitWindow(&target, YString("Tour"), {.inTaskBar = false});
-    CaptionType = 0;
+    CaptionType = CaptionKind::None;
     CaptionButtons = 0;
     SetFlag(ControlFlag::movetoscreencenter, false);
     SetFlag(ControlFlag::autosavestate, false);
