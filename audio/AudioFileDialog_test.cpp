@@ -71,7 +71,7 @@ protected:
             }
             inside(*window);
             Pump();
-            if (window->TestFlag(ControlFlag::WindowOpen) && !window->ModalEndRequested)
+            if (window->TestFlag(ControlFlag::WindowOpen) && !window->IsModalEndRequested())
                 PressKey(*window, vk::Escape);
         });
         return LoadAudioFileDialog(*owner, buffer, title, name, chosen, Path("Samples"));

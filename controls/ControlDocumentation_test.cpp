@@ -681,7 +681,7 @@ TEST_F(DocumentationTest, ControlsOfOneClassGiveOneUsedControlsBlockFromTheFirst
 
     // A window with an owner adds no block.
     RecordingControl* dialog = DocumentedWindow("dialog");
-    dialog->Owner = window;
+    dialog->GetControlWindow()->SetOwner(window);
     auto* inDialog = new ClassControl(dialog, "third");
     inDialog->Size = YPoint{30, 30};
     inDialog->HelpText = "A knob.";
@@ -691,5 +691,5 @@ TEST_F(DocumentationTest, ControlsOfOneClassGiveOneUsedControlsBlockFromTheFirst
     context.stream = &stream;
     DocumentControl(dialog, context, YString(), false);
     EXPECT_EQ(context.usedControls.Find("Fader"), nullptr);
-    dialog->Owner = nullptr;  // set by hand: the owner is not told
+    dialog->GetControlWindow()->SetOwner(nullptr);  // set by hand: the owner is not told
 }

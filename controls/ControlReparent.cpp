@@ -29,7 +29,8 @@ void ResetHoverAndFocus(YControl* window)
         hovered->HoverChild = nullptr;
         hovered = next;
     }
-    window->FocusedControl = nullptr;
+    if (ControlWindow* part = window->GetControlWindow())
+        part->SetFocusedControl(nullptr);
     window->FocusChild = nullptr;
 }
 

@@ -76,7 +76,7 @@ TEST_F(ReparentTest, DetachMakesAWindowAndUndoPutsThePageBackInItsPlace)
     reparent.Detach(page, main.get(), YString(""));
     EXPECT_TRUE(page->IsWindow());
     EXPECT_EQ(page->Parent, nullptr);
-    EXPECT_EQ(page->Owner, main.get());
+    EXPECT_EQ(page->GetOwner(), main.get());
     EXPECT_TRUE(page->HasNativeWindow());
     EXPECT_TRUE(page->TestFlag(ControlFlag::Visible));
     EXPECT_TRUE(page->Reparented);
@@ -96,7 +96,7 @@ TEST_F(ReparentTest, DetachMakesAWindowAndUndoPutsThePageBackInItsPlace)
     EXPECT_EQ(page->CaptionType, CaptionKind::Small);
     EXPECT_TRUE(page->TestFlag(ControlFlag::Visible));
     EXPECT_FALSE(page->Reparented);
-    EXPECT_EQ(main->AttachedWindows.GetCount(), 0);
+    EXPECT_EQ(main->GetAttachedWindows().GetCount(), 0);
     EXPECT_FALSE(GetGuiObject()->IsTopLevelWindow(page));
     EXPECT_TRUE(reparent.hasWindowRect);
 
@@ -158,7 +158,7 @@ TEST_F(ReparentTest, AClientControlComesBackAsTheClientControl)
     ControlReparent reparent;
     reparent.Detach(client, Root(), YString("Client"));
     EXPECT_EQ(main->ClientControl, nullptr);
-    EXPECT_EQ(client->Owner, nullptr);  // anchored to the GUI root: no owner
+    EXPECT_EQ(client->GetOwner(), nullptr);  // anchored to the GUI root: no owner
     reparent.Undo();
     EXPECT_EQ(main->ClientControl, client);
     EXPECT_TRUE(client->TestFlag(ControlFlag::IsClientControl));

@@ -24,19 +24,6 @@ YWindowSystem* ActiveWindowSystem()
     return windows != nullptr ? windows->GetWindowSystem() : nullptr;
 }
 
-// Clears every pointer of the window's interaction state.
-void ResetInteraction(YControl& window)
-{
-    window.FocusedControl = nullptr;
-    window.FocusChild = nullptr;
-    window.HoverChild = nullptr;
-    window.CaptureChild = nullptr;
-    window.TabNext = nullptr;
-    window.TabPrevious = nullptr;
-    window.ScrollOffset = YPoint{0, 0};
-    window.WindowMessageReceivers.Clear();
-}
-
 void SetWindowOfTree(YControl& control, YControl* window)
 {
     control.Window = window;
@@ -122,12 +109,12 @@ void YControl::Construct(YControl* parent, const YString& id)
     ResetToDefaults();
     Id = given;
     if (parent == nullptr) {
-        Window = this;
+        BecomeWindow();
         return;
     }
     Gui = parent->Gui;
     if (parent->Flags.Test(ControlFlag::IsRoot)) {
-        Window = this;
+        BecomeWindow();
     } else {
         Parent = parent;
         Window = parent->Window;
@@ -153,19 +140,38 @@ void YControl::ResetToDefaults()
     PlasticFactor = 1.0f;
     Collapsed.own = false;
     Collapsed.set = true;
-    PaintRect = NativeInvalidRect = DirtyRect = NoRect;
-    PaintPending = NativeInvalid = Dirty = false;
+    PaintRect = DirtyRect = NoRect;
+    PaintPending = Dirty = false;
     CaptionType = CaptionKind::None;
     ControlType = ControlKind::Control;
     Font = StyleFont::Normal;
     CaptionButtons = 0x1F;
     Colorize = 0x808080;
-    FocusedControl = FocusChild = HoverChild = CaptureChild = nullptr;
-    ModalResult = 0;
-    ResizeBorderWidth = 24;
-    ActivationTime = 0;
-    SizingEdges = 0;
-    DragRect = YRect{0, 0, 0, 0};
+    FocusChild = HoverChild = CaptureChild = nullptr;
+    if (controlWindow != nullptr)
+        controlWindow->ResetToDefaults();
+}
+
+void YControl::BecomeWindow()
+{
+    Window = this;
+    if (controlWindow == nullptr)
+        controlWindow = std::make_unique<ControlWindow>();
+}
+
+const PtrArray<YControl>& YControl::GetAttachedWindows() const
+{
+    static const PtrArray<YControl> none;
+    return controlWindow != nullptr ? controlWindow->attachedWindows : none;
+}
+
+void YControl::StopBeingWindow()
+{
+    if (controlWindow == nullptr)
+        return;
+    LeaveOwner();
+    ReleaseAttachedWindows();
+    controlWindow.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -174,7 +180,7 @@ void YControl::ResetToDefaults()
 
 bool YControl::IsFocused() const
 {
-    return Window != nullptr && Window->FocusedControl == this;
+    return Window != nullptr && Window->GetFocusedControl() == this;
 }
 
 YString YControl::GetCaption()
@@ -205,7 +211,7 @@ void YControl::SetParent(YControl* parent)
             p->CaptureChild = nullptr;
     }
     if (oldWindow != nullptr && oldWindow != this)
-        ResetInteraction(*oldWindow);
+        oldWindow->ResetInteraction();
     if (OwnerLayout != nullptr) {
         OwnerLayout->DetachControl(this);
         OwnerLayout = nullptr;
@@ -218,6 +224,7 @@ void YControl::SetParent(YControl* parent)
         Parent->Children.RemoveAt(Parent->Children.IndexOf(this));
     YControl* window = this;
     if (parent != nullptr) {
+        StopBeingWindow();
         Parent = parent;
         window = parent->Window;
         parent->Children.Add(this);
@@ -227,10 +234,23 @@ void YControl::SetParent(YControl* parent)
                 ancestor->DirtyBelow = true;
     } else {
         Parent = nullptr;
+        BecomeWindow();
     }
     SetWindowOfTree(*window, window);
-    ResetInteraction(*window);
+    window->ResetInteraction();
     window->UpdateAcceptsFiles();
+}
+
+// Clears every pointer of the window's interaction state.
+void YControl::ResetInteraction()
+{
+    FocusChild = HoverChild = CaptureChild = nullptr;
+    TabNext = TabPrevious = nullptr;
+    ScrollOffset = YPoint{0, 0};
+    if (controlWindow != nullptr) {
+        controlWindow->focusedControl = nullptr;
+        controlWindow->messageReceivers.Clear();
+    }
 }
 
 bool YControl::RemoveChildren(int32_t from)
@@ -274,18 +294,21 @@ bool YControl::RemoveChildren(int32_t from)
         }
         if (child->RemoveChildren(0))
             focusDeleted = true;
-        if (window->FocusedControl == child)
+        if (window->GetFocusedControl() == child)
             focusDeleted = true;
         delete child;  // takes itself out of Children
         if (index < Children.GetCount() && Children[index] == child)
             Children.RemoveAt(index);
     }
-    if (focusDeleted)
-        window->FocusedControl = nullptr;
+    if (focusDeleted && window->controlWindow != nullptr)
+        window->controlWindow->focusedControl = nullptr;
     ScrollOffset = YPoint{0, 0};
     TabNext = TabPrevious = nullptr;
-    FocusedControl = FocusChild = HoverChild = CaptureChild = nullptr;
-    WindowMessageReceivers.Clear();
+    FocusChild = HoverChild = CaptureChild = nullptr;
+    if (controlWindow != nullptr) {
+        controlWindow->focusedControl = nullptr;
+        controlWindow->messageReceivers.Clear();
+    }
     return focusDeleted;
 }
 
@@ -379,8 +402,8 @@ YControl* YControl::SetClientControl(YControl* child)
 
 YStyles* YControl::GetStyle()
 {
-    if (Window != nullptr && Window->WindowStyle != nullptr)
-        return Window->WindowStyle;
+    if (YStyles* own = Window != nullptr && Window->controlWindow != nullptr ? Window->controlWindow->style : nullptr)
+        return own;
     if (Gui != nullptr)
         return dynamic_cast<YStyles*>(Gui->GetStyle());
     return nullptr;
@@ -406,10 +429,10 @@ void YControl::DetachStyle()
 void YControl::SetWindowStyle(YStyles* style)
 {
     YControl* window = Window;
-    if (window->WindowStyle == style)
+    if (window->controlWindow->style == style)
         return;
     DetachStyle();
-    window->WindowStyle = style;
+    window->controlWindow->style = style;
     // The style of the window's display scale is made now, before anything measures.
     if (YStyles* current = GetStyle())
         current->GetScaledStyle(window);
@@ -421,7 +444,7 @@ void YControl::TakeStyleFrom(YControl* other)
     if (other == nullptr || other->GetStyle() == GetStyle())
         return;
     DetachStyle();
-    Window->WindowStyle = other->Window->WindowStyle;
+    Window->controlWindow->style = other->Window->controlWindow->style;
     InvalidateLayout();
 }
 
@@ -439,7 +462,7 @@ void YControl::SetEnabled(bool enabled)
         Companion->SetEnabled(enabled);
     if (Window == nullptr)
         return;
-    if (!enabled && Window->FocusedControl != nullptr && IsOnFocusPath())
+    if (!enabled && Window->GetFocusedControl() != nullptr && IsOnFocusPath())
         ParkFocus();
     else if (enabled)
         RestoreParkedFocus();
@@ -450,9 +473,10 @@ void YControl::SetEnabled(bool enabled)
 void YControl::ParkFocus()
 {
     YControl* window = Window;
-    YControl* focused = window->FocusedControl;
-    window->FocusedControl = nullptr;
-    window->ParkedFocus = focused;
+    ControlWindow& part = *window->controlWindow;
+    YControl* focused = part.focusedControl;
+    part.focusedControl = nullptr;
+    part.parkedFocus = focused;
     for (YControl* c = focused; c != nullptr && c != window; c = c->Parent)
         if (c->Parent != nullptr && c->Parent->FocusChild == c)
             c->Parent->FocusChild = nullptr;
@@ -461,8 +485,9 @@ void YControl::ParkFocus()
 
 void YControl::RestoreParkedFocus()
 {
-    YControl* parked = Window->ParkedFocus;
-    if (parked == nullptr || Window->FocusedControl != nullptr || parked->Window != Window || !parked->CanTakeFocus())
+    const ControlWindow* part = Window->controlWindow.get();
+    YControl* parked = part != nullptr ? part->parkedFocus : nullptr;
+    if (parked == nullptr || part->focusedControl != nullptr || parked->Window != Window || !parked->CanTakeFocus())
         return;
     parked->SetFocus();
 }
@@ -807,7 +832,7 @@ void YControl::AdjustDragRect(YRect& out, const YRect& proposed)
 
 int32_t YControl::GetResizeBorderWidth()
 {
-    return ResizeBorderWidth;
+    return controlWindow != nullptr ? controlWindow->resizeBorderWidth : ControlWindow::DefaultResizeBorderWidth;
 }
 
 void YControl::NotifyStateLoaded()
@@ -841,10 +866,24 @@ int32_t YControl::GetGpuMode()
 
 YWindowPainter* YControl::GetPainter()
 {
-    return Window != nullptr ? Window->WindowPainter.get() : nullptr;
+    const ControlWindow* part = Window != nullptr ? Window->controlWindow.get() : nullptr;
+    return part != nullptr ? part->painter.get() : nullptr;
 }
 
 GuiWindowOverlay* YControl::GetOverlay()
 {
-    return Window != nullptr ? Window->Overlay : nullptr;
+    const ControlWindow* part = Window != nullptr ? Window->controlWindow.get() : nullptr;
+    return part != nullptr ? part->overlay : nullptr;
+}
+
+void YControl::SetOwnScale(double scale)
+{
+    if (controlWindow != nullptr)
+        controlWindow->ownScale = scale;
+}
+
+void YControl::SetModalResult(int32_t result)
+{
+    if (controlWindow != nullptr)
+        controlWindow->modalResult = result;
 }

@@ -23,6 +23,7 @@
 
 #include "controls/CaptionKind.h"
 #include "controls/ControlFlags.h"
+#include "controls/ControlWindow.h"
 #include "gui/ControlKind.h"
 #include "controls/YPresetable.h"
 #include "controls/YStyles.h"
@@ -37,7 +38,6 @@
 #include "gui/ControlMessage.h"
 #include "gui/GuiControl.h"
 #include "platform/StdCursor.h"
-#include "gui/WindowPainter.h"
 #include "gui/YWindowSystem.h"
 
 struct DocumentationContext;
@@ -227,6 +227,20 @@ public:
 
     // ----- identity ------------------------------------------------------------------------
     bool IsWindow() const { return Window == this; }
+    // What only a top-level window has: its painter, focus, owner, attached windows, modal
+    // result, resize and drag state (ControlWindow.h); null while the control is not a window.
+    ControlWindow* GetControlWindow() const { return controlWindow.get(); }
+    // Of a window: its focused control and its owner; null for a control that is not a window.
+    YControl* GetFocusedControl() const
+    {
+        return controlWindow != nullptr ? controlWindow->GetFocusedControl() : nullptr;
+    }
+    YControl* GetOwner() const { return controlWindow != nullptr ? controlWindow->GetOwner() : nullptr; }
+    // Of a window: the windows attached to it; none for a control that is not a window.
+    const PtrArray<YControl>& GetAttachedWindows() const;
+    // Of a window: whether its end was asked for (EndModal, Dismiss, a popup's value) since it
+    // was last shown as a dialog: an inner dialog's end then leaves the result alone.
+    bool IsModalEndRequested() const { return controlWindow != nullptr && controlWindow->IsModalEndRequested(); }
     bool IsFocused() const;
     YString GetCaption() override;
     void SetFont(StyleFont font) { Font = font; }
@@ -287,6 +301,8 @@ public:
     static void RunDeferredLayouts();
     void InvalidateLayout() override;
     bool IsLive() const { return Window != nullptr && Window->Flags.Test(ControlFlag::WindowLive); }
+    // The next control of the tab ring BuildTabRing linked (null before it ran).
+    YControl* GetTabNext() const { return TabNext; }
 
     // ----- sizes, areas and the layout pass ------------------------------------------------
     // Recomputes the minimal size of the control after those of its children.
@@ -369,10 +385,12 @@ public:
     YPoint GetMaximumSize() override;
     bool IsHorizontallyResizable() override { return Flags.Test(ControlFlag::ResizableX); }
     bool IsVerticallyResizable() override { return Flags.Test(ControlFlag::ResizableY); }
-    double GetOwnScale() override { return OwnScale; }
-    void SetOwnScale(double scale) override { OwnScale = scale; }
-    int32_t GetModalResult() override { return ModalResult; }
-    void SetModalResult(int32_t result) override { ModalResult = result; }
+    // The window's own scale and its modal result: 0 for a control that is not a window, which
+    // keeps neither.
+    double GetOwnScale() override { return controlWindow != nullptr ? controlWindow->GetOwnScale() : 0; }
+    void SetOwnScale(double scale) override;
+    int32_t GetModalResult() override { return controlWindow != nullptr ? controlWindow->GetModalResult() : ModalNone; }
+    void SetModalResult(int32_t result) override;
     bool AcceptsDroppedFiles() override { return Flags.Test(ControlFlag::AcceptsFiles); }
     bool IsHosted() override { return Flags.Test(ControlFlag::Hosted); }
     YControl* GetControl() override { return this; }
@@ -389,6 +407,8 @@ public:
     void SetDirtyRect(const YRect& rect) override { DirtyRect = rect; }
     // Marking a control dirty marks its ancestors as having a dirty descendant.
     void SetDirty(bool dirty) override;
+    // Whether the control has a pending dirty rectangle (GetDirtyRect).
+    bool IsDirty() const { return Dirty; }
     YRect GetPaintRect() override { return PaintRect; }
     bool IsPaintPending() override { return PaintPending; }
 
@@ -461,6 +481,8 @@ public:
     // one ran. FindShortcut only looks.
     bool DispatchShortcut(int32_t key, uint8_t modifiers, const YPoint& position, bool preFilter);
     bool FindShortcut(int32_t key, uint8_t modifiers, bool preFilter);
+    // Appends a key binding to Shortcuts.
+    void AddShortcut(ControlShortcut shortcut);
     // Drag and drop: StartDragDrop makes this control the source of a drag with the payload;
     // FinishDragDrop delivers the drop to this control at a left release; DropFiles gives files
     // dropped on the window to the control under the mouse that accepts files.
@@ -616,9 +638,6 @@ public:
     // The flag HideWindow reads: with it, the state file is written only for a window that
     // ended with result 0 or 1.
     static constexpr ControlFlag SaveStateOnlyWhenAccepted = ControlFlag::SaveOnDestroy;
-    // Set when an end of the window was asked for (EndModal, Dismiss, a popup's value) since it
-    // was last shown as a dialog: an inner dialog's end then leaves the result alone.
-    bool ModalEndRequested = false;
 
     // ===== painting, utilities and destruction ==============================================
     // The message type NotifyHidden routes to a control that was hidden.
@@ -718,17 +737,10 @@ public:
     ControlFlags Flags;
     FixedHashSet16 TaggedData;
     YString Id;
-    YWindowsModule* Gui = nullptr;   // the GUI module: default style, modal window, drag state
-    YStyles* WindowStyle = nullptr;  // a window's own style; null: the module's default
-    std::unique_ptr<YWindowPainter> WindowPainter;
-    GuiWindowOverlay* Overlay = nullptr;
-    uint64_t ActivationTime = 0;  // milliseconds of the last activation; 0 while inactive
-    PtrArray<YControl> Children;  // owned, in creation order
+    YWindowsModule* Gui = nullptr;  // the GUI module: default style, modal window, drag state
+    PtrArray<YControl> Children;    // owned, in creation order
     YControl* Window = nullptr;
-    PtrArray<YControl> WindowMessageReceivers;
     YControl* Parent = nullptr;
-    YControl* TabNext = nullptr;
-    YControl* TabPrevious = nullptr;
     YPoint Position;  // in the parent's client area; a window's on the screen
     YPoint Size;
     YPoint MinimalSize;
@@ -739,16 +751,9 @@ public:
     YPoint WindowOrigin;
     YRect ActiveArea = NoRect;
     YRect ClientArea = NoRect;
-    YRect LayoutArea = NoRect;
-    // What the layouts outside the frame take from each side (x0 left, y0 top, x1 right, y1
-    // bottom); the style frames the rest.
-    YRect FrameBands{0, 0, 0, 0};
     YRect VisibleArea = NoRect;
-    float PlasticFactor = 1.0f;  // the aspect factor of the plastic size adaptation
     CollapsedBinding Collapsed;
-    std::atomic<int32_t> NativeSyncGuard{0};
     YControl* CollapseRingNext = nullptr;
-    int32_t LayoutIndex = 0;
     YPoint LayoutRatio{100, 100};
     YPoint LayoutBorder;
     YPoint EffectiveBorder;  // the layout border raised to the style's default
@@ -759,20 +764,6 @@ public:
     YLayout* OwnerLayout = nullptr;
     uint8_t LayoutPlacement = 1;  // 1 left, 2 right, 4 top, 8 bottom, 16 fill
     bool CaptionStrip = false;    // the caption panel and its text area
-    // Paint bookkeeping: the area the running paint pass paints (current), the area marked
-    // dirty since the last pass (pending), and a window's rectangle still to be handed to the
-    // native window (window coordinates). Guarded by the paint lock.
-    YRect PaintRect = NoRect;
-    YRect NativeInvalidRect = NoRect;
-    bool PaintPending = false;
-    bool NativeInvalid = false;
-    YRect DirtyRect = NoRect;
-    bool Dirty = false;
-    // A descendant was marked dirty since the last pass visited this control; the last pass
-    // gave this control or a descendant something to paint. A pass leaves out the subtrees
-    // where both are clear and no part of the dirty rectangle falls.
-    bool DirtyBelow = false;
-    bool PaintBelow = false;
     YString Caption;
     YTextPainterPtr CaptionPainter;
     CaptionKind CaptionType = CaptionKind::None;
@@ -797,23 +788,34 @@ public:
     YEvent<ControlEventArgs> DestroyedEvent;
     YEvent<ControlEventArgs> OnChangeEvent;  // value controls run it after every change
     YEvent<MessageHookArgs> MessageHookEvent;
-    std::vector<ControlShortcut> Shortcuts;
-    YCriticalSectionLock ShortcutsLock;
-    YControl* FocusedControl = nullptr;
-    // The control that lost the focus by being disabled (on a window): it gets the focus back
-    // when it is enabled again while the window's focus is still nowhere.
-    YControl* ParkedFocus = nullptr;
     YControl* FocusChild = nullptr;
     YControl* Companion = nullptr;  // follows this control's enabled and visible states
     YControl* HoverChild = nullptr;
     YControl* CaptureChild = nullptr;
-    int32_t ModalResult = 0;
-    YControl* Owner = nullptr;
-    PtrArray<YControl> AttachedWindows;
-    int8_t ResizeBorderWidth = 24;  // design units
-    uint8_t SizingEdges = 0;        // 1 left, 2 right, 4 top, 8 bottom
-    YRect DragRect{0, 0, 0, 0};     // a move: x0, y0 the grab point; a border drag: x, y, width, height
-    double OwnScale = 0;            // above 0: the window's own scale
+
+protected:
+    // The tab ring BuildTabRing links (GetTabNext gives the next one).
+    YControl* TabNext = nullptr;
+    YControl* TabPrevious = nullptr;
+    // The area the layouts inside the frame arrange, and what the layouts outside the frame take
+    // from each side (x0 left, y0 top, x1 right, y1 bottom); the style frames the rest.
+    YRect LayoutArea = NoRect;
+    YRect FrameBands{0, 0, 0, 0};
+    float PlasticFactor = 1.0f;  // the aspect factor of the plastic size adaptation
+    // Paint bookkeeping: the area the running paint pass paints (current) and the area marked
+    // dirty since the last pass (pending). Guarded by the paint lock.
+    YRect PaintRect = NoRect;
+    bool PaintPending = false;
+    YRect DirtyRect = NoRect;
+    bool Dirty = false;
+    // A descendant was marked dirty since the last pass visited this control; the last pass
+    // gave this control or a descendant something to paint. A pass leaves out the subtrees
+    // where both are clear and no part of the dirty rectangle falls.
+    bool DirtyBelow = false;
+    bool PaintBelow = false;
+    // The key bindings (AddShortcut), read under the lock.
+    std::vector<ControlShortcut> Shortcuts;
+    YCriticalSectionLock ShortcutsLock;
 
 private:
     explicit YControl(YWindowsModule& module);
@@ -847,6 +849,20 @@ private:
     void RestoreParkedFocus();
     // Routes a focus message of the type (lost or gained) to the control, at the mouse.
     void TellFocus(YControl& control, int32_t type);
+    // Of a window: every pointer of its interaction state cleared (focus, hover, capture, tab
+    // ring, scroll offset, window-message receivers).
+    void ResetInteraction();
+    // The control becomes a window (its ControlWindow made) or stops being one (its ControlWindow
+    // dropped, after its owner and attached windows let go of it).
+    void BecomeWindow();
+    void StopBeingWindow();
+    // A window leaves its owner's attached windows; its attached windows lose their owner and
+    // are handed back.
+    void LeaveOwner();
+    PtrArray<YControl> ReleaseAttachedWindows();
+
+    // Made while the control is a window.
+    std::unique_ptr<ControlWindow> controlWindow;
 
     // Set while ComputeAreas arranges the children: their size changes then need no new pass
     // over this control's tree.

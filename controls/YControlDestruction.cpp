@@ -76,15 +76,20 @@ YControl::~YControl()
 
 void YControl::ForgetInteraction(YControl* window)
 {
-    window->FocusedControl = nullptr;
-    if (window->ParkedFocus == this)
-        window->ParkedFocus = nullptr;
+    if (ControlWindow* part = window->controlWindow.get()) {
+        part->focusedControl = nullptr;
+        if (part->parkedFocus == this)
+            part->parkedFocus = nullptr;
+        if (window != this)
+            RemoveEveryOccurrence(part->messageReceivers, this);
+    }
     ScrollOffset = YPoint{0, 0};
     TabNext = TabPrevious = nullptr;
-    FocusedControl = ParkedFocus = FocusChild = HoverChild = CaptureChild = nullptr;
-    WindowMessageReceivers.Free();
-    if (window != this)
-        RemoveEveryOccurrence(window->WindowMessageReceivers, this);
+    FocusChild = HoverChild = CaptureChild = nullptr;
+    if (controlWindow != nullptr) {
+        controlWindow->focusedControl = controlWindow->parkedFocus = nullptr;
+        controlWindow->messageReceivers.Free();
+    }
 }
 
 void YControl::LeaveParentLayout()
@@ -121,11 +126,27 @@ void YControl::LeaveParent()
             system->SetCapture(top, false);
 }
 
+void YControl::LeaveOwner()
+{
+    ControlWindow& part = *controlWindow;
+    if (part.owner != nullptr && part.owner->controlWindow != nullptr)
+        RemoveEveryOccurrence(part.owner->controlWindow->attachedWindows, this);
+    part.owner = nullptr;
+}
+
+PtrArray<YControl> YControl::ReleaseAttachedWindows()
+{
+    PtrArray<YControl> attached = std::move(controlWindow->attachedWindows);
+    for (int32_t i = 0; i < attached.GetCount(); ++i)
+        if (ControlWindow* part = attached[i]->controlWindow.get())
+            part->owner = nullptr;
+    return attached;
+}
+
 void YControl::LeaveWindowSystem(YWindows* windows)
 {
     // The owner forgets the window whether or not a native window was made for it.
-    if (Owner != nullptr)
-        RemoveEveryOccurrence(Owner->AttachedWindows, this);
+    LeaveOwner();
     if (HasNativeWindow()) {
         SetHasNativeWindow(false);
         if (windows != nullptr)
@@ -135,9 +156,7 @@ void YControl::LeaveWindowSystem(YWindows* windows)
     }
     Flags.Set(ControlFlag::autosavestate, false);
     // The attached windows outlive their owner only as dismissed windows without one.
-    PtrArray<YControl> attached = std::move(AttachedWindows);
-    for (int32_t i = 0; i < attached.GetCount(); ++i) {
-        attached[i]->Owner = nullptr;
+    PtrArray<YControl> attached = ReleaseAttachedWindows();
+    for (int32_t i = 0; i < attached.GetCount(); ++i)
         attached[i]->Dismiss();
-    }
 }

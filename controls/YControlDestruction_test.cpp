@@ -59,25 +59,25 @@ TEST_F(DestructionTest, PointersToTheControlAreCleared)
     auto* layout = new YLayout(panel);
     layout->AddControl(laid);
     panel->SetClientControl(client);
-    window->FocusedControl = client;
+    window->GetControlWindow()->SetFocusedControl(client);
     window->FocusChild = panel;
     panel->FocusChild = client;
     panel->HoverChild = client;
-    window->WindowMessageReceivers.Add(client);
-    window->WindowMessageReceivers.Add(laid);
-    window->WindowMessageReceivers.Add(client);
+    window->GetControlWindow()->AddMessageReceiver(client);
+    window->GetControlWindow()->AddMessageReceiver(laid);
+    window->GetControlWindow()->AddMessageReceiver(client);
 
     delete client;
     EXPECT_EQ(panel->ClientControl, nullptr);
     EXPECT_EQ(panel->FocusChild, nullptr);
     EXPECT_EQ(panel->HoverChild, nullptr);
-    EXPECT_EQ(window->FocusedControl, nullptr);
-    ASSERT_EQ(window->WindowMessageReceivers.GetCount(), 1);
-    EXPECT_EQ(window->WindowMessageReceivers[0], laid);
+    EXPECT_EQ(window->GetFocusedControl(), nullptr);
+    ASSERT_EQ(window->GetControlWindow()->GetMessageReceivers().GetCount(), 1);
+    EXPECT_EQ(window->GetControlWindow()->GetMessageReceivers()[0], laid);
 
     delete laid;
     EXPECT_EQ(layout->controls.GetCount(), 0);
-    EXPECT_EQ(window->WindowMessageReceivers.GetCount(), 0);
+    EXPECT_EQ(window->GetControlWindow()->GetMessageReceivers().GetCount(), 0);
     EXPECT_EQ(panel->Children.GetCount(), 0);
 }
 
@@ -105,19 +105,19 @@ TEST_F(DestructionTest, AttachedDialogsAreDismissedAndLoseTheirOwner)
     auto second = NewWindow("second", {100, 100}, owner.get());
     first->ShowModeless();
     second->ShowModeless();
-    ASSERT_EQ(owner->AttachedWindows.GetCount(), 2);
+    ASSERT_EQ(owner->GetAttachedWindows().GetCount(), 2);
     owner.reset();
     for (YControl* dialog : {first.get(), second.get()}) {
-        EXPECT_EQ(dialog->Owner, nullptr);
+        EXPECT_EQ(dialog->GetOwner(), nullptr);
         EXPECT_FALSE(dialog->TestFlag(ControlFlag::Visible));
         EXPECT_FALSE(Display().FindWindow(Native(*dialog))->visible);
     }
     // A destroyed dialog leaves its owner's list.
     auto again = NewWindow("again", {400, 300});
     auto dialog = NewWindow("dialog", {100, 100}, again.get());
-    ASSERT_EQ(again->AttachedWindows.GetCount(), 1);
+    ASSERT_EQ(again->GetAttachedWindows().GetCount(), 1);
     dialog.reset();
-    EXPECT_EQ(again->AttachedWindows.GetCount(), 0);
+    EXPECT_EQ(again->GetAttachedWindows().GetCount(), 0);
 }
 
 TEST_F(DestructionTest, AShownWindowClosesButItsClosedHandlerNeverRuns)

@@ -443,7 +443,7 @@ void DocumentControl(YControl* control, DocumentationContext& context, const YSt
 
     YControl* window = TopWindow(control);
     DocumentAttachments(control, context, docMode);
-    if (window->Owner == nullptr)
+    if (window->GetOwner() == nullptr)
         RecordControlClass(control, context, help);
     DocumentChildren(control, context, docMode);
     if (openedBlock)
@@ -535,7 +535,7 @@ YString GenerateDocumentation(YControl* control)
     page.name = name;
     page.docMode = DocumentationMode.load();
     page.mainWindow = control->TestFlag(ControlFlag::DocMainWindow);
-    page.hasOwner = window->Owner != nullptr;
+    page.hasOwner = window->GetOwner() != nullptr;
     WriteDocumentationPage(
         context, page, [&](DocumentationContext& c) { WriteWindowDocumentation(control, c, YString(), -1, false); });
     file.CloseChecked();

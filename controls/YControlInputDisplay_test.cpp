@@ -114,13 +114,13 @@ TEST_F(ControlInputDisplay, AClickPostsOneClickEventAndTabMovesTheFocus)
     Xdotool({"mousemove", "120", "115", "click", "1"});
     Pump(std::chrono::milliseconds(200));
     EXPECT_EQ(clicks.count, 1);
-    EXPECT_EQ(window->FocusedControl, first);
+    EXPECT_EQ(window->GetFocusedControl(), first);
     Xdotool({"key", "Tab"});
     Pump(std::chrono::milliseconds(200));
-    EXPECT_EQ(window->FocusedControl, second);
+    EXPECT_EQ(window->GetFocusedControl(), second);
     Xdotool({"key", "shift+Tab"});
     Pump(std::chrono::milliseconds(200));
-    EXPECT_EQ(window->FocusedControl, first);
+    EXPECT_EQ(window->GetFocusedControl(), first);
 }
 
 TEST_F(ControlInputDisplay, AModalDialogKeepsClicksFromItsOwnerAndEndsWithTwoOnEscape)
@@ -134,7 +134,7 @@ TEST_F(ControlInputDisplay, AModalDialogKeepsClicksFromItsOwnerAndEndsWithTwoOnE
         if (dialog->TestFlag(ControlFlag::WindowOpen))
             dialog->EndModal(7);  // the Escape was lost: fail instead of waiting for ever
     });
-    EXPECT_EQ(dialog->ShowModal(), 2);
+    EXPECT_EQ(dialog->ShowModal(), ModalCancel);
     Pump(std::chrono::milliseconds(100));
     EXPECT_EQ(clicks.count, 0);
     EXPECT_EQ(first->Count(MessageLeftDown), 0);

@@ -59,7 +59,7 @@ TEST_F(InputTest, AClickOfTheDisplayPostsOneClickEvent)
     ASSERT_EQ(button->WindowOrigin, (YPoint{10, 10}));
     Click(*window, 20, 15);
     EXPECT_EQ(clicks.count, 1);
-    EXPECT_EQ(window->FocusedControl, button);
+    EXPECT_EQ(window->GetFocusedControl(), button);
     Click(*window, 150, 80);  // beside the button
     EXPECT_EQ(clicks.count, 1);
 }
@@ -110,7 +110,7 @@ TEST_F(InputTest, EscapeEndsAModalDialogWithTwo)
 {
     std::unique_ptr<YControl> dialog = NewWindow("dialog", YPoint{80, 60}, window.get(), YPoint{400, 100});
     RunSoon([&] { Send(*dialog, platform::NativeMessageCode::KeyDown, 0, 0, vk::Escape); });
-    EXPECT_EQ(dialog->ShowModal(), 2);
+    EXPECT_EQ(dialog->ShowModal(), ModalCancel);
 }
 
 TEST_F(InputTest, TabFromTheDisplayMovesTheFocus)
@@ -123,11 +123,11 @@ TEST_F(InputTest, TabFromTheDisplayMovesTheFocus)
     Pump();
     Send(*window, platform::NativeMessageCode::KeyDown, 0, 0, vk::Tab);
     Send(*window, platform::NativeMessageCode::KeyUp, 0, 0, vk::Tab);
-    YControl* first = window->FocusedControl;
+    YControl* first = window->GetFocusedControl();
     ASSERT_NE(first, nullptr);
     Send(*window, platform::NativeMessageCode::KeyDown, 0, 0, vk::Tab);
-    EXPECT_NE(window->FocusedControl, first);
-    EXPECT_TRUE(window->FocusedControl == button || window->FocusedControl == second);
+    EXPECT_NE(window->GetFocusedControl(), first);
+    EXPECT_TRUE(window->GetFocusedControl() == button || window->GetFocusedControl() == second);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ Outcome OpenGLWindow()
     window->Size = YPoint{64, 48};
     system->CreateNativeWindow(window, YString("gl"), {.position = YPoint{20, 20}, .size = YPoint{64, 48}});
     NativeWindowRecord* record = YNativeWindowSystem::FindRecord(window);
-    outcome.openGLPainter = dynamic_cast<YOpenGLWindowPainter*>(window->WindowPainter.get()) != nullptr;
+    outcome.openGLPainter = dynamic_cast<YOpenGLWindowPainter*>(window->GetPainter()) != nullptr;
     outcome.fullRepaint = window->IsPainted();
     outcome.frameBuffer = record != nullptr && record->openGLDrawer.frameBuffer != 0;
     system->CloseNativeWindow(window);

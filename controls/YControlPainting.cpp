@@ -84,7 +84,7 @@ uint8_t YControl::GetDrawState()
     if (IsEffectivelyEnabled())
         state |= DrawStateFlag::Enabled;
     // Only the active window shows its focus: the keys go there alone.
-    if (Window != nullptr && Window->FocusedControl == this && Window->Flags.Test(ControlFlag::Active))
+    if (Window != nullptr && Window->GetFocusedControl() == this && Window->Flags.Test(ControlFlag::Active))
         state |= DrawStateFlag::Focused;
     // Highlighted needs the hover-highlight flag as well, pressed the shows-pressed-state flag.
     if (Flags.Test(ControlFlag::Hovered) && Flags.Test(ControlFlag::ShowsHoverState))
@@ -112,11 +112,12 @@ void YControl::InvalidateRect(YRect& rect)
         !Window->Flags.Test(ControlFlag::WindowLive) || !HasPaintableSize() || !IsShownInTree(true))
         return;
     bool waited = false;  // the window's invalidation waited for the event processing already
+    ControlWindow& window = *Window->controlWindow;
     if (Window->IsPainted()) {
         {
             ScopedLock hold(PaintLock);
-            waited = Window->NativeInvalid;
-            Window->NativeInvalid = true;
+            waited = window.nativeInvalid;
+            window.nativeInvalid = true;
         }
         if (!waited)
             NotifyEventWorkWaiting();
@@ -128,12 +129,12 @@ void YControl::InvalidateRect(YRect& rect)
     YRect native = Moved(rect, WindowOrigin.x, WindowOrigin.y);
     {
         ScopedLock hold(PaintLock);
-        waited = Window->NativeInvalid;
-        if (!Window->NativeInvalid || Window->NativeInvalidRect.IsEmpty()) {
-            Window->NativeInvalidRect = native;
-            Window->NativeInvalid = true;
+        waited = window.nativeInvalid;
+        if (!window.nativeInvalid || window.nativeInvalidRect.IsEmpty()) {
+            window.nativeInvalidRect = native;
+            window.nativeInvalid = true;
         } else if (!native.IsEmpty()) {
-            Window->NativeInvalidRect = BoundingBox(Window->NativeInvalidRect, native);
+            window.nativeInvalidRect = BoundingBox(window.nativeInvalidRect, native);
         }
     }
     // The event processing hands the invalidation to the window system.
@@ -165,19 +166,21 @@ void YControl::InvalidateAll()
 
 void YControl::FlushInvalidation()
 {
+    if (controlWindow == nullptr)
+        return;
     YWindowSystem* system = ActiveWindowSystem();
     std::optional<YRect> rect;
     {
         ScopedLock hold(PaintLock);
-        if (!NativeInvalid)
+        if (!controlWindow->nativeInvalid)
             return;
-        NativeInvalid = false;
+        controlWindow->nativeInvalid = false;
         if (IsPainted()) {
             YPoint size = GetEffectiveSize();
             rect = YRect{0, 0, size.x - 1, size.y - 1};
         } else {
-            rect = NativeInvalidRect;
-            NativeInvalidRect = NoRect;
+            rect = controlWindow->nativeInvalidRect;
+            controlWindow->nativeInvalidRect = NoRect;
         }
     }
     if (system != nullptr && !rect->IsEmpty())
@@ -203,7 +206,7 @@ void YControl::PerformPaintDispatch()
         if (!IsPainted())
             DistributeDirtyRect(std::nullopt);
         PaintTree();
-        if (Overlay != nullptr)
+        if (GetOverlay() != nullptr)
             if (YWindowPainter* painter = GetPainter())
                 painter->FinishWindowPaint(this);
     } catch (const YException&) {
@@ -302,7 +305,7 @@ void YControl::PaintTree()
 
 void YControl::UseOpenGLPainter(YDrawerOpenGL& drawer)
 {
-    WindowPainter = std::make_unique<YOpenGLWindowPainter>();
+    controlWindow->SetPainter(std::make_unique<YOpenGLWindowPainter>());
     drawer.SelectOpenGLContext(*this);
 }
 

@@ -102,7 +102,7 @@ protected:
         window->SetPainted(false);
         auto owned = std::make_unique<RecordingPainter>();
         painter = owned.get();
-        window->WindowPainter = std::move(owned);
+        window->GetControlWindow()->SetPainter(std::move(owned));
         child = new YControl(window, "child");
         Place(*child, 10, 20, 50, 40);
         inner = new YControl(child, "inner");
@@ -119,7 +119,7 @@ protected:
         system->UpdateWindow(window);
         window->SetPainted(false);
         Record().invalid = platform::NativeRect{};
-        window->NativeInvalid = false;
+        window->GetControlWindow()->SetNativeInvalid(false);
         painter->painted.clear();
     }
     void TearDown() override
@@ -153,9 +153,9 @@ TEST_F(PaintingTest, TwoInvalidationsReachTheNativeWindowAsOneRectangle)
     YRect second{20, 20, 29, 29};
     child->InvalidateRect(first);
     child->InvalidateRect(second);
-    EXPECT_TRUE(child->Dirty);
-    EXPECT_EQ(child->DirtyRect, (YRect{0, 0, 29, 29}));
-    EXPECT_EQ(window->NativeInvalidRect, (YRect{10, 20, 39, 49}));
+    EXPECT_TRUE(child->IsDirty());
+    EXPECT_EQ(child->GetDirtyRect(), (YRect{0, 0, 29, 29}));
+    EXPECT_EQ(window->GetControlWindow()->GetNativeInvalidRect(), (YRect{10, 20, 39, 49}));
     EXPECT_TRUE(Record().invalid.IsEmpty());  // nothing reaches the native window before the flush
 
     window->FlushInvalidation();
@@ -163,18 +163,18 @@ TEST_F(PaintingTest, TwoInvalidationsReachTheNativeWindowAsOneRectangle)
     EXPECT_EQ(Record().invalid.top, 20);
     EXPECT_EQ(Record().invalid.right, 40);  // exclusive
     EXPECT_EQ(Record().invalid.bottom, 50);
-    EXPECT_FALSE(window->NativeInvalid);
-    EXPECT_TRUE(window->NativeInvalidRect.IsEmpty());
+    EXPECT_FALSE(window->GetControlWindow()->IsNativeInvalid());
+    EXPECT_TRUE(window->GetControlWindow()->GetNativeInvalidRect().IsEmpty());
 
     // Inside the pending rectangle: the painter answers false and the window keeps nothing new.
     YRect inside{2, 2, 8, 8};
     child->InvalidateRect(inside);
-    EXPECT_FALSE(window->NativeInvalid);
+    EXPECT_FALSE(window->GetControlWindow()->IsNativeInvalid());
     // A rectangle beyond the control is cut to its visible area.
     YRect beyond{40, 30, 400, 300};
     child->InvalidateRect(beyond);
     EXPECT_EQ(beyond, (YRect{40, 30, 49, 39}));
-    EXPECT_EQ(window->NativeInvalidRect, (YRect{50, 50, 59, 59}));
+    EXPECT_EQ(window->GetControlWindow()->GetNativeInvalidRect(), (YRect{50, 50, 59, 59}));
 }
 
 TEST_F(PaintingTest, InvalidationNeedsALiveNativeWindowAndASeenControl)
@@ -197,8 +197,8 @@ TEST_F(PaintingTest, InvalidationNeedsALiveNativeWindowAndASeenControl)
         c.change(*this);
         YRect rect{0, 0, 3, 3};
         inner->InvalidateRect(rect);
-        EXPECT_FALSE(inner->Dirty);
-        EXPECT_FALSE(window->NativeInvalid);
+        EXPECT_FALSE(inner->IsDirty());
+        EXPECT_FALSE(window->GetControlWindow()->IsNativeInvalid());
         window->Flags.Set(ControlFlag::WindowLive, true);
         window->SetHasNativeWindow(true);
         child->Flags.Set(ControlFlag::Visible, true);
@@ -213,8 +213,8 @@ TEST_F(PaintingTest, FullRepaintModeHandsTheWholeWindowOver)
     window->SetPainted(true);
     YRect rect{0, 0, 3, 3};
     child->InvalidateRect(rect);
-    EXPECT_FALSE(child->Dirty);  // no per-control rectangles in this mode
-    EXPECT_TRUE(window->NativeInvalid);
+    EXPECT_FALSE(child->IsDirty());  // no per-control rectangles in this mode
+    EXPECT_TRUE(window->GetControlWindow()->IsNativeInvalid());
     EXPECT_FALSE(child->MarkAllDirty());
     window->FlushInvalidation();
     EXPECT_EQ(Record().invalid.left, 0);
@@ -232,26 +232,26 @@ TEST_F(PaintingTest, PaintPassPaintsTheDirtyPartsParentsFirst)
     inner->InvalidateRect(rect);
     // A child outside the dirty area is not painted, but its own pending rectangle becomes its
     // current one.
-    other->DirtyRect = YRect{1, 1, 2, 2};
-    other->Dirty = true;
+    other->SetDirtyRect(YRect{1, 1, 2, 2});
+    other->SetDirty(true);
     struct SilentOverlay : GuiWindowOverlay {
         void Paint(GuiControl*, YDrawer&, const YRect&) override {}
     } overlay;
-    window->Overlay = &overlay;
+    window->GetControlWindow()->SetOverlay(&overlay);
     window->PerformPaintDispatch();
-    window->Overlay = nullptr;
+    window->GetControlWindow()->SetOverlay(nullptr);
     ASSERT_EQ(PaintedIds(), (std::vector<std::string>{"inner", "other"}));
     EXPECT_EQ(painter->painted[0].rect, (YRect{0, 0, 9, 9}));
     EXPECT_EQ(painter->painted[1].rect, (YRect{1, 1, 2, 2}));
     EXPECT_EQ(painter->finishes, 1);
-    EXPECT_FALSE(inner->Dirty);
-    EXPECT_TRUE(inner->DirtyRect.IsEmpty());
-    EXPECT_TRUE(inner->PaintPending);
+    EXPECT_FALSE(inner->IsDirty());
+    EXPECT_TRUE(inner->GetDirtyRect().IsEmpty());
+    EXPECT_TRUE(inner->IsPaintPending());
 
     // The window's own rectangle reaches every child it covers, in each one's coordinates.
     painter->painted.clear();
-    window->DirtyRect = YRect{30, 30, 120, 40};
-    window->Dirty = true;
+    window->SetDirtyRect(YRect{30, 30, 120, 40});
+    window->SetDirty(true);
     window->PerformPaintDispatch();
     ASSERT_EQ(PaintedIds(), (std::vector<std::string>{"window", "child", "other"}));
     EXPECT_EQ(painter->painted[1].rect, (YRect{20, 10, 49, 20}));
@@ -265,15 +265,15 @@ TEST_F(PaintingTest, AHiddenChildLosesItsPendingRectangleAtTheNextPass)
     inner->Flags.Set(ControlFlag::Visible, false);
     window->PerformPaintDispatch();
     EXPECT_TRUE(painter->painted.empty());
-    EXPECT_FALSE(inner->Dirty);
-    EXPECT_TRUE(inner->DirtyRect.IsEmpty());
-    EXPECT_FALSE(inner->PaintPending);
+    EXPECT_FALSE(inner->IsDirty());
+    EXPECT_TRUE(inner->GetDirtyRect().IsEmpty());
+    EXPECT_FALSE(inner->IsPaintPending());
 }
 
 TEST_F(PaintingTest, ASmallRepaintVisitsTheSameControlsHoweverManyTheWindowHolds)
 {
     CountingStyle counting;
-    window->WindowStyle = &counting;  // the same geometry, another style
+    window->GetControlWindow()->SetStyle(&counting);  // the same geometry, another style
     struct Case {
         const char* what;
         int32_t crowd;  // controls under "other", a sibling of the repainted control's branch
@@ -303,7 +303,7 @@ TEST_F(PaintingTest, ASmallRepaintVisitsTheSameControlsHoweverManyTheWindowHolds
         EXPECT_EQ(PaintedIds(), (std::vector<std::string>{"member"}));
         EXPECT_EQ(counting.visits, 3);  // the window, "other" and the member
     }
-    window->WindowStyle = &style;
+    window->GetControlWindow()->SetStyle(&style);
 }
 
 TEST_F(PaintingTest, AWholeWindowPaintLeavesOutTheSubtreesOutOfSight)
@@ -312,7 +312,7 @@ TEST_F(PaintingTest, AWholeWindowPaintLeavesOutTheSubtreesOutOfSight)
     // ones lie inside "other": a whole-window paint (the software drawer's) visits the rows in
     // sight and their labels, never a hidden row or its label.
     CountingStyle counting;
-    window->WindowStyle = &counting;
+    window->GetControlWindow()->SetStyle(&counting);
     for (int32_t i = 0; i < 500; ++i) {
         auto* row = new YControl(other, YString("row"));
         Place(*row, 0, i * 20, 60, 20);
@@ -328,7 +328,7 @@ TEST_F(PaintingTest, AWholeWindowPaintLeavesOutTheSubtreesOutOfSight)
     EXPECT_EQ(std::count(ids.begin(), ids.end(), "label"), 3);
     // The window, "child", "inner", "other", and the three rows with their labels.
     EXPECT_EQ(counting.visits, 4 + 3 * 2);
-    window->WindowStyle = &style;
+    window->GetControlWindow()->SetStyle(&style);
 }
 
 TEST_F(PaintingTest, AMarkDeepInAPassedSubtreeIsStillPainted)
@@ -379,12 +379,12 @@ TEST_F(PaintingTest, InversionIsRestoredAfterEachControlPaints)
         }
         std::vector<bool> seen;
     } inverting;
-    window->WindowStyle = &inverting;  // the same geometry, another style
+    window->GetControlWindow()->SetStyle(&inverting);  // the same geometry, another style
     window->SetPainted(true);
     window->PerformPaintDispatch();
     EXPECT_EQ(inverting.seen, (std::vector<bool>{true, true, true, true}));
     EXPECT_TRUE(child->InvertedContent);  // as the style left it before painting
-    window->WindowStyle = &style;
+    window->GetControlWindow()->SetStyle(&style);
 }
 
 TEST_F(PaintingTest, DrawStateBits)
@@ -395,7 +395,7 @@ TEST_F(PaintingTest, DrawStateBits)
     child->Flags.Set(ControlFlag::ShowsHoverState, false);  // no hover highlight
     EXPECT_EQ(child->GetDrawState(), 1);
     child->Flags.Set(ControlFlag::ShowsHoverState, true);
-    window->FocusedControl = child;
+    window->GetControlWindow()->SetFocusedControl(child);
     EXPECT_EQ(child->GetDrawState(), 5) << "only the active window shows its focus";
     window->Flags.Set(ControlFlag::Active, true);
     EXPECT_EQ(child->GetDrawState(), 7);
@@ -405,7 +405,7 @@ TEST_F(PaintingTest, DrawStateBits)
     EXPECT_EQ(child->GetDrawState(), 6);  // pressed counts only for controls that show it
     child->Flags.Set(ControlFlag::ShowsPressedState, true);
     EXPECT_EQ(child->GetDrawState(), 14);
-    window->FocusedControl = nullptr;
+    window->GetControlWindow()->SetFocusedControl(nullptr);
 }
 
 TEST_F(PaintingTest, NotifyHiddenReachesTheVisibleSubtree)
@@ -420,7 +420,7 @@ TEST_F(PaintingTest, UpdateWindowPaintsAtOnce)
     YRect rect{0, 0, 9, 9};
     child->InvalidateRect(rect);
     child->UpdateWindow();
-    EXPECT_FALSE(window->NativeInvalid);
+    EXPECT_FALSE(window->GetControlWindow()->IsNativeInvalid());
     EXPECT_EQ(PaintedIds(), (std::vector<std::string>{"child", "inner"}));
     EXPECT_EQ(painter->painted[1].rect, (YRect{0, 0, 4, 4}));
     EXPECT_TRUE(Record().invalid.IsEmpty());

@@ -114,12 +114,13 @@ int32_t YControl::RoutePointerMessage(ControlMessage& message)
 
 int32_t YControl::RouteKeyMessage(ControlMessage& message)
 {
-    if (IsWindow() && Overlay != nullptr && Overlay->HandleKey(this, message))
+    if (GuiWindowOverlay* overlay = IsWindow() ? controlWindow->overlay : nullptr;
+        overlay != nullptr && overlay->HandleKey(this, message))
         return 1;
     if (int32_t filtered = PreFilter(FocusChild, message))
         return filtered;
     int32_t result;
-    if (Window != nullptr && Window->FocusedControl != nullptr && FocusChild != nullptr)
+    if (Window != nullptr && Window->GetFocusedControl() != nullptr && FocusChild != nullptr)
         result = FocusChild->RouteMessage(message);
     else
         result = DispatchMessage(message, false);
@@ -185,9 +186,12 @@ int32_t YControl::FinishRouting(ControlMessage& message, int32_t result, bool ha
 int32_t YControl::OfferWindowMessage(ControlMessage& message)
 {
     // A receiver may unregister itself while it handles the message: index, not iterate.
-    for (int32_t i = 0; i < WindowMessageReceivers.GetCount(); ++i)
-        if (int32_t answer = WindowMessageReceivers[i]->HandleWindowMessage(message))
-            return answer;
+    if (controlWindow != nullptr) {
+        const PtrArray<YControl>& receivers = controlWindow->messageReceivers;
+        for (int32_t i = 0; i < receivers.GetCount(); ++i)
+            if (int32_t answer = receivers[i]->HandleWindowMessage(message))
+                return answer;
+    }
     return HandleWindowMessage(message);
 }
 
@@ -320,17 +324,20 @@ void YControl::PreDispatch(ControlMessage& message)
         if (message.activated) {
             Flags.Set(ControlFlag::Active, true);
             UpdateCursorAtMouse();
-            ActivationTime = platform::GetSystemMillisecondClock().Now();
-            if (ActivationTime == 0)
-                ActivationTime = 1;  // 0 means inactive
+            if (controlWindow != nullptr) {
+                controlWindow->activationTime = platform::GetSystemMillisecondClock().Now();
+                if (controlWindow->activationTime == 0)
+                    controlWindow->activationTime = 1;  // 0 means inactive
+            }
         } else {
-            if (Window != nullptr && Window->FocusedControl != nullptr) {
+            if (YControl* focused = Window != nullptr ? Window->GetFocusedControl() : nullptr) {
                 ControlMessage lost = message;
                 lost.type = MessageFocusLost;
-                Window->FocusedControl->OnMessage(lost);
+                focused->OnMessage(lost);
             }
             Flags.Set(ControlFlag::Active, false);
-            ActivationTime = 0;
+            if (controlWindow != nullptr)
+                controlWindow->activationTime = 0;
         }
         Invalidate();
         break;
@@ -691,7 +698,7 @@ void YControl::UpdateCursorAtMouse()
         deepest->UpdateCursor(Minus(mouse, deepest->WindowOrigin));
         return;
     }
-    uint8_t edges = Window->SizingEdges;
+    uint8_t edges = Window->controlWindow->sizingEdges;
     if (edges != 0 && Window->Flags.Test(ControlFlag::WindowDragging)) {
         bool vertical = (edges & (1 | 2)) != 0;
         bool horizontal = (edges & (4 | 8)) != 0;
@@ -737,11 +744,12 @@ void YControl::SetFocus()
     if (IsWindow())
         Activate();
     YControl* window = Window;
-    if (window == nullptr || window->FocusedControl == this || !CanTakeFocus())
+    if (window == nullptr || window->GetFocusedControl() == this || !CanTakeFocus())
         return;
-    window->ParkedFocus = nullptr;
-    YControl* previous = window->FocusedControl;
-    window->FocusedControl = this;
+    ControlWindow& part = *window->controlWindow;
+    part.parkedFocus = nullptr;
+    YControl* previous = part.focusedControl;
+    part.focusedControl = this;
     FocusChild = nullptr;
     YControl* child = this;
     for (YControl* ancestor = Parent; ancestor != nullptr; child = ancestor, ancestor = ancestor->Parent)
@@ -792,6 +800,12 @@ void YControl::FocusPrevious()
 // ---------------------------------------------------------------------------------------------
 // Key bindings
 // ---------------------------------------------------------------------------------------------
+
+void YControl::AddShortcut(ControlShortcut shortcut)
+{
+    ScopedLock lock(ShortcutsLock);
+    Shortcuts.push_back(std::move(shortcut));
+}
 
 bool YControl::FindShortcut(int32_t key, uint8_t modifiers, bool preFilter)
 {

@@ -38,7 +38,7 @@ TEST_F(ClickTest, PressAndReleaseInTheActiveAreaQueueOneClick)
     Route(window, MessageLeftDown, 20, 15);
     EXPECT_TRUE(button->TestFlag(ControlFlag::LeftPressed));
     EXPECT_EQ(window->CaptureChild, button);
-    EXPECT_EQ(window->FocusedControl, button);
+    EXPECT_EQ(window->GetFocusedControl(), button);
     Route(window, MessageLeftUp, 22, 16);
     EXPECT_EQ(clicks.count, 0) << "queued, not run inside the routing";
     EXPECT_EQ(DrainClicks(), 1);
@@ -79,7 +79,7 @@ TEST_F(ClickTest, HookHandlerThatConsumesAPressKeepsTheControlUntouched)
     window->MessageHookEvent.Connect(&consumer, &Consumer::OnHook);
     EXPECT_EQ(Route(window, MessageLeftDown, 20, 15), 1);
     EXPECT_FALSE(button->TestFlag(ControlFlag::LeftPressed));
-    EXPECT_EQ(window->FocusedControl, nullptr);
+    EXPECT_EQ(window->GetFocusedControl(), nullptr);
     EXPECT_EQ(button->Count(MessageLeftDown), 0);
 }
 
@@ -142,14 +142,14 @@ TEST_F(FocusTest, TabWalksTheRingInTreeOrderAndWraps)
     std::vector<YControl*> order;
     for (int32_t i = 0; i < 5; ++i) {
         Key(window, vk::Tab);
-        order.push_back(window->FocusedControl);
+        order.push_back(window->GetFocusedControl());
     }
     EXPECT_EQ(order, (std::vector<YControl*>{a, b, c, d, a}));
     EXPECT_EQ(window->FocusChild, a);
     Key(window, vk::Tab, Shift);
-    EXPECT_EQ(window->FocusedControl, d);
+    EXPECT_EQ(window->GetFocusedControl(), d);
     Key(window, vk::Tab, Shift);
-    EXPECT_EQ(window->FocusedControl, c);
+    EXPECT_EQ(window->GetFocusedControl(), c);
     EXPECT_EQ(window->FocusChild, group);
     EXPECT_EQ(group->FocusChild, c);
     // Focus messages reach the controls that lose and gain the focus.
@@ -163,13 +163,13 @@ TEST_F(FocusTest, DisabledAndHiddenControlsAreSkippedOnAShownWindow)
     b->SetEnabled(false);
     c->SetFlag(ControlFlag::Visible, false);
     Key(window, vk::Tab);
-    EXPECT_EQ(window->FocusedControl, a);
+    EXPECT_EQ(window->GetFocusedControl(), a);
     Key(window, vk::Tab);
-    EXPECT_EQ(window->FocusedControl, d);
+    EXPECT_EQ(window->GetFocusedControl(), d);
     Key(window, vk::Right);  // the Right arrow moves on as well
-    EXPECT_EQ(window->FocusedControl, a);
+    EXPECT_EQ(window->GetFocusedControl(), a);
     Key(window, vk::Left);  // and Left goes back
-    EXPECT_EQ(window->FocusedControl, d);
+    EXPECT_EQ(window->GetFocusedControl(), d);
 }
 
 TEST_F(FocusTest, TheOnlyFocusableControlKeepsTheFocus)
@@ -178,9 +178,9 @@ TEST_F(FocusTest, TheOnlyFocusableControlKeepsTheFocus)
     b->SetEnabled(false);
     c->SetEnabled(false);
     Key(window, vk::Tab);
-    EXPECT_EQ(window->FocusedControl, d);
+    EXPECT_EQ(window->GetFocusedControl(), d);
     Key(window, vk::Tab);
-    EXPECT_EQ(window->FocusedControl, d);
+    EXPECT_EQ(window->GetFocusedControl(), d);
 }
 
 // A control that loses the focus by being disabled (itself or a container of it) leaves its
@@ -201,11 +201,11 @@ TEST_F(FocusTest, ADisabledControlLeavesTheFocusNowhereAndGetsItBackWhenEnabled)
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
         b->SetFocus();
-        ASSERT_EQ(window->FocusedControl, b);
+        ASSERT_EQ(window->GetFocusedControl(), b);
         const int32_t lost = b->Count(MessageFocusLost);
         YControl* disabled = t.disableGroup ? static_cast<YControl*>(group) : b;
         disabled->SetEnabled(false);
-        EXPECT_EQ(window->FocusedControl, nullptr);
+        EXPECT_EQ(window->GetFocusedControl(), nullptr);
         EXPECT_EQ(b->Count(MessageFocusLost), lost + 1);
         const int32_t keysAtC = c->Count(MessageKeyDown), keysAtD = d->Count(MessageKeyDown);
         Key(window, vk::Enter);
@@ -213,10 +213,10 @@ TEST_F(FocusTest, ADisabledControlLeavesTheFocusNowhereAndGetsItBackWhenEnabled)
         EXPECT_EQ(d->Count(MessageKeyDown), keysAtD);
         if (t.tabMeanwhile) {
             Key(window, vk::Tab);
-            ASSERT_EQ(window->FocusedControl, a);
+            ASSERT_EQ(window->GetFocusedControl(), a);
         }
         disabled->SetEnabled(true);
-        EXPECT_EQ(window->FocusedControl->Id, GuiText(t.focusedAfter));
+        EXPECT_EQ(window->GetFocusedControl()->Id, GuiText(t.focusedAfter));
     }
 }
 
@@ -231,14 +231,14 @@ TEST_F(FocusTest, ControlsFoldedAwayByACollapsedContainerAreNoTabStops)
     std::vector<YControl*> order;
     for (int32_t i = 0; i < 3; ++i) {
         Key(window, vk::Tab);
-        order.push_back(window->FocusedControl);
+        order.push_back(window->GetFocusedControl());
     }
     EXPECT_EQ(order, (std::vector<YControl*>{a, d, a}));
     group->Collapsed.own = false;
     order.clear();
     for (int32_t i = 0; i < 3; ++i) {
         Key(window, vk::Tab);
-        order.push_back(window->FocusedControl);
+        order.push_back(window->GetFocusedControl());
     }
     EXPECT_EQ(order, (std::vector<YControl*>{b, c, d}));
 }
@@ -269,8 +269,8 @@ TEST_F(KeyTest, ShortcutsRunOnKeyDownAndSwallowTheirKeyUp)
 {
     int32_t runs = 0;
     int32_t preRuns = 0;
-    window->Shortcuts.push_back(ControlShortcut{'S', Ctrl, false, false, [&](YControl&) { ++runs; }});
-    window->Shortcuts.push_back(ControlShortcut{'P', Ctrl, true, true, [&](YControl&) { ++preRuns; }});
+    window->AddShortcut(ControlShortcut{'S', Ctrl, false, false, [&](YControl&) { ++runs; }});
+    window->AddShortcut(ControlShortcut{'P', Ctrl, true, true, [&](YControl&) { ++preRuns; }});
     struct Case {
         int32_t key;
         uint8_t keyState;
@@ -595,7 +595,7 @@ TEST_F(KeyTest, DeactivationTellsTheFocusedControlAndClosesAPopupDialog)
     activated.activated = true;
     window->RouteMessage(activated);
     EXPECT_TRUE(window->TestFlag(ControlFlag::Active));
-    EXPECT_NE(window->ActivationTime, 0u);
+    EXPECT_NE(window->GetControlWindow()->GetActivationTime(), 0u);
 
     class Popup : public RecordingControl {
     public:
@@ -618,24 +618,24 @@ TEST_F(KeyTest, DeactivationTellsTheFocusedControlAndClosesAPopupDialog)
     window->RouteMessage(deactivated);
     EXPECT_EQ(field->Count(MessageFocusLost), lost + 1);
     EXPECT_FALSE(window->TestFlag(ControlFlag::Active));
-    EXPECT_EQ(window->ActivationTime, 0u);
+    EXPECT_EQ(window->GetControlWindow()->GetActivationTime(), 0u);
 }
 
 TEST_F(HoverTest, ABorderDragShowsTheEdgesCursorOutsideTheControls)
 {
-    window->SizingEdges = 1 | 4;  // the top-left corner
+    window->GetControlWindow()->SetSizingEdges(1 | 4);  // the top-left corner
     window->SetFlag(ControlFlag::WindowDragging, true);
     PointAt(window, -5, -5);
     window->UpdateCursorAtMouse();
     EXPECT_EQ(Native().cursorType, StdCursor::Size);
-    window->SizingEdges = 8;
+    window->GetControlWindow()->SetSizingEdges(8);
     window->UpdateCursorAtMouse();
     EXPECT_EQ(Native().cursorType, StdCursor::ArrowUpDown);
-    window->SizingEdges = 2;
+    window->GetControlWindow()->SetSizingEdges(2);
     window->UpdateCursorAtMouse();
     EXPECT_EQ(Native().cursorType, StdCursor::ArrowLeftRight);
     window->SetFlag(ControlFlag::WindowDragging, false);
-    window->SizingEdges = 0;
+    window->GetControlWindow()->SetSizingEdges(0);
 }
 
 }  // namespace

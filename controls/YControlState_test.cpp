@@ -135,11 +135,11 @@ TEST_F(WindowTest, TheStateFileIsWrittenWhenHiddenAndReadAtTheFirstRelayout)
 
     // Cancelled: nothing is written; ended with 1: the file is there.
     RunSoon([&] { dialog->Dismiss(); });
-    EXPECT_EQ(dialog->ShowModal(), 2);
+    EXPECT_EQ(dialog->ShowModal(), ModalCancel);
     EXPECT_FALSE(std::filesystem::exists(path));
-    RunSoon([&] { dialog->EndModal(1); });
+    RunSoon([&] { dialog->EndModal(ModalOk); });
     dialog->MoveNativeWindowTo(YPoint{260, 170});
-    EXPECT_EQ(dialog->ShowModal(), 1);
+    EXPECT_EQ(dialog->ShowModal(), ModalOk);
     ASSERT_TRUE(std::filesystem::exists(path));
 
     // A new window of that id reopens where the old one was, and is not centred.

@@ -146,13 +146,13 @@ TEST(YControlTree, AMovedSubtreeLeavesNoPointerInItsOldWindow)
     auto second = std::make_unique<YControl>(nullptr, "second");
     auto* panel = new YControl(first.get(), "panel");
     auto* button = new YControl(panel, "button");
-    first->FocusedControl = button;
+    first->GetControlWindow()->SetFocusedControl(button);
     first->FocusChild = panel;
     first->HoverChild = panel;
     panel->FocusChild = button;
     panel->SetParent(second.get());
     delete panel;
-    EXPECT_EQ(first->FocusedControl, nullptr);
+    EXPECT_EQ(first->GetFocusedControl(), nullptr);
     EXPECT_EQ(first->FocusChild, nullptr);
     EXPECT_EQ(first->HoverChild, nullptr);
     EXPECT_EQ(second->Children.GetCount(), 0);

@@ -57,7 +57,7 @@ bool YControl::SetVisible(bool show)
 void YControl::MoveFocusFromHidden()
 {
     YControl* window = Window;
-    if (window->FocusedControl == nullptr)
+    if (window->GetFocusedControl() == nullptr)
         return;
     bool onFocusPath = false;
     for (YControl* step = window; step != nullptr && !onFocusPath; step = step->FocusChild)

@@ -127,7 +127,7 @@ TEST(ControlUtilities, FontAndColourComeFromTheScaledStyle)
     YControl control(nullptr, "control");
     EXPECT_EQ(control.GetFont(), nullptr);
     EXPECT_EQ(control.GetColor(StyleColor::Green), 0u);
-    control.WindowStyle = &style;
+    control.GetControlWindow()->SetStyle(&style);
     EXPECT_EQ(control.GetColor(StyleColor::Green), 0xFF000000u);
 }
 
@@ -187,7 +187,7 @@ TEST_F(PopupItemTest, AnItemClosesItsPopupWithTheValueItKeeps)
         ControlEventArgs click;
         click.sender = item;
         item->LeftClickEvent.ExecuteImmediately(click);
-        EXPECT_EQ(popup.ModalResult, keepsValue ? 7 : 2);  // without a value it ends as dismissed
+        EXPECT_EQ(popup.GetModalResult(), keepsValue ? 7 : 2);  // without a value it ends as dismissed
         EXPECT_FALSE(popup.TestFlag(ControlFlag::Visible));
         Pump();
     }
@@ -265,12 +265,12 @@ TEST_F(VisibilityTest, HidingASeenControlDropsItsPaintLayer)
 TEST_F(VisibilityTest, HidingTheFocusedControlMovesTheFocusOn)
 {
     controls[1]->SetFocus();
-    ASSERT_EQ(window->FocusedControl, controls[1]);
+    ASSERT_EQ(window->GetFocusedControl(), controls[1]);
     controls[1]->SetVisible(false);
-    EXPECT_EQ(window->FocusedControl, controls[2]);
+    EXPECT_EQ(window->GetFocusedControl(), controls[2]);
     // With nothing else to take it, the focus stays on the hidden control.
     controls[0]->SetFlag(ControlFlag::tabstop, false);
     controls[1]->SetFlag(ControlFlag::tabstop, false);
     controls[2]->SetVisible(false);
-    EXPECT_EQ(window->FocusedControl, controls[2]);
+    EXPECT_EQ(window->GetFocusedControl(), controls[2]);
 }

@@ -49,7 +49,7 @@ YControl* DialogSearchStart(YControl* control)
         return control;
     YControl* window = control->Window != nullptr ? control->Window : control;
     YControl* last = window;
-    for (YControl* w = window; w != nullptr; w = w->Owner) {
+    for (YControl* w = window; w != nullptr; w = w->GetOwner()) {
         if (w->TestFlag(ControlFlag::IsDialog))
             return w;
         last = w;
@@ -104,13 +104,13 @@ void FocusOnShow(YControl& window)
         return;
     }
     window.BuildTabRing();
-    YControl* next = window.TabNext;
+    YControl* next = window.GetTabNext();
     for (int32_t steps = window.CountDescendants(); next != nullptr && next != &window && steps >= 0; --steps) {
         if (next->CanTakeFocus() && !InCaption(*next)) {
             next->SetFocus();
             return;
         }
-        next = next->TabNext;
+        next = next->GetTabNext();
     }
     window.SetFocus();
 }
@@ -130,7 +130,8 @@ void ReleaseCapture(YControl& window)
 
 void ClearSizingState(YControl& window)
 {
-    window.SizingEdges = 0;
+    if (ControlWindow* part = window.GetControlWindow())
+        part->SetSizingEdges(0);
     window.SetFlag(ControlFlag::MoveActive, false);
 }
 
@@ -210,7 +211,7 @@ bool RelayoutOnce(YControl& w)
 // Gives the window the drag rectangle (after the window's own adjustment).
 void ApplyDragRect(YControl& w)
 {
-    YRect proposed = w.DragRect;
+    YRect proposed = w.GetControlWindow()->GetDragRect();
     YRect adjusted = proposed;
     w.AdjustDragRect(adjusted, proposed);
     YPoint size{std::max(adjusted.x1, 1), std::max(adjusted.y1, 1)};
@@ -240,8 +241,9 @@ bool LiveResizing()
 // Draws or erases (the frame inverts) the drag frame at the drag rectangle.
 void InvertDragFrame(YControl& w)
 {
+    const YRect rect = w.GetControlWindow()->GetDragRect();
     if (YWindowSystem* system = System())
-        system->DrawDragFrame(&w, w.DragRect.x0, w.DragRect.y0, w.DragRect.x1, w.DragRect.y1);
+        system->DrawDragFrame(&w, rect.x0, rect.y0, rect.x1, rect.y1);
 }
 
 // The mouse leaves the window and its hover child, the focus pointers are cleared and the
@@ -249,7 +251,8 @@ void InvertDragFrame(YControl& w)
 void ResetInputOfWindow(YControl& w)
 {
     w.MouseLeave();
-    w.FocusedControl = nullptr;
+    if (ControlWindow* part = w.GetControlWindow())
+        part->SetFocusedControl(nullptr);
     w.FocusChild = nullptr;
     if (YWindowSystem* system = System())
         system->ForgetWindow(&w);
@@ -270,8 +273,8 @@ void YControl::InitWindow(YControl* owner, const YString& caption, const WindowO
         ownerWindow = nullptr;
     if (!IsWindow())
         SetParent(nullptr);
-    if (ownerWindow != nullptr && ownerWindow->WindowStyle != nullptr)
-        SetWindowStyle(ownerWindow->WindowStyle->GetScaledStyle(ownerWindow));
+    if (YStyles* ownerStyle = ownerWindow != nullptr ? ownerWindow->controlWindow->style : nullptr)
+        SetWindowStyle(ownerStyle->GetScaledStyle(ownerWindow));
 
     Flags.Set(ControlFlag::MovableByMouse, true);
     if (Flags.Test(ControlFlag::ResizableFromContent)) {
@@ -311,9 +314,9 @@ void YControl::CreateNativeWindow(const YString& caption, const WindowOptions& o
         ThrowException("The window system is not running.");
     Flags.Set(ControlFlag::Hosted, options.hosted);
     system->CreateNativeWindow(this, caption, native);
-    if (WindowPainter == nullptr)
-        WindowPainter = std::make_unique<YSoftwareWindowPainter>();
-    Owner = nullptr;
+    if (controlWindow->painter == nullptr)
+        controlWindow->SetPainter(std::make_unique<YSoftwareWindowPainter>());
+    controlWindow->owner = nullptr;
     Flags.Set(ControlFlag::HasNativeWindow, system->GetNativeHandle(this) != 0);
     SetOwnerWindow(owner);
     Flags.Set(ControlFlag::Visible, false);
@@ -326,17 +329,18 @@ void YControl::CreateNativeWindow(const YString& caption, const WindowOptions& o
 void YControl::SetOwnerWindow(YControl* control)
 {
     YControl* owner = control != nullptr ? control->Window : nullptr;
-    if (owner == Owner)
+    ControlWindow& part = *controlWindow;
+    if (owner == part.owner)
         return;
-    if (Owner != nullptr) {
-        int32_t index = Owner->AttachedWindows.IndexOf(this);
+    if (ControlWindow* former = part.owner != nullptr ? part.owner->controlWindow.get() : nullptr) {
+        int32_t index = former->attachedWindows.IndexOf(this);
         if (index >= 0)
-            Owner->AttachedWindows.RemoveAt(index);
+            former->attachedWindows.RemoveAt(index);
     }
-    Owner = owner;
+    part.owner = owner;
     YWindows* windows = GetGuiObject();
     if (owner != nullptr && windows != nullptr && windows->IsTopLevelWindow(owner))
-        owner->AttachedWindows.Add(this);
+        owner->controlWindow->attachedWindows.Add(this);
     if (owner != nullptr)
         TakeStyleFrom(owner);
     if (HasNativeWindow())
@@ -370,10 +374,10 @@ void YControl::ShowWindow()
         Invalidate();
         InvalidateTree();
     }
-    if (window->FocusedControl == nullptr)
+    if (window->GetFocusedControl() == nullptr)
         FocusOnShow(*this);
     system->ShowWindow(this);
-    PtrArray<YControl> attached = AttachedWindows;
+    PtrArray<YControl> attached = controlWindow->attachedWindows;
     for (int32_t i = 0; i < attached.GetCount(); ++i)
         if (attached[i]->TestFlag(ControlFlag::WindowOpen))
             attached[i]->ShowWindow();
@@ -384,13 +388,12 @@ int32_t YControl::ShowModal()
 {
     YWindowSystem* system = System();
     if (!HasNativeWindow() || system == nullptr)
-        return 2;
+        return ModalCancel;
     ExclusiveWindowRestorer exclusive;
     SetExclusiveWindow(nullptr);
     Flags.Set(ControlFlag::IsDialog, true);
     Flags.Set(ControlFlag::Modeless, false);
-    ModalResult = 0;
-    ModalEndRequested = false;
+    controlWindow->StartModalRun();
     // Framed as the owner's dialog while it runs; its caption loses minimise and maximise.
     const bool framed = IsFramedAsDialog();
     if (framed) {
@@ -410,22 +413,21 @@ int32_t YControl::ShowModal()
         system->SetDialogFrame(this, false);
         Flags.Set(ControlFlag::LayoutValid, false);
     }
-    if (Owner != nullptr) {
+    if (YControl* owner = controlWindow->owner) {
         // An owner in a modal loop of its own goes on running, unless its end was asked for
         // while this dialog ran: that end is kept.
-        if (!Owner->ModalEndRequested)
-            Owner->ModalResult = 0;
-        Owner->Activate();
+        if (!owner->IsModalEndRequested())
+            owner->SetModalResult(ModalNone);
+        owner->Activate();
     }
-    return ModalResult;
+    return controlWindow->modalResult;
 }
 
 void YControl::ShowModeless()
 {
     Flags.Set(ControlFlag::IsDialog, true);
     Flags.Set(ControlFlag::Modeless, true);
-    ModalResult = 0;
-    ModalEndRequested = false;
+    controlWindow->StartModalRun();
     FlagRestorer closeOnDeactivate(*this, ControlFlag::CloseOnDeactivate);
     Flags.Set(ControlFlag::CloseOnDeactivate, false);
     ShowWindow();
@@ -436,9 +438,9 @@ void YControl::EndModal(int32_t result)
     YWindowSystem* system = System();
     if (!HasNativeWindow() || system == nullptr)
         return;
-    ModalEndRequested = true;
+    controlWindow->modalEndRequested = true;
     if (!Flags.Test(ControlFlag::IsDialog) || Flags.Test(ControlFlag::Modeless)) {
-        ModalResult = result;
+        controlWindow->modalResult = result;
         CloseWindow();
         return;
     }
@@ -447,7 +449,7 @@ void YControl::EndModal(int32_t result)
 
 void YControl::Dismiss()
 {
-    PtrArray<YControl> attached = AttachedWindows;
+    PtrArray<YControl> attached = GetAttachedWindows();
     for (int32_t i = 0; i < attached.GetCount(); ++i)
         attached[i]->Dismiss();
     if (!Flags.Test(ControlFlag::IsDialog)) {
@@ -456,29 +458,29 @@ void YControl::Dismiss()
     }
     if (!HasNativeWindow())
         return;
-    ModalEndRequested = true;
+    controlWindow->modalEndRequested = true;
     if (Flags.Test(ControlFlag::Modeless)) {
         // A result set before (a popup closed with a value) is the one the window ended with.
-        if (ModalResult == 0)
-            ModalResult = 2;
+        if (controlWindow->modalResult == ModalNone)
+            controlWindow->modalResult = ModalCancel;
         CloseWindow();
         return;
     }
     if (YWindowSystem* system = System())
-        system->EndModalLoop(this, 2);
+        system->EndModalLoop(this, ModalCancel);
 }
 
 void YControl::CloseWindow()
 {
-    PtrArray<YControl> attached = AttachedWindows;
+    PtrArray<YControl> attached = GetAttachedWindows();
     for (int32_t i = 0; i < attached.GetCount(); ++i)
         attached[i]->CloseWindow();
     if (!Flags.Test(ControlFlag::Visible))
         return;
     HideWindow();
     Flags.Set(ControlFlag::WindowOpen, false);
-    if (Owner != nullptr)
-        Owner->Activate();
+    if (YControl* owner = GetOwner())
+        owner->Activate();
     YWindows* windows = GetGuiObject();
     if (windows != nullptr && windows->quitWithLastWindow && !windows->AnyWindowShown())
         if (YWindowSystem* system = System())
@@ -492,11 +494,12 @@ void YControl::HideWindow()
         return;
     Flags.Set(ControlFlag::IsDialog, false);
     if (IsWindow() && Flags.Test(ControlFlag::autosavestate)) {
-        bool accepted = ModalResult == 0 || ModalResult == 1;
+        const int32_t result = controlWindow->modalResult;
+        bool accepted = result == ModalNone || result == ModalOk;
         if (accepted || !Flags.Test(SaveStateOnlyWhenAccepted))
             SaveWindowStateFile();
     }
-    PtrArray<YControl> attached = AttachedWindows;
+    PtrArray<YControl> attached = GetAttachedWindows();
     for (int32_t i = 0; i < attached.GetCount(); ++i)
         attached[i]->HideWindow();
     ClearCaptureUpward(*this);
@@ -526,8 +529,9 @@ bool YControl::QueryClose()
 
 YControl* YControl::FindOpenDialog()
 {
-    for (int32_t i = 0; i < AttachedWindows.GetCount(); ++i) {
-        YControl* window = AttachedWindows[i];
+    const PtrArray<YControl>& attached = GetAttachedWindows();
+    for (int32_t i = 0; i < attached.GetCount(); ++i) {
+        YControl* window = attached[i];
         YPoint size = window->GetEffectiveSize();
         if (window->Flags.Test(ControlFlag::IsDialog) && size.x > 0 && size.y > 0 && IsVisibleUpToTop(window))
             return window;
@@ -568,14 +572,14 @@ YWindowSystem* YControl::HandActivationOn()
     // closed would otherwise bring it back in front of the window that holds the activation.
     if (!system->IsWindowVisible(window))
         return nullptr;
-    if (window->Owner != nullptr) {
+    if (YControl* owner = window->GetOwner()) {
         ControlMessage message;
-        message.target = window->Owner;
+        message.target = owner;
         message.type = MessageActivation;
         message.activated = false;
         message.otherWindow = window;
-        window->Owner->RouteMessage(message);
-        window->Owner->MouseLeave();
+        owner->RouteMessage(message);
+        owner->MouseLeave();
     }
     // The hover starts again from the pointer; not while a button is held in this window (the
     // focus its press asked for, arriving before the release, would lose the click).
@@ -641,7 +645,7 @@ bool YControl::CanMinimize()
 {
     if (Window != nullptr && Window->IsFramedAsDialog())
         return false;
-    for (YControl* w = Window; w != nullptr; w = w->Owner) {
+    for (YControl* w = Window; w != nullptr; w = w->GetOwner()) {
         if (w->Flags.Test(ControlFlag::Hosted))
             return false;
         if (!w->Flags.Test(ControlFlag::IsDialog))
@@ -652,7 +656,7 @@ bool YControl::CanMinimize()
 
 bool YControl::IsFramedAsDialog()
 {
-    return Flags.Test(ControlFlag::IsDialog) && !Flags.Test(ControlFlag::Modeless) && Owner != nullptr &&
+    return Flags.Test(ControlFlag::IsDialog) && !Flags.Test(ControlFlag::Modeless) && GetOwner() != nullptr &&
            !Flags.Test(ControlFlag::Hosted);
 }
 
@@ -695,8 +699,9 @@ void YControl::MoveToCenter()
     YWindowSystem* system = System();
     if (!HasNativeWindow() || system == nullptr)
         return;
+    YControl* owner = GetOwner();
     YRect reference =
-        Owner != nullptr ? RectOf(Owner->Position, Owner->GetEffectiveSize()) : system->GetWorkAreaAt(std::nullopt);
+        owner != nullptr ? RectOf(owner->Position, owner->GetEffectiveSize()) : system->GetWorkAreaAt(std::nullopt);
     const YPoint size = GetEffectiveSize();
     YPoint at = CenteredPosition(reference, size);
     // Over an owner near the screen's edge a larger window would reach past it: it is kept
@@ -712,13 +717,15 @@ void YControl::MoveToCenter()
 
 void YControl::SyncNativeWindow()
 {
+    if (controlWindow == nullptr)
+        return;
     int32_t expected = 0;
-    if (!NativeSyncGuard.compare_exchange_strong(expected, 1))
+    if (!controlWindow->nativeSyncGuard.compare_exchange_strong(expected, 1))
         return;
     struct Release {
         std::atomic<int32_t>& guard;
         ~Release() { guard.store(0); }
-    } release{NativeSyncGuard};
+    } release{controlWindow->nativeSyncGuard};
 
     YWindowSystem* system = System();
     if (!HasNativeWindow() || system == nullptr)
@@ -766,7 +773,7 @@ void YControl::RefreshAndUpdateWindow()
 void YControl::OnNativeResize(int32_t width, int32_t height)
 {
     // The native window's own size notification: the control takes the size unless it pushed it.
-    if (NativeSyncGuard.load() != 0 || IsCollapsed())
+    if ((controlWindow != nullptr && controlWindow->nativeSyncGuard.load() != 0) || IsCollapsed())
         return;
     if (width == Size.x && height == Size.y)
         return;
@@ -828,15 +835,15 @@ uint8_t YControl::HitTestWindowBorder(const YPoint& point)
 void YControl::StartWindowMove(const YPoint& point)
 {
     YWindowSystem* system = System();
-    if (IsMaximized())
+    if (!IsWindow() || IsMaximized())
         return;
     if (HasNativeWindow() && system != nullptr) {
         YRect rect = system->GetWindowRect(this);
         if (!rect.IsEmpty())
             Position = YPoint{rect.x0, rect.y0};
     }
-    DragRect.x0 = point.x;
-    DragRect.y0 = point.y;
+    controlWindow->dragRect.x0 = point.x;
+    controlWindow->dragRect.y0 = point.y;
     Flags.Set(ControlFlag::MoveActive, true);
     Flags.Set(ControlFlag::WindowDragging, true);
     SetCaptureChain();
@@ -844,6 +851,8 @@ void YControl::StartWindowMove(const YPoint& point)
 
 void YControl::BeginWindowDrag(const YPoint& point, uint8_t edges)
 {
+    if (!IsWindow())
+        return;
     ClearCaptureUpward(*this);
     if (HoverChild != nullptr)
         HoverChild->MouseLeave();
@@ -860,7 +869,7 @@ void YControl::BeginWindowDrag(const YPoint& point, uint8_t edges)
         if (!rect.IsEmpty())
             Position = YPoint{rect.x0, rect.y0};
     }
-    SizingEdges = edges;
+    controlWindow->sizingEdges = edges;
     ComputeDragRect(point);
     Flags.Set(ControlFlag::WindowDragging, true);
     SetCaptureChain();
@@ -870,12 +879,13 @@ void YControl::ComputeDragRect(const YPoint& point)
 {
     YPoint size = GetEffectiveSize();
     YPoint maximum = GetMaximumSize();
+    const uint8_t edges = controlWindow->sizingEdges;
     DragAxisInput x{Position.x,
                     size.x,
                     point.x,
                     windowDragOffset.x,
-                    (SizingEdges & DragEdgeLeft) != 0,
-                    (SizingEdges & DragEdgeRight) != 0,
+                    (edges & DragEdgeLeft) != 0,
+                    (edges & DragEdgeRight) != 0,
                     MinimalSize.x,
                     maximum.x,
                     Flags.Test(ControlFlag::ResizableX)};
@@ -883,14 +893,14 @@ void YControl::ComputeDragRect(const YPoint& point)
                     size.y,
                     point.y,
                     windowDragOffset.y,
-                    (SizingEdges & DragEdgeTop) != 0,
-                    (SizingEdges & DragEdgeBottom) != 0,
+                    (edges & DragEdgeTop) != 0,
+                    (edges & DragEdgeBottom) != 0,
                     MinimalSize.y,
                     maximum.y,
                     Flags.Test(ControlFlag::ResizableY)};
     DragAxis horizontal = ComputeDragAxis(x);
     DragAxis vertical = ComputeDragAxis(y);
-    DragRect = YRect{horizontal.position, vertical.position, horizontal.length, vertical.length};
+    controlWindow->dragRect = YRect{horizontal.position, vertical.position, horizontal.length, vertical.length};
 }
 
 void YControl::UpdateWindowDrag(const YPoint& point)
@@ -898,10 +908,11 @@ void YControl::UpdateWindowDrag(const YPoint& point)
     YWindowSystem* system = System();
     if (Flags.Test(ControlFlag::MoveActive)) {
         if (system != nullptr)
-            system->MoveWindow(this, YPoint{Position.x + point.x - DragRect.x0, Position.y + point.y - DragRect.y0});
+            system->MoveWindow(this, YPoint{Position.x + point.x - controlWindow->dragRect.x0,
+                                            Position.y + point.y - controlWindow->dragRect.y0});
         return;
     }
-    if (SizingEdges == 0)
+    if (controlWindow->sizingEdges == 0)
         return;
     if (LiveResizing()) {
         ComputeDragRect(point);
@@ -921,7 +932,7 @@ void YControl::FinishWindowDrag(const YPoint& point, bool releasedElsewhere)
         ClearCaptureUpward(*this);
         return;
     }
-    if (SizingEdges == 0)
+    if (controlWindow->sizingEdges == 0)
         return;
     if (!LiveResizing())
         InvertDragFrame(*this);
@@ -932,7 +943,7 @@ void YControl::FinishWindowDrag(const YPoint& point, bool releasedElsewhere)
     SyncNativeWindowSize();
     if (HasNativeWindow())
         UpdateWindow();
-    SizingEdges = 0;
+    controlWindow->sizingEdges = 0;
     Flags.Set(ControlFlag::WindowDragging, false);
     ReleaseCapture(*this);
 }
@@ -984,7 +995,7 @@ void YControl::OnCaptionMinimize()
     YWindowSystem* system = System();
     if (!HasNativeWindow() || system == nullptr || !CanMinimize())
         return;
-    for (YControl* w = this; w != nullptr; w = w->Owner) {
+    for (YControl* w = this; w != nullptr; w = w->GetOwner()) {
         ReleaseCapture(*w);
         system->MinimizeWindow(w);
         if (!w->Flags.Test(ControlFlag::IsDialog))

@@ -197,7 +197,7 @@ TEST_F(WindowInputDisplay, BehindAModalDialogTheOwnerTakesNoClickAndEscapeEndsTh
     RunAfter(200, [&] { Xdotool({"mousemove", "300", "250", "click", "1"}); });
     RunAfter(700, [&] { Xdotool({"key", "Escape"}); });
     RunAfter(3000, [&] { dialog->EndModal(9); });  // only when Escape did nothing
-    EXPECT_EQ(dialog->ShowModal(), 2);
+    EXPECT_EQ(dialog->ShowModal(), ModalCancel);
     GetGlobalEventDispatcher().Drain();
     EXPECT_EQ(counter.clicks, before);
 }
@@ -244,9 +244,9 @@ TEST_F(WindowInputDisplay, AModalWindowOfAnOwnerIsFramedAsItsDialog)
         motif = PropertyItems(X(), Native(*dialog), "_MOTIF_WM_HINTS");
         allowed = PropertyItems(X(), Native(*dialog), "_NET_WM_ALLOWED_ACTIONS");
         transientFor = PropertyItems(X(), Native(*dialog), "WM_TRANSIENT_FOR");
-        dialog->EndModal(1);
+        dialog->EndModal(ModalOk);
     });
-    EXPECT_EQ(dialog->ShowModal(), 1);
+    EXPECT_EQ(dialog->ShowModal(), ModalOk);
     EXPECT_EQ(transientFor, std::vector<unsigned long>{Native(*owner)});
     EXPECT_TRUE(HasAtom(X(), type, "_NET_WM_WINDOW_TYPE_DIALOG"));
     // Functions and decorations given: move and close, no decorations (the window draws its own

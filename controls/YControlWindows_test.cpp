@@ -75,15 +75,15 @@ TEST_F(WindowTest, OwnedWindowsAreAttachedToTheOwnersWindow)
     auto owner = NewWindow("owner", {400, 300});
     auto* child = new YControl(owner.get(), "child");
     auto dialog = NewWindow("dialog", {200, 100}, child);
-    EXPECT_EQ(dialog->Owner, owner.get());
-    ASSERT_EQ(owner->AttachedWindows.GetCount(), 1);
-    EXPECT_EQ(owner->AttachedWindows[0], dialog.get());
+    EXPECT_EQ(dialog->GetOwner(), owner.get());
+    ASSERT_EQ(owner->GetAttachedWindows().GetCount(), 1);
+    EXPECT_EQ(owner->GetAttachedWindows()[0], dialog.get());
     dialog->SetOwnerWindow(nullptr);
-    EXPECT_EQ(owner->AttachedWindows.GetCount(), 0);
+    EXPECT_EQ(owner->GetAttachedWindows().GetCount(), 0);
     // A window that has no native window owns nothing.
     YControl plain(Root(), "plain");
     auto orphan = NewWindow("orphan", {100, 100}, &plain);
-    EXPECT_EQ(orphan->Owner, nullptr);
+    EXPECT_EQ(orphan->GetOwner(), nullptr);
 }
 
 TEST_F(WindowTest, ShowModalEndsWith2OnDismissAndActivatesTheOwner)
@@ -91,17 +91,17 @@ TEST_F(WindowTest, ShowModalEndsWith2OnDismissAndActivatesTheOwner)
     auto owner = NewWindow("owner", {400, 300});
     owner->ShowWindow();
     auto dialog = NewWindow("dialog", {200, 100}, owner.get());
-    owner->ModalResult = 5;
+    owner->SetModalResult(5);
     bool visibleInLoop = false;
     RunSoon([&] {
         visibleInLoop = dialog->TestFlag(ControlFlag::Visible) && dialog->TestFlag(ControlFlag::IsDialog);
         dialog->Dismiss();
     });
-    EXPECT_EQ(dialog->ShowModal(), 2);
+    EXPECT_EQ(dialog->ShowModal(), ModalCancel);
     EXPECT_TRUE(visibleInLoop);
     EXPECT_FALSE(dialog->TestFlag(ControlFlag::Visible));
     EXPECT_FALSE(dialog->TestFlag(ControlFlag::IsDialog));
-    EXPECT_EQ(owner->ModalResult, 0);
+    EXPECT_EQ(owner->GetModalResult(), ModalNone);
     EXPECT_EQ(Display().GetForegroundWindow(), Native(*owner));
     EXPECT_FALSE(Display().FindWindow(Native(*dialog))->visible);
 }
@@ -109,7 +109,7 @@ TEST_F(WindowTest, ShowModalEndsWith2OnDismissAndActivatesTheOwner)
 TEST_F(WindowTest, ShowModalWithoutNativeWindowAnswersCancel)
 {
     YControl control(Root(), "bare");
-    EXPECT_EQ(control.ShowModal(), 2);
+    EXPECT_EQ(control.ShowModal(), ModalCancel);
     EXPECT_FALSE(control.TestFlag(ControlFlag::IsDialog));
 }
 
@@ -126,8 +126,8 @@ TEST_F(WindowTest, DismissClosesTheAttachedDialogsFirstInOrder)
     second->ShowModeless();
     owner->Dismiss();
     Pump();
-    EXPECT_EQ(first->ModalResult, 2);
-    EXPECT_EQ(second->ModalResult, 2);
+    EXPECT_EQ(first->GetModalResult(), ModalCancel);
+    EXPECT_EQ(second->GetModalResult(), ModalCancel);
     EXPECT_FALSE(first->TestFlag(ControlFlag::Visible));
     EXPECT_FALSE(second->TestFlag(ControlFlag::Visible));
     EXPECT_FALSE(owner->TestFlag(ControlFlag::Visible));
@@ -145,13 +145,13 @@ TEST_F(WindowTest, AModelessDialogDismissedEndsNoModalLoop)
         tool->ShowModeless();
         tool->Dismiss();
         RunSoon([&] {
-            stillRunning = dialog->ModalResult == 0;
+            stillRunning = dialog->GetModalResult() == 0;
             dialog->EndModal(4);
         });
     });
     EXPECT_EQ(dialog->ShowModal(), 4);
     EXPECT_TRUE(stillRunning);
-    EXPECT_EQ(tool->ModalResult, 2);
+    EXPECT_EQ(tool->GetModalResult(), ModalCancel);
     EXPECT_FALSE(tool->TestFlag(ControlFlag::Visible));
 }
 
@@ -165,12 +165,12 @@ TEST_F(WindowTest, ModalResultsKeepAnEndAlreadyRequested)
     int32_t innerResult = -1;
     RunSoon([&] {
         RunSoon([&] {
-            dialog->EndModal(1);
+            dialog->EndModal(ModalOk);
             inner->Dismiss();
         });
         innerResult = inner->ShowModal();
     });
-    EXPECT_EQ(dialog->ShowModal(), 1);
+    EXPECT_EQ(dialog->ShowModal(), ModalOk);
     EXPECT_EQ(innerResult, 2);
 
     // A popup closed with a value reports the value, not the 2 of its dismissal.
@@ -181,7 +181,7 @@ TEST_F(WindowTest, ModalResultsKeepAnEndAlreadyRequested)
         popup.valueEvent.Connect(&recorder, &EventRecorder::OnPopupValue);
         popup.ShowModeless();
         popup.CloseWithValue(7);
-        EXPECT_EQ(popup.ModalResult, 7);
+        EXPECT_EQ(popup.GetModalResult(), 7);
         EXPECT_FALSE(popup.TestFlag(ControlFlag::Visible));
         EXPECT_TRUE(recorder.values.empty());  // queued
         Pump();
@@ -194,7 +194,7 @@ TEST_F(WindowTest, PopupWindowIsAMenuOwnedByTheAnchorsWindow)
     auto owner = NewWindow("owner", {400, 300});
     auto* button = new YControl(owner.get(), "button");
     YPopupWindow popup(button, "menu");
-    EXPECT_EQ(popup.Owner, owner.get());
+    EXPECT_EQ(popup.GetOwner(), owner.get());
     EXPECT_EQ(popup.ControlType, ControlKind::Menu);
     EXPECT_EQ(popup.CaptionType, CaptionKind::None);
     EXPECT_TRUE(popup.ClosesOnDeactivation());
@@ -203,7 +203,7 @@ TEST_F(WindowTest, PopupWindowIsAMenuOwnedByTheAnchorsWindow)
     EXPECT_FALSE(popup.TestFlag(ControlFlag::movetoscreencenter));
     EXPECT_FALSE(popup.TestFlag(ControlFlag::MoveFromDragAreaOnly));
     YPopupWindow rootPopup(Root(), "free");
-    EXPECT_EQ(rootPopup.Owner, nullptr);
+    EXPECT_EQ(rootPopup.GetOwner(), nullptr);
 }
 
 TEST_F(WindowTest, AnOpenDialogKeepsTheActivationAndTheInput)
@@ -270,13 +270,13 @@ TEST_F(WindowTest, OnlyTheActiveWindowShowsItsFocus)
     owner->ShowWindow();
     Pump();
     button->SetFocus();
-    ASSERT_EQ(owner->FocusedControl, button);
+    ASSERT_EQ(owner->GetFocusedControl(), button);
     const auto showsFocus = [&] { return DrawState(button->GetDrawState()).Has(DrawStateFlag::Focused); };
     EXPECT_TRUE(showsFocus());
     other->ShowWindow();
     Pump();
     ASSERT_FALSE(owner->TestFlag(ControlFlag::Active));
-    EXPECT_EQ(owner->FocusedControl, button);
+    EXPECT_EQ(owner->GetFocusedControl(), button);
     EXPECT_FALSE(showsFocus()) << "an inactive window shows no focus";
     owner->Activate();
     Pump();
@@ -366,9 +366,9 @@ TEST_F(WindowTest, BorderPressesStartADragAndOtherPressesAMove)
     press.x = 396;
     press.y = 150;
     EXPECT_EQ(window->HandleWindowMessage(press), 1);
-    EXPECT_EQ(window->SizingEdges, DragEdgeRight);
+    EXPECT_EQ(window->GetControlWindow()->GetSizingEdges(), DragEdgeRight);
     window->FinishWindowDrag(YPoint{396, 150}, true);
-    EXPECT_EQ(window->SizingEdges, 0);
+    EXPECT_EQ(window->GetControlWindow()->GetSizingEdges(), 0);
 
     // Inside, a press moves the window only where the style reports a drag area.
     press.x = 200;
@@ -414,7 +414,7 @@ TEST_F(WindowTest, BorderDragsKeepTheFarEdgeAndScaleTheMaximum)
         EXPECT_EQ(window->Size.x, c.expectedWidth) << c.moveX;
         EXPECT_EQ(NativeRect(*window).x0, c.expectedX) << c.moveX;
         window->FinishWindowDrag(YPoint{c.moveX, 100}, true);
-        EXPECT_EQ(window->SizingEdges, 0);
+        EXPECT_EQ(window->GetControlWindow()->GetSizingEdges(), 0);
         EXPECT_FALSE(window->TestFlag(ControlFlag::WindowDragging));
     }
 }
@@ -427,7 +427,7 @@ TEST_F(WindowTest, AMaximizedWindowIsNotDragged)
     ASSERT_TRUE(window->IsMaximized());
     YPoint before = window->Position;
     window->BeginWindowDrag(YPoint{396, 150}, DragEdgeRight);
-    EXPECT_EQ(window->SizingEdges, 0);
+    EXPECT_EQ(window->GetControlWindow()->GetSizingEdges(), 0);
     EXPECT_FALSE(window->TestFlag(ControlFlag::WindowDragging));
     EXPECT_EQ(window->Position, before);
     EXPECT_EQ(window->HitTestWindowBorder(YPoint{396, 150}), 0);

@@ -56,7 +56,7 @@ TEST(YControlConstruction, DefaultsOfTheDataModel)
     EXPECT_EQ(control.MaximalSize, (YPoint{2147483647, 2147483647}));
     EXPECT_EQ(control.LayoutRatio, (YPoint{100, 100}));
     EXPECT_EQ(control.LayoutPlacement, 1);
-    EXPECT_EQ(control.ResizeBorderWidth, 24);
+    EXPECT_EQ(control.GetResizeBorderWidth(), 24);
     EXPECT_EQ(control.Collapsed.value, &control.Collapsed.own);
     EXPECT_TRUE(control.Collapsed.set);
     EXPECT_FALSE(control.IsCollapsed());
@@ -113,9 +113,9 @@ TEST(YControlTree, SetParentMovesTheSubtreeAndNullMakesAWindow)
     auto other = MakeWindow("other");
     auto* panel = new YControl(window.get(), "panel");
     auto* inner = new YControl(panel, "inner");
-    window->FocusedControl = inner;
+    window->GetControlWindow()->SetFocusedControl(inner);
     panel->SetParent(window.get());  // the current parent: nothing changes
-    EXPECT_EQ(window->FocusedControl, inner);
+    EXPECT_EQ(window->GetFocusedControl(), inner);
 
     panel->SetParent(other.get());
     EXPECT_EQ(window->Children.GetCount(), 0);
@@ -156,11 +156,11 @@ TEST(YControlTree, RemoveChildrenKeepsKeptOnClearChildrenFromAnIndexOn)
     window->Children[2]->SetFlag(ControlFlag::KeptOnClear, true);
     YControl* kept = window->Children[2];
     YControl* focused = window->Children[3];
-    window->FocusedControl = focused;
+    window->GetControlWindow()->SetFocusedControl(focused);
     EXPECT_TRUE(window->RemoveChildren(2));
     ASSERT_EQ(window->Children.GetCount(), 3);
     EXPECT_EQ(window->Children[2], kept);
-    EXPECT_EQ(window->FocusedControl, nullptr);
+    EXPECT_EQ(window->GetFocusedControl(), nullptr);
     EXPECT_FALSE(window->RemoveChildren(0));
     EXPECT_EQ(window->Children.GetCount(), 0);
 }

@@ -217,7 +217,7 @@ TEST(FileListItem, HeightForWidthMeasuresThePainterAndReleasesIt)
 {
     TestStyle style;
     YControl window(nullptr, "window");
-    window.WindowStyle = &style;
+    window.GetControlWindow()->SetStyle(&style);
     auto* list = new YControl(&window, "list");
     struct Case {
         int32_t width;
@@ -235,7 +235,7 @@ TEST(FileListItem, HeightForWidthMeasuresThePainterAndReleasesIt)
     // even when the measurement throws.
     auto owned = std::make_unique<LendingPainter>();
     LendingPainter* painter = owned.get();
-    window.WindowPainter = std::move(owned);
+    window.GetControlWindow()->SetPainter(std::move(owned));
     MeasuredItem item;
     EXPECT_EQ(item.GetHeightForWidth(list, 0, 0), 17);
     EXPECT_EQ(item.seen, painter->lent);

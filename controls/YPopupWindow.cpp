@@ -19,8 +19,8 @@ YPopupWindow::YPopupWindow(YControl* anchor, const YString& id) : YControl(GuiRo
 
 void YPopupWindow::CloseWithValue(int32_t value)
 {
-    ModalResult = value;
-    ModalEndRequested = true;
+    if (ControlWindow* window = GetControlWindow())
+        window->EndWith(value);
     Dismiss();
     PopupValueArgs args;
     args.sender = this;

@@ -58,7 +58,7 @@ protected:
                 ~Ending()
                 {
                     if (window != nullptr && FindWindow() == window && window->TestFlag(ControlFlag::WindowOpen))
-                        window->EndModal(2);
+                        window->EndModal(ModalCancel);
                 }
             } ending{window};
             ASSERT_NE(window, nullptr);
@@ -75,9 +75,9 @@ protected:
     void TabTo(PluginsSelectionWindow& window, YControl* target)
     {
         ASSERT_NE(target, nullptr);
-        for (int32_t i = 0; i < 8 && window.FocusedControl != target; ++i)
+        for (int32_t i = 0; i < 8 && window.GetFocusedControl() != target; ++i)
             KeyIn(window, "Tab");
-        ASSERT_EQ(window.FocusedControl, target);
+        ASSERT_EQ(window.GetFocusedControl(), target);
     }
 
     std::vector<std::unique_ptr<YElement>> elements;
@@ -92,7 +92,7 @@ TEST_F(PluginsSelectionInputDisplay, SelectAllThenTheWindowManagersCloseGivesEve
     const YStringArray plugins = Select([&](PluginsSelectionWindow& window) {
         ClickOn(*window.FindById(YString("Select all")));
         SendDeleteWindow(window);
-        closed = window.ModalEndRequested;
+        closed = window.IsModalEndRequested();
     });
     EXPECT_TRUE(closed) << "WM_DELETE_WINDOW closes the window";
     ASSERT_EQ(plugins.GetCount(), CountAll());
@@ -118,7 +118,7 @@ TEST_F(PluginsSelectionInputDisplay, TabToSelectAllEnterThenTabToOkAndEnterGiveE
         ASSERT_NO_FATAL_FAILURE(TabTo(window, okButton));
         KeyIn(window, "Return");
         Pump();
-        closed = window.ModalEndRequested;
+        closed = window.IsModalEndRequested();
     });
     EXPECT_TRUE(closed) << "Enter on Ok closes the window";
     EXPECT_EQ(plugins.GetCount(), CountAll());
@@ -133,7 +133,7 @@ TEST_F(PluginsSelectionInputDisplay, TabToSelectAllEnterThenEscGivesNone)
         Pump();
         KeyIn(window, "Escape");
         Pump();
-        closed = window.ModalEndRequested;
+        closed = window.IsModalEndRequested();
     });
     EXPECT_TRUE(closed) << "Esc closes the window";
     EXPECT_EQ(plugins.GetCount(), 0);

@@ -201,7 +201,7 @@ void QuarriosMainWindow::UpdateScale(double step)
     // had them, so that Enter scales again.
     YControlAttachment* focusedItem = nullptr;
     for (int32_t i = 0; i < Attachments.GetCount(); ++i)
-        if (FocusedControl != nullptr && Attachments[i]->button == FocusedControl)
+        if (GetFocusedControl() != nullptr && Attachments[i]->button == GetFocusedControl())
             focusedItem = Attachments[i];
     UpdateWindowScale(windowScale, step, change);
     if (focusedItem != nullptr && focusedItem->button != nullptr)

@@ -81,7 +81,8 @@ protected:
     {
         for (size_t i = 0; i < manager->pluginRecords.size(); ++i) {
             const PluginTileParts& parts = Tile(i);
-            if (window->FocusedControl == parts.tile || window->FocusedControl == static_cast<YControl*>(parts.web))
+            if (window->GetFocusedControl() == parts.tile ||
+                window->GetFocusedControl() == static_cast<YControl*>(parts.web))
                 return static_cast<int32_t>(i);
         }
         return -1;
@@ -94,7 +95,7 @@ protected:
         std::vector<YControl*> stops;
         for (int32_t i = 0; i < 80; ++i) {
             Key(vk::Tab);
-            YControl* focused = window->FocusedControl;
+            YControl* focused = window->GetFocusedControl();
             if (focused == nullptr) {
                 ADD_FAILURE() << "Tab left the focus nowhere";
                 break;
@@ -133,7 +134,7 @@ TEST_F(MainWindowKeyboardTest, EveryTabStopOfEachPageShowsTheFocusRing)
             before = after;
         });
         ASSERT_FALSE(stops.empty());
-        EXPECT_EQ(window->FocusedControl, stops.front()) << "the ring closes";
+        EXPECT_EQ(window->GetFocusedControl(), stops.front()) << "the ring closes";
         const auto count = [&](auto match) {
             int32_t n = 0;
             for (YControl* stop : stops)
@@ -225,7 +226,7 @@ TEST_F(MainWindowKeyboardTest, TheMenuKeyOpensTheTileMenuWhoseButtonsTheArrowsWa
         for (int32_t i = 0; i < 3; ++i) {
             PressKey(*menu, vk::Down);
             Pump();
-            YControl* focused = menu->FocusedControl;
+            YControl* focused = menu->GetFocusedControl();
             ASSERT_NE(focused, nullptr);
             const HashSetSlot* value = focused->TaggedData.Find(0);
             walked.push_back(value != nullptr ? int64_t(reinterpret_cast<intptr_t>(value->pointer)) : -1);
@@ -241,7 +242,7 @@ TEST_F(MainWindowKeyboardTest, TheMenuKeyOpensTheTileMenuWhoseButtonsTheArrowsWa
         PressKey(*menu, vk::Escape);
         Pump();
         EXPECT_EQ(openMenu(), nullptr) << "Escape leaves the menu open";
-        EXPECT_EQ(window->FocusedControl, tile);
+        EXPECT_EQ(window->GetFocusedControl(), tile);
         EXPECT_EQ(ChangedAround(*tile, tileFocused, Shot()), 0) << "the tile's ring does not come back";
     }
 }
@@ -253,13 +254,13 @@ TEST_F(MainWindowKeyboardTest, TheTabSetReachedByTabSwitchesPagesWithTheArrows)
     YTabSet* tabs = nullptr;
     for (int32_t i = 0; i < 40 && tabs == nullptr; ++i) {
         Key(vk::Tab);
-        tabs = dynamic_cast<YTabSet*>(window->FocusedControl);
+        tabs = dynamic_cast<YTabSet*>(window->GetFocusedControl());
     }
     ASSERT_NE(tabs, nullptr) << "Tab reaches the tab set";
     ASSERT_EQ(tabs->GetSelection(), 0);
     Key(vk::Right);
     EXPECT_EQ(tabs->GetSelection(), 1);
-    EXPECT_EQ(window->FocusedControl, tabs);
+    EXPECT_EQ(window->GetFocusedControl(), tabs);
     Key(vk::Left);
     EXPECT_EQ(tabs->GetSelection(), 0);
 }
@@ -282,7 +283,7 @@ TEST_F(MainWindowKeyboardTest, TheArrowsWalkTheTilesAndSpaceOrEnterPressesTheFoc
     for (const Step& step : steps) {
         Key(step.key);
         EXPECT_EQ(FocusedTile(), step.tile) << "key " << step.key;
-        EXPECT_EQ(window->FocusedControl, Tile(size_t(step.tile)).tile);
+        EXPECT_EQ(window->GetFocusedControl(), Tile(size_t(step.tile)).tile);
     }
     ASSERT_FALSE(Selected(0));
     Key(vk::Space);
@@ -293,16 +294,16 @@ TEST_F(MainWindowKeyboardTest, TheArrowsWalkTheTilesAndSpaceOrEnterPressesTheFoc
     Key(vk::Right);
     ASSERT_EQ(FocusedTile(), 1);
     Key(vk::Tab);
-    EXPECT_EQ(window->FocusedControl, static_cast<YControl*>(Tile(1).web)) << "the tile's own Tab stop";
+    EXPECT_EQ(window->GetFocusedControl(), static_cast<YControl*>(Tile(1).web)) << "the tile's own Tab stop";
     Key(vk::Tab);
     EXPECT_EQ(FocusedTile(), -1) << "then out of the grid, past the other tiles";
     Key(vk::Tab, keystate::Shift);
     Key(vk::Tab, keystate::Shift);
-    EXPECT_EQ(window->FocusedControl, Tile(1).tile) << "back into the grid at its current tile";
+    EXPECT_EQ(window->GetFocusedControl(), Tile(1).tile) << "back into the grid at its current tile";
 
     ClickOn(*window, YString("Ember"));
     Pump();
-    EXPECT_EQ(window->FocusedControl, Tile(4).tile) << "a press takes the grid's focus along";
+    EXPECT_EQ(window->GetFocusedControl(), Tile(4).tile) << "a press takes the grid's focus along";
     EXPECT_TRUE(Selected(4));
 }
 
@@ -314,11 +315,11 @@ TEST_F(MainWindowKeyboardTest, ADisabledButtonLeavesTheFocusNowhereAndGetsItBack
     YControl* install = window->installChangeButton;
     install->SetFocus();
     Pump();
-    ASSERT_EQ(window->FocusedControl, install);
+    ASSERT_EQ(window->GetFocusedControl(), install);
     window->EnableControl(YString("installChangeButton"), false);
     Pump();
-    EXPECT_EQ(window->FocusedControl, nullptr);
+    EXPECT_EQ(window->GetFocusedControl(), nullptr);
     window->EnableControl(YString("installChangeButton"), true);
     Pump();
-    EXPECT_EQ(window->FocusedControl, install);
+    EXPECT_EQ(window->GetFocusedControl(), install);
 }

@@ -93,7 +93,7 @@ TEST_F(MainWindowViewsTest, TheOfflineSelectionOpensOverTheWindow)
     RunSoon([&owner] {
         for (GuiControl* shown : GetGuiObject()->GetTopLevelWindows())
             if (auto* selection = dynamic_cast<PluginsSelectionWindow*>(shown->GetControl())) {
-                owner = selection->Owner;
+                owner = selection->GetOwner();
                 selection->OnCaptionClose();
             }
     });

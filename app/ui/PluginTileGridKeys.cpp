@@ -163,7 +163,7 @@ int32_t PluginTileGrid::PreFilter(YControl* target, ControlMessage& message)
             if (!IsShown(*entry.tile) || point.x < origin.x || point.y < origin.y || point.x >= origin.x + size.x ||
                 point.y >= origin.y + size.y)
                 continue;
-            const bool focusInGrid = Window != nullptr && TileOf(Window->FocusedControl) != nullptr;
+            const bool focusInGrid = Window != nullptr && TileOf(Window->GetFocusedControl()) != nullptr;
             SetCurrentTile(entry.tile);
             if (focusInGrid)
                 entry.tile->SetFocus();
@@ -173,7 +173,7 @@ int32_t PluginTileGrid::PreFilter(YControl* target, ControlMessage& message)
     }
     if ((message.type != MessageKeyDown && message.type != MessageKeyUp) || Window == nullptr)
         return 0;
-    YControl* focused = Window->FocusedControl;
+    YControl* focused = Window->GetFocusedControl();
     YControl* tile = TileOf(focused);
     if (tile == nullptr)
         return 0;

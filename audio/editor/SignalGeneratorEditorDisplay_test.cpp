@@ -134,7 +134,7 @@ TEST_F(SignalGeneratorEditorDisplay, TabWalksTheKnobsAndButtonsButNotTheView)
     std::set<std::string> visited;
     editor->shapeKnob->SetFocus();
     for (int32_t i = 0; i < 60; ++i) {
-        YControl* focused = window->FocusedControl;
+        YControl* focused = window->GetFocusedControl();
         ASSERT_NE(focused, nullptr);
         visited.insert(focused->Id.ToUTF8StdString());
         focused->FocusNext();

@@ -330,7 +330,7 @@ TEST_F(SignalGeneratorEditorInputDisplay, TheKeyboardAloneTurnsKnobsPressesButto
     EXPECT_EQ(Generator().Edited.Smoothness, 0.0);
 
     Xdotool({"key", "Tab"});
-    YControl* next = window->FocusedControl;
+    YControl* next = window->GetFocusedControl();
     ASSERT_NE(next, nullptr);
     EXPECT_NE(next, editor->smoothKnob);
     const YRect ring = PixelRect(*next);

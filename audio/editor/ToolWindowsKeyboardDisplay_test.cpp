@@ -97,7 +97,7 @@ protected:
     bool TabTo(YControl& control)
     {
         for (int32_t press = 0; press < 60; ++press) {
-            if (control.Window->FocusedControl == &control)
+            if (control.Window->GetFocusedControl() == &control)
                 return true;
             Xdotool({"key", "Tab"});
         }
@@ -107,11 +107,11 @@ protected:
     // the ring is back at it or count presses were made.
     std::vector<std::string> TabRing(YControl& shown, int32_t count)
     {
-        std::vector<std::string> ids{Id(shown.FocusedControl)};
-        YControl* first = shown.FocusedControl;
+        std::vector<std::string> ids{Id(shown.GetFocusedControl())};
+        YControl* first = shown.GetFocusedControl();
         for (int32_t press = 0; press < count; ++press) {
             Xdotool({"key", "Tab"});
-            YControl* focused = shown.FocusedControl;
+            YControl* focused = shown.GetFocusedControl();
             EXPECT_TRUE(focused != nullptr && focused->IsShownInTree(true) && focused->IsEffectivelyEnabled())
                 << Id(focused) << " after " << Id(first) << ": the focus rests on a control that is shown and usable";
             if (focused == first)
@@ -249,10 +249,10 @@ TEST_F(ToolWindowsKeyboardDisplay, EachToolWindowOpensWalksChangesAndClosesByThe
                  // shapes.
                  ASSERT_TRUE(TabTo(Find(shown, "graph")));
                  Xdotool({"key", "shift+Tab"});
-                 EXPECT_EQ(Id(shown.FocusedControl), "Help");
-                 for (int32_t press = 0; press < 12 && Id(shown.FocusedControl) != "RandomShapes"; ++press)
+                 EXPECT_EQ(Id(shown.GetFocusedControl()), "Help");
+                 for (int32_t press = 0; press < 12 && Id(shown.GetFocusedControl()) != "RandomShapes"; ++press)
                      Xdotool({"key", "shift+Tab"});
-                 EXPECT_EQ(Id(shown.FocusedControl), "RandomShapes");
+                 EXPECT_EQ(Id(shown.GetFocusedControl()), "RandomShapes");
                  const std::vector<int32_t> types(Generator().Types, Generator().Types + StepCapacity);
                  Xdotool({"key", "Return"});
                  EXPECT_NE(std::vector<int32_t>(Generator().Types, Generator().Types + StepCapacity), types);
@@ -300,14 +300,14 @@ TEST_F(ToolWindowsKeyboardDisplay, EachToolWindowOpensWalksChangesAndClosesByThe
             ASSERT_NE(shown, nullptr);
             ASSERT_TRUE(shown->IsShownInTree(true));
             const YBitmap opened = Capture(*shown);
-            YControl* first = shown->FocusedControl;
+            YControl* first = shown->GetFocusedControl();
             EXPECT_EQ(TabRing(*shown, int32_t(c.ring.size()) - (c.wholeRing ? 0 : 1)), c.ring);
             if (c.wholeRing) {
-                EXPECT_EQ(shown->FocusedControl, first) << "the ring closes after its last stop";
+                EXPECT_EQ(shown->GetFocusedControl(), first) << "the ring closes after its last stop";
             }
             // One press on, the focus ring shows on the next stop.
             Xdotool({"key", "Tab"});
-            YControl* next = shown->FocusedControl;
+            YControl* next = shown->GetFocusedControl();
             ASSERT_NE(next, nullptr);
             const YRect ring = PixelRect(*next);
             EXPECT_GT(
@@ -320,7 +320,7 @@ TEST_F(ToolWindowsKeyboardDisplay, EachToolWindowOpensWalksChangesAndClosesByThe
             ASSERT_NE(shown, nullptr);
             Xdotool({"key", "Escape"});
             EXPECT_FALSE(shown->IsShownInTree(true)) << "Escape closes it";
-            EXPECT_EQ(window->FocusedControl, &opener) << "the focus is back on the opener";
+            EXPECT_EQ(window->GetFocusedControl(), &opener) << "the focus is back on the opener";
             if (c.kept) {
                 Xdotool({"key", "Return"});
                 EXPECT_EQ(c.opened(), shown) << "the same window again";
@@ -329,20 +329,20 @@ TEST_F(ToolWindowsKeyboardDisplay, EachToolWindowOpensWalksChangesAndClosesByThe
                 YControl* close = nullptr;
                 for (int32_t press = 0; press < 40 && close == nullptr; ++press) {
                     Xdotool({"key", "Tab"});
-                    YControl* focused = shown->FocusedControl;
+                    YControl* focused = shown->GetFocusedControl();
                     if (focused != nullptr && focused->Id.IsEmpty() && focused->Parent == shown)
                         close = focused;
                 }
                 ASSERT_NE(close, nullptr);
                 Xdotool({"key", "Return"});
                 EXPECT_FALSE(shown->IsShownInTree(true)) << "Close closes it";
-                EXPECT_EQ(window->FocusedControl, &opener);
+                EXPECT_EQ(window->GetFocusedControl(), &opener);
             } else {
                 Xdotool({"key", "Return"});
                 YControl* fresh = c.opened();
                 ASSERT_NE(fresh, nullptr);
                 EXPECT_TRUE(fresh->IsShownInTree(true)) << "a press after Escape opens a new one";
-                EXPECT_NE(fresh->FocusedControl, nullptr) << "with the keyboard's focus";
+                EXPECT_NE(fresh->GetFocusedControl(), nullptr) << "with the keyboard's focus";
                 Xdotool({"key", "Escape"});
                 EXPECT_FALSE(fresh->IsShownInTree(true));
             }

@@ -127,7 +127,7 @@ TEST_F(EnvelopeFilesDisplay, AnExportUnderATypedNameImportsBackWhileTheMenuStays
                 EXPECT_TRUE(found) << pair.first << ";" << pair.second;
             }
             ExpectTheMenuOpen("the added import");
-            menu->EndModal(2);
+            menu->EndModal(ModalCancel);
         },
         nullptr, true);
     menu->ShowModal();
@@ -264,10 +264,10 @@ TEST_F(EnvelopeCsvDropDisplay, AFileDroppedOnTheImportWindowIsImported)
             EXPECT_TRUE(testsupport::WaitUntil([&] { return source.finished.has_value(); }, serve));
             EXPECT_EQ(source.finished.value_or(!c.chosen), c.chosen) << "the selector took the file";
             Pump();
-            EXPECT_EQ(window.ModalEndRequested, c.chosen) << "the window ends";
+            EXPECT_EQ(window.IsModalEndRequested(), c.chosen) << "the window ends";
             if (!c.chosen)
                 ClickOk(window, 2);
-            result = window.ModalResult;
+            result = window.GetModalResult();
         });
         Click(*menu, *menu->importButton);
         EXPECT_EQ(result, c.chosen ? 1 : 2);

@@ -55,7 +55,7 @@ protected:
             YControl* control = pending.back();
             pending.pop_back();
             if (auto* edit = dynamic_cast<YEdit*>(control))
-                edit->BlinkPhase = edit == window.FocusedControl ? 1 : 0;
+                edit->BlinkPhase = edit == window.GetFocusedControl() ? 1 : 0;
             for (int32_t i = 0; i < control->Children.GetCount(); ++i)
                 pending.push_back(control->Children[i]);
         }

@@ -228,11 +228,11 @@ TEST_F(EnvelopeToolsDisplay, TheExpressionToolWorksByKeysAlone)
         XdotoolLive({"type", "--delay", "10", "1-x"});
         auto* knob = window.FindById(YString("Count"));
         ASSERT_NE(knob, nullptr);
-        while (window.FocusedControl != knob && tabs < 80) {
+        while (window.GetFocusedControl() != knob && tabs < 80) {
             key("Tab");
             ++tabs;
         }
-        ASSERT_EQ(window.FocusedControl, knob) << "Tab reaches the count knob";
+        ASSERT_EQ(window.GetFocusedControl(), knob) << "Tab reaches the count knob";
         key("Up");
         countAfterArrow = Points().GetPointCount();
         key("Return");

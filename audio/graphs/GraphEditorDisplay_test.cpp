@@ -620,9 +620,9 @@ TEST_F(GraphEditorDisplay, TheKeyboardAloneReachesScrollsSelectsAndDeletes)
     ASSERT_NO_FATAL_FAILURE(ShowEditorForPointer());
     const YEnvelope& envelope = *control->graph.GetEnvelope();
     Xdotool({"windowfocus", "--sync", WindowId(*window)});
-    for (int32_t i = 0; i < 8 && window->FocusedControl != graphEditor; ++i)
+    for (int32_t i = 0; i < 8 && window->GetFocusedControl() != graphEditor; ++i)
         Keys({"Tab"});
-    ASSERT_EQ(window->FocusedControl, graphEditor) << "Tab reaches the editor";
+    ASSERT_EQ(window->GetFocusedControl(), graphEditor) << "Tab reaches the editor";
 
     const double x = graphEditor->zoomerX->GetViewPosition(), y = graphEditor->zoomerY->GetViewPosition();
     Keys({"Right"});
@@ -760,9 +760,10 @@ TEST_F(GraphEditorDisplay, TheMenusControlsAreReachedAndToggledByKeysAlone)
     YButton* close = nullptr;
     for (int32_t i = 0; i < 40 && close == nullptr; ++i) {
         Keys({"Tab"});
-        if (auto* button = dynamic_cast<YButton*>(menu->FocusedControl); button != nullptr && button->ModalValue == 1)
+        if (auto* button = dynamic_cast<YButton*>(menu->GetFocusedControl());
+            button != nullptr && button->ModalValue == 1)
             close = button;
-        auto* box = dynamic_cast<YCheckBox*>(menu->FocusedControl);
+        auto* box = dynamic_cast<YCheckBox*>(menu->GetFocusedControl());
         if (box == nullptr || std::find(toggled.begin(), toggled.end(), box) != toggled.end())
             continue;
         const int8_t before = box->GetState();
@@ -780,7 +781,7 @@ TEST_F(GraphEditorDisplay, TheMenusControlsAreReachedAndToggledByKeysAlone)
     EXPECT_FALSE(envelope.ShowEnvPoints);
     EXPECT_NE(envelope.GetPoint(1).Flags & EnvelopePoint::Locked, 0);
     Keys({"Return"});
-    EXPECT_EQ(menu->ModalResult, 1) << "Enter on Close closes the menu";
+    EXPECT_EQ(menu->GetModalResult(), ModalOk) << "Enter on Close closes the menu";
     EXPECT_FALSE(menu->IsVisible());
     menu.reset();
 }

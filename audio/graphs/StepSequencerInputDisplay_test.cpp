@@ -70,14 +70,14 @@ protected:
             x11->StopEventTimer(*handle);
             if (!shown) {
                 ADD_FAILURE() << "the window did not open";
-                window.EndModal(2);
+                window.EndModal(ModalCancel);
                 return;
             }
             Pump();
             act();
-            if (::testing::Test::HasFailure() && !window.ModalEndRequested)
-                window.EndModal(2);
-            if (!window.ModalEndRequested) {
+            if (::testing::Test::HasFailure() && !window.IsModalEndRequested())
+                window.EndModal(ModalCancel);
+            if (!window.IsModalEndRequested()) {
                 ADD_FAILURE() << "the act left the window open";
                 window.EndModal(7);
             }
@@ -117,9 +117,9 @@ protected:
     // Tab until the control has the focus (at most 80 presses); whether it got it.
     bool TabTo(YControl& window, YControl& control)
     {
-        for (int32_t tabs = 0; window.FocusedControl != &control && tabs < 80; ++tabs)
+        for (int32_t tabs = 0; window.GetFocusedControl() != &control && tabs < 80; ++tabs)
             Key(window, "Tab");
-        return window.FocusedControl == &control;
+        return window.GetFocusedControl() == &control;
     }
     // The pointer parked away from the window and everything painted, then the window's pixels.
     YBitmap Settled(YControl& window)
@@ -462,7 +462,7 @@ TEST_F(StepSequencerInputDisplay, TheAnalyserByKeysAlone)
     const int32_t result = RunModal(*analyser, [&] {
         ASSERT_TRUE(TabTo(*analyser, *load)) << "Tab reaches \"Load file\"";
         Key(*analyser, "Tab");
-        detailKnob = dynamic_cast<YKnob*>(analyser->FocusedControl);
+        detailKnob = dynamic_cast<YKnob*>(analyser->GetFocusedControl());
         ASSERT_NE(detailKnob, nullptr) << "the Detail knob follows \"Load file\"";
         Key(*analyser, "Up");
         afterArrow = envelope.GetPointCount();

@@ -352,7 +352,7 @@ TEST_F(LevelAnalyserTest, TheMenuButtonOpensTheAnalyserOverTheMenuAndGathersTheT
             ADD_FAILURE() << "the analyser did not open";
             return;
         }
-        shownOwner = analyser->Owner;
+        shownOwner = analyser->GetOwner();
         Fill(analyser->sample, 1000, 1000, [](int32_t i) { return float(i) / 1000; });
         analyser->UpdateAfterLoad();
         analyser->Analyse();

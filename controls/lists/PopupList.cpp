@@ -403,7 +403,7 @@ int32_t PopupList::OnMessage(ControlMessage& message)
         (message.key == vk::Enter || message.key == vk::Escape || message.key == vk::Space || message.key == vk::Left ||
          message.key == vk::Right))
         return 1;
-    if (message.type == MessageActivation && !message.activated && ModalResult == 0 &&
+    if (message.type == MessageActivation && !message.activated && GetModalResult() == ModalNone &&
         TestFlag(ControlFlag::CloseOnDeactivate)) {
         GuiControl* other = message.otherWindow;
         OnFocusLost(other != nullptr ? other->GetControl() : nullptr);

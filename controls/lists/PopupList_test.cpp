@@ -112,7 +112,7 @@ TEST_F(PopupListTest, AReleaseOverTheSelectedRowChoosesItsId)
     Pump();
     EXPECT_EQ(choices.values, (std::vector<int64_t>{101}));
     EXPECT_EQ(popup->chosenId, 101);
-    EXPECT_EQ(popup->ModalResult, 1);
+    EXPECT_EQ(popup->GetModalResult(), ModalOk);
 }
 
 TEST_F(PopupListTest, SeparatorsAreNeitherAddedFirstNorChosen)
@@ -135,7 +135,7 @@ TEST_F(PopupListTest, SeparatorsAreNeitherAddedFirstNorChosen)
     EXPECT_EQ(KeyTo(*popup, vk::Enter), 1);
     Pump();
     EXPECT_TRUE(choices.values.empty());
-    EXPECT_EQ(popup->ModalResult, 0);
+    EXPECT_EQ(popup->GetModalResult(), ModalNone);
 }
 
 TEST_F(PopupListTest, TheWheelNeitherScrollsNorSelects)
@@ -168,7 +168,7 @@ TEST_F(PopupListTest, EscapeInASubmenuClosesTheWholeChainWithoutAChoice)
     EXPECT_EQ(KeyTo(*submenu, vk::Escape), 1);
     Pump();
     EXPECT_TRUE(choices.values.empty());
-    EXPECT_EQ(popup->ModalResult, 2);
+    EXPECT_EQ(popup->GetModalResult(), ModalCancel);
     EXPECT_EQ(popup->openSubmenu, nullptr);
     EXPECT_FALSE(submenu->IsVisible());
 }
@@ -179,7 +179,7 @@ TEST_F(PopupListTest, KeysRoutedToTheWindowReachTheRows)
 {
     PopupList* popup = MakePopup(3);
     Show(*popup);
-    EXPECT_EQ(popup->FocusedControl, nullptr);
+    EXPECT_EQ(popup->GetFocusedControl(), nullptr);
     auto route = [&](int32_t key) {
         ControlMessage message = MakeControlMessage(popup, MessageKeyDown, 0, 0, 0, key);
         popup->RouteMessage(message);
@@ -203,7 +203,7 @@ TEST_F(PopupListTest, EscapeGivesTheKeysBackToTheControlThatOpenedThePopup)
     Pump();
     opener->SetFocus();
     Pump();
-    ASSERT_EQ(window->FocusedControl, opener);
+    ASSERT_EQ(window->GetFocusedControl(), opener);
     PopupList* popup = MakePopup(3);
     Show(*popup);
     ASSERT_FALSE(window->TestFlag(ControlFlag::Active)) << "the popup has the keys";
@@ -211,7 +211,7 @@ TEST_F(PopupListTest, EscapeGivesTheKeysBackToTheControlThatOpenedThePopup)
     Pump();
     EXPECT_FALSE(popup->IsVisible());
     EXPECT_TRUE(window->TestFlag(ControlFlag::Active));
-    EXPECT_EQ(window->FocusedControl, opener);
+    EXPECT_EQ(window->GetFocusedControl(), opener);
     EXPECT_TRUE(choices.values.empty());
 }
 
@@ -231,7 +231,7 @@ TEST_F(PopupListTest, ChoosingInASubmenuReportsOnTheRoot)
     Pump();
     EXPECT_EQ(choices.values, (std::vector<int64_t>{5}));
     EXPECT_EQ(popup->chosenId, 5);
-    EXPECT_EQ(popup->ModalResult, 1);
+    EXPECT_EQ(popup->GetModalResult(), ModalOk);
 }
 
 TEST_F(PopupListTest, ASubmenuWidensEveryRowByItsMarkColumn)
@@ -257,7 +257,7 @@ TEST_F(PopupListTest, LosingTheFocusOutsideTheChainCancels)
     lost.activated = false;
     lost.otherWindow = window.get();
     EXPECT_EQ(popup->OnMessage(lost), 1);
-    EXPECT_EQ(popup->ModalResult, 2);
+    EXPECT_EQ(popup->GetModalResult(), ModalCancel);
     EXPECT_EQ(popup->chosenId, -1);
 }
 

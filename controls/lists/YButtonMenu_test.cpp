@@ -85,7 +85,7 @@ TEST_F(ButtonMenuTest, AClickedButtonClosesTheMenuWithItsValueOnce)
     Pump();
     Pump();
     EXPECT_EQ(heard.values, (std::vector<int32_t>{7}));
-    EXPECT_EQ(menu->ModalResult, 7);
+    EXPECT_EQ(menu->GetModalResult(), 7);
     EXPECT_FALSE(menu->TestFlag(ControlFlag::Visible));
 }
 

@@ -542,7 +542,7 @@ void YTabSet::CloseTabWindow(int32_t position)
     tab->detached.Undo();
     Actualise();
     // Putting the page back leaves its window's focus nowhere: the tab set takes it, with its ring.
-    if (Window != nullptr && Window->FocusedControl == nullptr)
+    if (Window != nullptr && Window->GetFocusedControl() == nullptr)
         SetFocus();
 }
 

@@ -491,7 +491,7 @@ TEST_F(TabSetTest, TheSelectedPageTakesTheKeysItHasShortcutsFor)
     ControlShortcut shortcut;
     shortcut.key = vk::A;
     shortcut.handler = [&ran](YControl&) { ++ran; };
-    pages[1]->Shortcuts.push_back(shortcut);
+    pages[1]->AddShortcut(shortcut);
     auto filter = [this](int32_t type, int32_t key) {
         ControlMessage message = MakeControlMessage(window.get(), type, 0, 0, 0, key);
         return tabs->PreFilter(nullptr, message);

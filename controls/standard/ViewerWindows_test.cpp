@@ -140,7 +140,7 @@ TEST_F(ViewerTest, AViewerWindowIsTitledAndEndsThroughItsButtonRow)
                               YTextPainterPtr(), YTextPainterPtr());
         EXPECT_TRUE(made->IsWindow()) << c.title;
         EXPECT_EQ(made->Gui, module.get()) << c.title;
-        EXPECT_EQ(made->Owner, window.get()) << c.title;
+        EXPECT_EQ(made->GetOwner(), window.get()) << c.title;
         EXPECT_EQ(made->Caption, YString::FromLatin1(c.expectedTitle)) << c.title;
         auto* viewer = dynamic_cast<ScrollerContainer*>(made->ClientControl);
         ASSERT_NE(viewer, nullptr) << c.title;
@@ -187,7 +187,7 @@ TEST_F(ViewerTest, GivenButtonContentsReplaceTheFaces)
     // A root owner: the window is owned by none.
     std::unique_ptr<YControl> free = BuildViewerWindow(*Root(), YString("free"), Block(300, 20), YString(),
                                                        ViewerButtons::Close, YTextPainterPtr(), YTextPainterPtr());
-    EXPECT_EQ(free->Owner, nullptr);
+    EXPECT_EQ(free->GetOwner(), nullptr);
     EXPECT_EQ(free->Gui, module.get());
 }
 

@@ -179,8 +179,8 @@ void YButton::SetModalButton()
 {
     KeyButton = true;
     Font = StyleFont::Bold;
-    if (Window != nullptr)
-        Window->WindowMessageReceivers.Add(this);
+    if (ControlWindow* window = Window != nullptr ? Window->GetControlWindow() : nullptr)
+        window->AddMessageReceiver(this);
 }
 
 // ----- contents --------------------------------------------------------------------------------

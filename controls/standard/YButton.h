@@ -27,6 +27,7 @@
 #include <cstdint>
 
 #include "controls/BoolBinding.h"
+#include "gui/ModalResult.h"
 #include "controls/standard/YCaptionedControl.h"
 
 // The base of the push buttons: two plain events beside the captioned control. Reactivate runs
@@ -45,9 +46,6 @@ public:
 
 // The dialog buttons: text, standard icon and modal value.
 enum class DialogButtonKind : int32_t { Ok = 0, Cancel = 1, Close = 2, Yes = 3, No = 4, Process = 5 };
-
-// The modal values of buttons and windows.
-enum : int32_t { ModalNone = 0, ModalOk = 1, ModalCancel = 2, ModalYes = 3, ModalNo = 4 };
 
 class YButton : public YButtonBase {
 public:

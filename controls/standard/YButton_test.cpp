@@ -219,18 +219,18 @@ TEST_F(ButtonTest, ADialogsDefaultButtonIgnoresAKeyUpWhoseKeyDownOpenedTheDialog
     AddOkCancelButtons(*dialog, OkCancelKey::Ok, &ok, YTextPainterPtr(), YTextPainterPtr());
     ASSERT_NE(ok, nullptr);
     ok->ClickEvent.Connect(&clicks, &Heard::OnEvent);
-    dialog->ModalResult = 0;
+    dialog->SetModalResult(ModalNone);
 
     // The Enter key-up of the press that opened the dialog reaches it unhandled.
     RouteControlMessage(dialog.get(), MessageKeyUp, 5, 5, 0, vk::Enter);
     EXPECT_TRUE(clicks.senders.empty());
-    EXPECT_EQ(dialog->ModalResult, 0);
+    EXPECT_EQ(dialog->GetModalResult(), ModalNone);
 
     // A whole press in the dialog clicks its default button, which ends it with 1.
     RouteControlMessage(dialog.get(), MessageKeyDown, 5, 5, 0, vk::Enter);
     RouteControlMessage(dialog.get(), MessageKeyUp, 5, 5, 0, vk::Enter);
     EXPECT_EQ(clicks.senders, (std::vector<void*>{ok}));  // run at once before the end
-    EXPECT_EQ(dialog->ModalResult, 1);
+    EXPECT_EQ(dialog->GetModalResult(), ModalOk);
 }
 
 TEST_F(ButtonTest, AFlatButtonsOverlayFollowsItsState)
@@ -446,8 +446,8 @@ TEST_F(ButtonTest, DialogRowsAddTheirButtonsAndDefaultButton)
     EXPECT_TRUE(cancel->KeyButton);
     EXPECT_EQ(cancel->Font, StyleFont::Bold);
     EXPECT_EQ(ok->MinClientSize.y, 24);
-    ASSERT_EQ(window->WindowMessageReceivers.GetCount(), 1);
-    EXPECT_EQ(window->WindowMessageReceivers[0], cancel);
+    ASSERT_EQ(window->GetControlWindow()->GetMessageReceivers().GetCount(), 1);
+    EXPECT_EQ(window->GetControlWindow()->GetMessageReceivers()[0], cancel);
 
     auto* viewer = new YControl(window.get(), YString("viewer"));
     YButton* close = AddCloseButton(*viewer, YTextPainterPtr());

@@ -63,11 +63,11 @@ void YComboEdit::OpenList()
     list->Open();
     // A list ended before keeps its result; a new opening starts without one, or a loss of the
     // focus would not close it.
-    list->ModalResult = 0;
-    list->ModalEndRequested = false;
+    ControlWindow* window = list->GetControlWindow();
+    window->StartModalRun();
     // The keys go to the rows: a window showing without a focused control would give the focus
     // to its first tab stop, the "Close" button, where Down does nothing and Enter cancels.
-    list->FocusedControl = list.get();
+    window->SetFocusedControl(list.get());
     list->ShowWindow();
 }
 

@@ -97,7 +97,7 @@ TEST_F(ComboEditTest, TheMenuButtonIsDockedRightAndOpensTheListAtTheMouse)
     Pump();
     ASSERT_TRUE(IsOpen(*combo));
     YComboList& list = *combo->GetList();
-    EXPECT_EQ(list.Owner, window.get());
+    EXPECT_EQ(list.GetOwner(), window.get());
     const YRect at = NativeRect(list);
     EXPECT_EQ((YPoint{at.x0, at.y0}), (YPoint{300, 400}));
     EXPECT_EQ(list.chosenId, -1);

@@ -366,7 +366,7 @@ TEST_F(EditTest, APasswordEditMeasuresHitTestsAndPaintsItsMask)
 TEST_F(EditTest, AnEmptyEditPaintsNothingUnlessFocusedAndThenOnlyTheBar)
 {
     YEdit* edit = Shown("");
-    window->FocusedControl = nullptr;  // the window's only control took the focus when shown
+    window->GetControlWindow()->SetFocusedControl(nullptr);  // the window's only control took the focus when shown
     EXPECT_TRUE(Painted(*edit).Of("AlignedTextOutDirect").empty());
     EXPECT_TRUE(Painted(*edit).Of("Line").empty());
     edit->SetFocus();

@@ -555,7 +555,7 @@ TEST_F(EnvelopeMenuStepsTest, OkReplacesThePointsByStairsAndTheNextMenuStartsFro
     EXPECT_EQ(Points(),
               (std::vector<Point>{
                   {0, 0.1, New, S}, {0.25, 0.2, New, S}, {0.5, 0.3, New, S}, {0.75, 0.4, New, S}, {1, 0.4, New, S}}));
-    EXPECT_TRUE(menu->ModalEndRequested);
+    EXPECT_TRUE(menu->IsModalEndRequested());
     EXPECT_EQ(events.changes, 1);
     EXPECT_EQ(events.lastIndex, -1);
     EXPECT_EQ(menu->targetPoints.size(), 5u);
@@ -568,7 +568,7 @@ TEST_F(EnvelopeMenuStepsTest, OkReplacesThePointsByStairsAndTheNextMenuStartsFro
     EXPECT_EQ(sequencer.seenCount, 4);
     EXPECT_EQ(sequencer.seenValues[3], 0.4);
     EXPECT_EQ(Points(), before);
-    EXPECT_FALSE(menu->ModalEndRequested);
+    EXPECT_FALSE(menu->IsModalEndRequested());
     EXPECT_EQ(events.changes, 0);
 }
 
@@ -640,7 +640,7 @@ TEST_F(EnvelopeGraphMenuTest, ClearPointsDeletesFreeTargetsDownToTheMinimum)
         for (const Point& p : Points())
             left.push_back(p.x);
         EXPECT_EQ(left, c.left);
-        EXPECT_TRUE(menu->ModalEndRequested);
+        EXPECT_TRUE(menu->IsModalEndRequested());
         EXPECT_EQ(events.changes, 1);
         EXPECT_EQ(menu->targetPoints.size(), c.left.size());  // no deleted point is kept
     }
@@ -660,7 +660,7 @@ TEST_F(EnvelopeGraphMenuTest, DistributeSpacesTheInnerTargetsEvenlyWhateverTheir
         EXPECT_NEAR(points[i].x, xs[i], 1e-12) << i;
         EXPECT_EQ(points[i].y, ys[i]) << i;
     }
-    EXPECT_FALSE(menu->ModalEndRequested);
+    EXPECT_FALSE(menu->IsModalEndRequested());
     EXPECT_EQ(events.changes, 1);
 
     // A target moved past a point that is no target: the points are sorted back into place.
@@ -741,7 +741,7 @@ TEST_F(EnvelopeGraphMenuTest, MirrorXExchangesFreePointsAndKeepsFixedEndsWithThe
     Open({0, 1, 2});
     Press(menu->mirrorXButton);
     EXPECT_EQ(Points(), (std::vector<Point>{{0, 0.9, X, 1}, {0.7, 0.5, 0, EnvelopeSines}, {1, 0.2, X, 1}}));
-    EXPECT_FALSE(menu->ModalEndRequested);
+    EXPECT_FALSE(menu->IsModalEndRequested());
     EXPECT_EQ(events.changes, 1);
 
     // Free pairs exchange whole points: each point's flags and type travel with its value.
@@ -784,7 +784,7 @@ TEST_F(EnvelopeGraphMenuTest, MirrorYFlipsFreeTargetsInsideTheRange)
     EXPECT_DOUBLE_EQ(env->GetPoint(1).y, 0.6);
     EXPECT_EQ(env->GetPoint(2).y, 0.4);
     EXPECT_EQ(events.changes, 1);
-    EXPECT_FALSE(menu->ModalEndRequested);
+    EXPECT_FALSE(menu->IsModalEndRequested());
 }
 
 TEST_F(EnvelopeGraphMenuTest, InsertPointsAddsAPointWhereTheUserRightClicked)
@@ -804,7 +804,7 @@ TEST_F(EnvelopeGraphMenuTest, InsertPointsAddsAPointWhereTheUserRightClicked)
     EXPECT_TRUE(graph->pointers[0].IsIdle());
     EXPECT_EQ(graph->pointers[0].drag, EnvelopeDrag::Point);
     EXPECT_FALSE(graph->pointers[0].fine);
-    EXPECT_TRUE(menu->ModalEndRequested);
+    EXPECT_TRUE(menu->IsModalEndRequested());
     EXPECT_GE(events.changes, 1);
 }
 

@@ -82,7 +82,7 @@ TEST_F(EnvelopeMenuFileToolsTest, ImportAndExpressionGatherTheTargetsAgainWhatev
     Press(menu->importButton);
     EXPECT_EQ(Answered().back().message, YString("2 points have been imported."));
     EXPECT_EQ(TargetXs(), (std::vector<double>{0.1, 0.3}));
-    EXPECT_FALSE(menu->ModalEndRequested);
+    EXPECT_FALSE(menu->IsModalEndRequested());
 
     // The expression tool's Ok: the formula's 16 points.
     RunSoon([&] {
@@ -96,7 +96,7 @@ TEST_F(EnvelopeMenuFileToolsTest, ImportAndExpressionGatherTheTargetsAgainWhatev
     ASSERT_EQ(graph.GetEnvelope()->GetPointCount(), 16);
     ASSERT_EQ(menu->targetPoints.size(), 16u);
     EXPECT_EQ(menu->targetPoints.back(), &graph.GetEnvelope()->GetPoint(15));
-    EXPECT_FALSE(menu->ModalEndRequested);
+    EXPECT_FALSE(menu->IsModalEndRequested());
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ TEST_F(StyleConfigurationDisplay, CancelGivesBackThePictureOfTheOpening)
     EXPECT_GT(DifferingPixels(Picture(window), openingWindow), 0);
     static_cast<YButton*>(window.FindById(YString("cancel")))->Click(YPoint{2, 2});
     Pump();
-    EXPECT_EQ(window.ModalResult, 2);
+    EXPECT_EQ(window.GetModalResult(), ModalCancel);
     EXPECT_EQ(DifferingPixels(Picture(*other), opening), 0);
     // A window opened again shows the opening's picture too.
     EXPECT_EQ(DifferingPixels(Picture(OpenConfiguration(style)), openingWindow), 0);

@@ -110,5 +110,5 @@ void YBaseStyleConfiguration::OnCancel(ControlEventArgs&)
     DetachModuleStyle();
     LoadStyle(snapshot);
     PropagateStyleChange(true);
-    EndModal(2);
+    EndModal(ModalCancel);
 }

@@ -241,7 +241,7 @@ TEST_F(StyleConfigurationTest, TheWindowOpensOnTheStylesValues)
 
     EXPECT_EQ(Utf8(window.Id), "YBaseStyleConfiguration");
     EXPECT_EQ(Utf8(window.GetCaption()), "Style configuration");
-    EXPECT_EQ(window.Owner, &opener);
+    EXPECT_EQ(window.GetOwner(), &opener);
     EXPECT_FALSE(window.TestFlag(ControlFlag::savewindowsize));
     EXPECT_FALSE(window.TestFlag(ControlFlag::savesubcontrolstate));
     EXPECT_EQ(window.GetStyle(), module->style);
@@ -339,7 +339,7 @@ TEST_F(StyleConfigurationTest, CancelBringsBackPackageSizeColoursAndSwitches)
     Pump();
     EXPECT_EQ(Utf8(style.styleName), "Zazi");
     ExpectStyle(style, "Zazi", 1.1, Opening, false, true);
-    EXPECT_EQ(window.ModalResult, 2);
+    EXPECT_EQ(window.GetModalResult(), ModalCancel);
     EXPECT_FALSE(window.IsVisible());
 }
 
@@ -459,13 +459,13 @@ TEST_F(StyleConfigurationTest, TheFactoryIsBoundByBindPresetsAndTheWindowStaysOp
     SetCloseOnDeactivateDefault(false);
     ASSERT_NE(dynamic_cast<YTexturedStyleConfiguration*>(window.get()), nullptr);
     EXPECT_FALSE(window->TestFlag(ControlFlag::CloseOnDeactivate));
-    EXPECT_EQ(window->Owner, nullptr) << "a root opener owns no window";
+    EXPECT_EQ(window->GetOwner(), nullptr) << "a root opener owns no window";
     window->ShowWindow();
     Pump();
     EXPECT_TRUE(window->IsShownInTree(true));
     Find<YButton>(*window, "ok").Click(YPoint{2, 2});
     Pump();
-    EXPECT_EQ(window->ModalResult, 1);
+    EXPECT_EQ(window->GetModalResult(), ModalOk);
     EXPECT_FALSE(window->IsVisible());
 }
 

@@ -185,7 +185,7 @@ void PresetsWindow::FailCommand(const YException& error)
 
 void PresetsWindow::ClosePresetsWindowAfterCommand()
 {
-    EndModal(2);
+    EndModal(ModalCancel);
 }
 
 void PresetsWindow::LoadSelectedPreset(ControlEventArgs&)

@@ -113,7 +113,7 @@ TEST_F(PresetsWindowBuildTest, ASecondOpenWhileShownClosesAThirdOpensANewWindow)
     EXPECT_EQ(manager->presetsWindow, nullptr) << "the second call closes";
     PresetsWindow& third = Reopen();
     EXPECT_TRUE(third.IsShownInTree(true));
-    EXPECT_EQ(third.Owner, main.get());
+    EXPECT_EQ(third.GetOwner(), main.get());
 
     // A window closed by its own Close button is built anew by the next call.
     third.CloseWindow();

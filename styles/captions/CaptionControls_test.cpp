@@ -121,7 +121,7 @@ TEST_F(CaptionControlsTest, TheRowShowsTheButtonsTheWindowAllows)
     };
     YControl owner(nullptr, YString("owner"));
     const auto modal = [&](YControl& w, YControl* by, bool modeless) {
-        w.Owner = by;
+        w.GetControlWindow()->SetOwner(by);
         w.SetFlag(ControlFlag::IsDialog, true);
         w.SetFlag(ControlFlag::Modeless, modeless);
     };
@@ -156,7 +156,7 @@ TEST_F(CaptionControlsTest, TheRowShowsTheButtonsTheWindowAllows)
         c.setUp(*owned);
         EXPECT_EQ(Row(), c.row) << c.name;
         EXPECT_EQ(Decoration().buttonCount, int32_t(c.row.size()) - 1) << c.name;
-        owned->Owner = nullptr;  // the owner goes first
+        owned->GetControlWindow()->SetOwner(nullptr);  // the owner goes first
     }
 }
 

@@ -157,7 +157,7 @@ TEST_F(CheckBoxesDisplay, TheKeyboardReachesAndTogglesTheBoxes)
     first->SetFocus();
     Pump();
     ASSERT_NO_FATAL_FAILURE(Key("Tab"));
-    EXPECT_EQ(window->FocusedControl, second);
+    EXPECT_EQ(window->GetFocusedControl(), second);
     ASSERT_NO_FATAL_FAILURE(Key("Return"));
     EXPECT_EQ(second->GetState(), 1);
     ASSERT_NO_FATAL_FAILURE(Key("Return"));
@@ -166,5 +166,5 @@ TEST_F(CheckBoxesDisplay, TheKeyboardReachesAndTogglesTheBoxes)
     EXPECT_EQ(second->GetState(), 0);
     EXPECT_EQ(first->GetState(), 0);
     ASSERT_NO_FATAL_FAILURE(Key("shift+Tab"));
-    EXPECT_EQ(window->FocusedControl, first);
+    EXPECT_EQ(window->GetFocusedControl(), first);
 }

@@ -32,7 +32,7 @@ YComboEdit* MakeCombo(YControl& window, int32_t row, const Column& column, const
     auto* combo = new StillEdit<YComboEdit>(column.state, &window, Id(id), row == 0 ? YString("48000") : YString());
     combo->SetItems(Rates);
     if (row == 1 && (column.state & Focused) != 0)
-        window.FocusedControl = combo;
+        window.GetControlWindow()->SetFocusedControl(combo);
     combo->Cursor = combo->GetText().Length();
     combo->BlinkPhase = (column.state & Focused) != 0 ? 1 : 0;
     combo->SetEnabled(column.state != 0);
@@ -68,7 +68,7 @@ protected:
         combo->SetItems(Rates);
         combo->Cursor = 5;
         combo->BlinkPhase = 1;
-        window->FocusedControl = combo;
+        window->GetControlWindow()->SetFocusedControl(combo);
         grid->AddControl(combo);
         Show();
     }

@@ -160,7 +160,7 @@ TEST_F(KnobsDisplay, TheKeyboardStepsTheKnobAndReachesTheValueButton)
         EXPECT_EQ(ValueOf(*knob), c.value) << c.key;
     }
     ASSERT_NO_FATAL_FAILURE(Key("Tab"));
-    EXPECT_EQ(window->FocusedControl, button);
+    EXPECT_EQ(window->GetFocusedControl(), button);
     ASSERT_NO_FATAL_FAILURE(Key("End"));
     EXPECT_EQ(ValueOf(*button), 9);
     EXPECT_EQ(ValueOf(*knob), 2);

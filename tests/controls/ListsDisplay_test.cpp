@@ -860,7 +860,7 @@ protected:
     }
     std::string Focused() const
     {
-        YControl* focused = window->FocusedControl;
+        YControl* focused = window->GetFocusedControl();
         return focused != nullptr ? focused->Id.ToUTF8StdString() : "(none)";
     }
 };

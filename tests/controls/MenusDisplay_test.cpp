@@ -241,14 +241,14 @@ TEST_F(MenusDisplay, ThePopupMenuTakesDownEnterAndEscape)
         ASSERT_NO_FATAL_FAILURE(KeyIn(*menu, "Return"));
         EXPECT_TRUE(Chosen());
         EXPECT_EQ(choices.values, (std::vector<int64_t>{4}));
-        EXPECT_EQ(menu->ModalResult, 1);
+        EXPECT_EQ(menu->GetModalResult(), ModalOk);
         EXPECT_TRUE(Closes(*menu));
         EXPECT_GE(corner.x, window->Position.x) << "the menu opened at the mouse, inside the owner";
 
         menu = OpenMenu();
         ASSERT_NO_FATAL_FAILURE(WaitShown(*menu));
         ASSERT_NO_FATAL_FAILURE(KeyIn(*menu, "Escape"));
-        EXPECT_EQ(menu->ModalResult, 2);
+        EXPECT_EQ(menu->GetModalResult(), ModalCancel);
         EXPECT_TRUE(Closes(*menu));
         Pump();
         EXPECT_EQ(choices.values, (std::vector<int64_t>{4})) << "Escape chooses nothing";
@@ -445,7 +445,7 @@ TEST_F(MenusDisplay, EscapeAndAClickElsewhereCloseTheChainAClickInTheSubmenuDoes
             testsupport::TakeFor(100, [&](int32_t) { Pump(); });
             EXPECT_TRUE(IsOpen(*menu)) << "a click in the submenu keeps the chain";
             EXPECT_TRUE(IsOpen(*submenu));
-            EXPECT_EQ(menu->ModalResult, 0);
+            EXPECT_EQ(menu->GetModalResult(), ModalNone);
 
             if (ending == Ending::EscapeInSubmenu) {
                 ASSERT_NO_FATAL_FAILURE(KeyIn(*submenu, "Escape"));
@@ -456,7 +456,7 @@ TEST_F(MenusDisplay, EscapeAndAClickElsewhereCloseTheChainAClickInTheSubmenuDoes
             }
             EXPECT_TRUE(Closes(*menu));
             EXPECT_TRUE(Closes(*submenu));
-            EXPECT_EQ(menu->ModalResult, 2);
+            EXPECT_EQ(menu->GetModalResult(), ModalCancel);
             Pump();
             EXPECT_TRUE(choices.values.empty());
             StopGui();

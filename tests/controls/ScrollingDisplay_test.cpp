@@ -230,7 +230,7 @@ TEST_F(ScrollingDisplay, TheArrowAndPageKeysMoveAFocusedBar)
         ASSERT_NO_FATAL_FAILURE(StartLive(dpi, [&] { ShowLiveBars(dpi); }));
         // A click on the first arrow at the start focuses the bar and moves nothing.
         ClickAlong(*vertical, ArrowLength(*vertical) / 2);
-        ASSERT_EQ(window->FocusedControl, vertical);
+        ASSERT_EQ(window->GetFocusedControl(), vertical);
         ASSERT_EQ(vertical->GetScrollPosition(), 0);
 
         struct Step {

@@ -30,7 +30,7 @@
 #include "graphics/fonts/YFont.h"
 #include "gui/YClipboard.h"
 #include "styles/captions/CaptionControls.h"
-#include "testsupport/ContrastRatio.h"
+#include "graphics/testsupport/ContrastRatio.h"
 #include "tests/controls/StandardControlsDisplayTest.h"
 
 namespace {
@@ -85,7 +85,7 @@ YEdit* MakeEdit(YControl& window, int32_t row, const Column& column, const std::
     case 1:
         edit = new StillEdit<YEdit>(column.state, &window, Id(id), YString(), none);
         if ((column.state & Focused) != 0)
-            window.FocusedControl = edit;
+            window.GetControlWindow()->SetFocusedControl(edit);
         break;
     case 2: {
         auto* password = new StillEdit<YPasswordEdit>(column.state, &window, Id(id), YString("secret"), none);
@@ -174,7 +174,7 @@ const Group Groups[] = {
          // The window's focus in the focused column: shown without one, the window would give it
          // to the first tile's help button, and the normal column would show a focused part.
          if ((column.state & Focused) != 0 && row == 0)
-             window.FocusedControl = tile;
+             window.GetControlWindow()->SetFocusedControl(tile);
          grid.AddControl(tile);
      }},
     {"edits", 5, 620, 300,
@@ -487,11 +487,11 @@ TEST_F(StandardControlsDisplay, TheKeyboardWalksAndClicksTheButtons)
     buttons[0]->SetFocus();
     Pump();
     ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "--window", id, "Tab"}));
-    EXPECT_EQ(window->FocusedControl, buttons[1]);
+    EXPECT_EQ(window->GetFocusedControl(), buttons[1]);
     ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "--window", id, "Tab"}));
-    EXPECT_EQ(window->FocusedControl, buttons[2]);
+    EXPECT_EQ(window->GetFocusedControl(), buttons[2]);
     ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "--window", id, "shift+Tab"}));
-    EXPECT_EQ(window->FocusedControl, buttons[1]);
+    EXPECT_EQ(window->GetFocusedControl(), buttons[1]);
     ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "--window", id, "Return"}));
     EXPECT_EQ(clicks[1].count, 1);
     EXPECT_EQ(clicks[0].count + clicks[2].count, 0);

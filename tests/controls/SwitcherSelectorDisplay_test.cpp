@@ -224,7 +224,7 @@ TEST_F(SwitcherSelectorDisplay, TheKeyboardReachesAndStepsBoth)
     ASSERT_NO_FATAL_FAILURE(Key("Down"));
     EXPECT_EQ(Value(), 6);
     ASSERT_NO_FATAL_FAILURE(Key("Tab"));
-    EXPECT_EQ(window->FocusedControl, selector);
+    EXPECT_EQ(window->GetFocusedControl(), selector);
     ASSERT_NO_FATAL_FAILURE(Key("Right"));
     ASSERT_NO_FATAL_FAILURE(Key("Right"));
     EXPECT_EQ(selector->GetSelection(), 2);
@@ -232,5 +232,5 @@ TEST_F(SwitcherSelectorDisplay, TheKeyboardReachesAndStepsBoth)
     EXPECT_EQ(selector->GetSelection(), 1);
     EXPECT_TRUE(WaitFor([&] { return selected.count == 3; }));
     ASSERT_NO_FATAL_FAILURE(Key("shift+Tab"));
-    EXPECT_EQ(window->FocusedControl, switcher);
+    EXPECT_EQ(window->GetFocusedControl(), switcher);
 }

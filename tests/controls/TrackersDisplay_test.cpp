@@ -140,7 +140,7 @@ TEST_F(TrackersDisplay, TheKeyboardReachesAndChangesTheSliders)
     first->SetFocus();
     Pump();
     ASSERT_NO_FATAL_FAILURE(Key("Tab"));
-    ASSERT_EQ(window->FocusedControl, second);
+    ASSERT_EQ(window->GetFocusedControl(), second);
     struct Step {
         const char* key;
         int32_t value;
@@ -152,5 +152,5 @@ TEST_F(TrackersDisplay, TheKeyboardReachesAndChangesTheSliders)
     }
     EXPECT_EQ(ValueOf(*first), 10) << "the first slider kept its value";
     ASSERT_NO_FATAL_FAILURE(Key("shift+Tab"));
-    EXPECT_EQ(window->FocusedControl, first);
+    EXPECT_EQ(window->GetFocusedControl(), first);
 }

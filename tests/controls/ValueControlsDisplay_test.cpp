@@ -680,15 +680,15 @@ TEST_F(ValueControlsInputDisplay, TabWalksTheWindowAndTheKeysEditTheFocusedContr
         const std::vector<YControl*> order{button, knob, range, panorama, vertical, switcher, selector, help, button};
         for (size_t i = 1; i < order.size(); ++i) {
             ASSERT_NO_FATAL_FAILURE(Key("Tab"));
-            EXPECT_EQ(window->FocusedControl, order[i]) << "Tab " << i;
+            EXPECT_EQ(window->GetFocusedControl(), order[i]) << "Tab " << i;
         }
         ASSERT_NO_FATAL_FAILURE(Key("shift+Tab"));
-        EXPECT_EQ(window->FocusedControl, help);
+        EXPECT_EQ(window->GetFocusedControl(), help);
         ASSERT_NO_FATAL_FAILURE(Key("shift+Tab"));
-        EXPECT_EQ(window->FocusedControl, selector) << "Shift+Tab goes back past the disabled one";
+        EXPECT_EQ(window->GetFocusedControl(), selector) << "Shift+Tab goes back past the disabled one";
         ASSERT_NO_FATAL_FAILURE(Key("Tab"));
         ASSERT_NO_FATAL_FAILURE(Key("Tab"));
-        ASSERT_EQ(window->FocusedControl, button);
+        ASSERT_EQ(window->GetFocusedControl(), button);
 
         // The integer: Up and Right are Wheel(10), two increments; with Ctrl one.
         struct Step {
@@ -705,7 +705,7 @@ TEST_F(ValueControlsInputDisplay, TabWalksTheWindowAndTheKeysEditTheFocusedContr
 
         // The frequency moves by position: Wheel(10) is 0.0025 of the travel, Wheel(1) 0.00025.
         ASSERT_NO_FATAL_FAILURE(Key("Tab"));
-        ASSERT_EQ(window->FocusedControl, knob);
+        ASSERT_EQ(window->GetFocusedControl(), knob);
         struct Move {
             const char* key;
             double delta;
@@ -729,7 +729,7 @@ TEST_F(ValueControlsInputDisplay, TabWalksTheWindowAndTheKeysEditTheFocusedContr
         ASSERT_NO_FATAL_FAILURE(Key("End"));
         EXPECT_DOUBLE_EQ(Number(*panorama), 1.0);
         ASSERT_NO_FATAL_FAILURE(Key("Tab"));
-        ASSERT_EQ(window->FocusedControl, vertical);
+        ASSERT_EQ(window->GetFocusedControl(), vertical);
         ASSERT_NO_FATAL_FAILURE(Key("Home"));
         EXPECT_DOUBLE_EQ(Number(*vertical), 0.0);
         ASSERT_NO_FATAL_FAILURE(Key("End"));
@@ -810,7 +810,7 @@ TEST_F(ValueControlsInputDisplay, TheValueListWindowsTakeTheArrowsReturnAndEscap
             auto* popup = dynamic_cast<YPopupWindow*>(Popup());
             ASSERT_NE(popup, nullptr);
             ASSERT_TRUE(AppearsOnScreen(NativeId(*popup)));
-            auto* opened = dynamic_cast<YButton*>(popup->FocusedControl);
+            auto* opened = dynamic_cast<YButton*>(popup->GetFocusedControl());
             ASSERT_NE(opened, nullptr) << "a value's button has the focus at once";
             EXPECT_TRUE(before.ends_with(valuetest::Str(opened->ContentHandle().GetText())))
                 << "the list opens with the focus on the current value " << before << ", not on "
@@ -828,7 +828,7 @@ TEST_F(ValueControlsInputDisplay, TheValueListWindowsTakeTheArrowsReturnAndEscap
             ASSERT_NO_FATAL_FAILURE(KeyIn(*popup, "Right"));
             ASSERT_NO_FATAL_FAILURE(KeyIn(*popup, "Right"));
             ASSERT_NO_FATAL_FAILURE(KeyIn(*popup, "Left"));
-            auto* focused = dynamic_cast<YButton*>(popup->FocusedControl);
+            auto* focused = dynamic_cast<YButton*>(popup->GetFocusedControl());
             ASSERT_NE(focused, nullptr) << "a value's button has the focus";
             const std::string chosen = valuetest::Str(focused->ContentHandle().GetText());
             ASSERT_NO_FATAL_FAILURE(KeyIn(*popup, "Return"));

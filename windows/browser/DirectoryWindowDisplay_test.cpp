@@ -77,7 +77,7 @@ protected:
     void StillCursors(YControl& root)
     {
         if (auto* edit = dynamic_cast<YEdit*>(&root))
-            edit->BlinkPhase = root.Window != nullptr && root.Window->FocusedControl == edit ? 1 : 0;
+            edit->BlinkPhase = root.Window != nullptr && root.Window->GetFocusedControl() == edit ? 1 : 0;
         for (int32_t i = 0; i < root.Children.GetCount(); ++i)
             StillCursors(*root.Children[i]);
     }
@@ -210,7 +210,7 @@ protected:
     // Waits until the window was ended by the input.
     bool Ends(DirectoryWindow& open)
     {
-        return testsupport::WaitUntil([&] { return open.ModalEndRequested; }, [&](int32_t ms) { Take(ms); }, 3000);
+        return testsupport::WaitUntil([&] { return open.IsModalEndRequested(); }, [&](int32_t ms) { Take(ms); }, 3000);
     }
     // The middle of the row text of "Library" or of a folder inside it, in the window's pixels.
     YPoint RowText(DirectoryWindow& open, const std::string& relative)
@@ -297,7 +297,7 @@ TEST_F(DirectoryWindowInputDisplay, TheKeyboardAlone)
         MakeBuiltInStyle();
         std::vector<std::string> order;
         YString chosen = RunChooseFolder(dpi, [&](DirectoryWindow& open) {
-            ASSERT_EQ(open.FocusedControl, open.Tree) << "the tree has the focus";
+            ASSERT_EQ(open.GetFocusedControl(), open.Tree) << "the tree has the focus";
             EXPECT_EQ(Current(open), "(library)");
             ASSERT_NO_FATAL_FAILURE(Keys(open, {"Return"}));
             EXPECT_TRUE(open.Tree->FindNode(fixture.Path("Library"), false)->IsOpen());
@@ -306,12 +306,13 @@ TEST_F(DirectoryWindowInputDisplay, TheKeyboardAlone)
             ASSERT_NO_FATAL_FAILURE(Keys(open, {"Return", "Down"}));
             EXPECT_EQ(Current(open), "Drums/Snare");
             YControl* ok = open.FindById(YString("Ok"));
-            for (int32_t i = 0; i < 20 && open.FocusedControl != ok; ++i) {
+            for (int32_t i = 0; i < 20 && open.GetFocusedControl() != ok; ++i) {
                 ASSERT_NO_FATAL_FAILURE(Keys(open, {"Tab"}));
-                order.push_back(open.FocusedControl != nullptr ? open.FocusedControl->Id.ToUTF8StdString() : "(none)");
+                order.push_back(open.GetFocusedControl() != nullptr ? open.GetFocusedControl()->Id.ToUTF8StdString()
+                                                                    : "(none)");
             }
             ASSERT_NO_FATAL_FAILURE(Keys(open, {"Tab"}));
-            EXPECT_EQ(open.FocusedControl, open.FindById(YString("Cancel")));
+            EXPECT_EQ(open.GetFocusedControl(), open.FindById(YString("Cancel")));
             ASSERT_NO_FATAL_FAILURE(Keys(open, {"shift+Tab", "Return"}));
             EXPECT_TRUE(Ends(open));
         });

@@ -93,7 +93,7 @@ protected:
             YControl* control = pending.back();
             pending.pop_back();
             if (auto* edit = dynamic_cast<YEdit*>(control))
-                edit->BlinkPhase = edit == fileWindow->FocusedControl ? 1 : 0;
+                edit->BlinkPhase = edit == fileWindow->GetFocusedControl() ? 1 : 0;
             for (int32_t i = 0; i < control->Children.GetCount(); ++i)
                 pending.push_back(control->Children[i]);
         }
@@ -182,7 +182,7 @@ TEST_F(FileWindowInputDisplay, ClicksTypingAndDoubleClicksByXdotool)
         ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
         Pump();
         EXPECT_TRUE(Closed());
-        EXPECT_EQ(fileWindow->ModalResult, ModalOk);
+        EXPECT_EQ(fileWindow->GetModalResult(), ModalOk);
         StopGui();
 
         ASSERT_NO_FATAL_FAILURE(StartFileWindow(dpi, FileWindowMode::Open));
@@ -192,7 +192,7 @@ TEST_F(FileWindowInputDisplay, ClicksTypingAndDoubleClicksByXdotool)
         ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
         Pump();
         EXPECT_TRUE(Closed()) << "a double click on a file closes the window";
-        EXPECT_EQ(fileWindow->ModalResult, ModalOk);
+        EXPECT_EQ(fileWindow->GetModalResult(), ModalOk);
         EXPECT_EQ(fileWindow->GetFileName(), YString("Take 1.wav"));
         StopGui();
     }
@@ -205,7 +205,7 @@ TEST_F(FileWindowInputDisplay, TheKeyboardAlone)
     for (double dpi : LiveDpis) {
         SCOPED_TRACE(dpi);
         ASSERT_NO_FATAL_FAILURE(StartFileWindow(dpi, FileWindowMode::Save));
-        EXPECT_EQ(fileWindow->FocusedControl, fileWindow->fileNameField) << "save mode starts in the name";
+        EXPECT_EQ(fileWindow->GetFocusedControl(), fileWindow->fileNameField) << "save mode starts in the name";
         // Tab from the path field reaches the tree, the list, the name and "Ok" in that order.
         fileWindow->pathField->SetFocus();
         Pump();
@@ -214,7 +214,7 @@ TEST_F(FileWindowInputDisplay, TheKeyboardAlone)
         std::vector<int32_t> firstVisit(stops.size(), -1);
         for (int32_t press = 0; press < 30; ++press) {
             for (size_t i = 0; i < stops.size(); ++i)
-                if (firstVisit[i] < 0 && fileWindow->FocusedControl == stops[i])
+                if (firstVisit[i] < 0 && fileWindow->GetFocusedControl() == stops[i])
                     firstVisit[i] = press;
             ASSERT_NO_FATAL_FAILURE(KeyInFileWindow("Tab"));
             Pump();
@@ -230,12 +230,12 @@ TEST_F(FileWindowInputDisplay, TheKeyboardAlone)
         ASSERT_NO_FATAL_FAILURE(KeyInFileWindow("Return"));
         Pump();
         EXPECT_TRUE(Closed());
-        EXPECT_EQ(fileWindow->ModalResult, ModalOk);
+        EXPECT_EQ(fileWindow->GetModalResult(), ModalOk);
         EXPECT_EQ(fileWindow->GetFileName(), YString("Bounce"));
         StopGui();
 
         ASSERT_NO_FATAL_FAILURE(StartFileWindow(dpi, FileWindowMode::Open));
-        EXPECT_EQ(fileWindow->FocusedControl, &List()) << "open mode starts in the file list";
+        EXPECT_EQ(fileWindow->GetFocusedControl(), &List()) << "open mode starts in the file list";
         ASSERT_NO_FATAL_FAILURE(KeyInFileWindow("Home"));
         ASSERT_NO_FATAL_FAILURE(KeyInFileWindow("Down"));
         Pump();
@@ -243,14 +243,14 @@ TEST_F(FileWindowInputDisplay, TheKeyboardAlone)
         ASSERT_NO_FATAL_FAILURE(KeyInFileWindow("Return"));
         Pump();
         EXPECT_TRUE(Closed());
-        EXPECT_EQ(fileWindow->ModalResult, ModalOk);
+        EXPECT_EQ(fileWindow->GetModalResult(), ModalOk);
         StopGui();
 
         ASSERT_NO_FATAL_FAILURE(StartFileWindow(dpi, FileWindowMode::Open));
         ASSERT_NO_FATAL_FAILURE(KeyInFileWindow("Escape"));
         Pump();
         EXPECT_TRUE(Closed());
-        EXPECT_EQ(fileWindow->ModalResult, ModalCancel);
+        EXPECT_EQ(fileWindow->GetModalResult(), ModalCancel);
         StopGui();
     }
 }
@@ -317,7 +317,7 @@ TEST_F(FileWindowInputDisplay, DroppedFilesChooseTheFirst)
     else
         unsetenv("DISPLAY");
     EXPECT_TRUE(Closed());
-    EXPECT_EQ(fileWindow->ModalResult, ModalOk);
+    EXPECT_EQ(fileWindow->GetModalResult(), ModalOk);
     EXPECT_EQ(fileWindow->GetFolder(), fixture.Path("Library/Drums"));
     EXPECT_EQ(fileWindow->GetFileName(), YString("Snare.wav"));
     StopGui();

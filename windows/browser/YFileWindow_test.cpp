@@ -102,7 +102,7 @@ TEST_F(FileWindowTest, TheWindowIsNamedAndOwnedAndBuiltForItsMode)
     auto save = Make(FileWindowMode::Save, &twoTypes, "Export");
     EXPECT_EQ(save->Id, YString("File_Export"));
     EXPECT_TRUE(save->IsWindow());
-    EXPECT_EQ(save->Owner, owner.get());
+    EXPECT_EQ(save->GetOwner(), owner.get());
     EXPECT_EQ(save->Caption, YString("Pick"));
     EXPECT_EQ(save->MinClientSize.x, 600);
     EXPECT_FALSE(save->TestFlag(ControlFlag::savesubcontrolstate));
@@ -119,7 +119,7 @@ TEST_F(FileWindowTest, TheWindowIsNamedAndOwnedAndBuiltForItsMode)
 
     YFileWindow unowned(*Root(), YString("Free"), FileWindowMode::Open, YString(), nullptr, fixture.Path("Proj"),
                         YFileSelector::StandardFlags);
-    EXPECT_EQ(unowned.Owner, nullptr) << "made by the GUI's root: no owner window";
+    EXPECT_EQ(unowned.GetOwner(), nullptr) << "made by the GUI's root: no owner window";
 }
 
 TEST_F(FileWindowTest, OkWithoutAFileExplainsAndStaysOpen)
@@ -131,7 +131,7 @@ TEST_F(FileWindowTest, OkWithoutAFileExplainsAndStaysOpen)
         Select(w, "Empty", "");
         AnswerNext(DialogAnswer::Press("Button0"));
         Press(*w.okButton);
-        stayed = !w.ModalEndRequested;
+        stayed = !w.IsModalEndRequested();
     });
     EXPECT_TRUE(stayed);
     EXPECT_EQ(result, ModalCancel);
@@ -184,7 +184,7 @@ TEST_F(FileWindowTest, SavingOverAnExistingFileAsksFirst)
             w.fileNameField->SetText(YString("a"));
             AnswerNext(DialogAnswer::Press(yes ? "Button0" : "Button1"));
             Press(*w.okButton);
-            stayed = !w.ModalEndRequested;
+            stayed = !w.IsModalEndRequested();
         });
         EXPECT_EQ(stayed, !yes) << "\"No\" keeps the window";
         EXPECT_EQ(result, yes ? ModalOk : ModalCancel);
@@ -209,7 +209,7 @@ TEST_F(FileWindowTest, ANameThatLeavesTheFolderIsRefused)
         w.fileNameField->SetText(YString("../x"));
         AnswerNext(DialogAnswer::Press("Button0"));
         Press(*w.okButton);
-        stayed = !w.ModalEndRequested;
+        stayed = !w.IsModalEndRequested();
     });
     EXPECT_TRUE(stayed);
     ASSERT_EQ(Answered().size(), 1u);

@@ -148,7 +148,7 @@ TEST_F(DialogBindingsTest, AFrequencyKnobTakesATypedValue)
         auto* dialog = dynamic_cast<EditorDialog*>(FindOpenDialog());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->Id, YString("ValueByText"));
-        EXPECT_EQ(dialog->Owner, window.get());
+        EXPECT_EQ(dialog->GetOwner(), window.get());
         EXPECT_EQ(&dynamic_cast<ValueEntryWindow*>(dialog)->GetExtensionPanel(), dialog->ExtensionPanel);
         // The frequency's panel, with its piano, sits in the dialog's extension panel.
         auto* panel = dynamic_cast<YFrequencyEditorPanel*>(dialog->FindById(YString("NoteToFrequency")));

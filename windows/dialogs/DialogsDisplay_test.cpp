@@ -151,7 +151,7 @@ protected:
             YControl* control = pending.back();
             pending.pop_back();
             if (auto* edit = dynamic_cast<YEdit*>(control))
-                edit->BlinkPhase = edit == dialog.FocusedControl ? 1 : 0;
+                edit->BlinkPhase = edit == dialog.GetFocusedControl() ? 1 : 0;
             for (int32_t i = 0; i < control->Children.GetCount(); ++i)
                 pending.push_back(control->Children[i]);
         }
@@ -265,7 +265,7 @@ void HoverOneButton(YControl& dialog)
     }
     YButton* hovered = box->GetButton(0);
     for (int32_t i = 0; i < box->GetButtonCount(); ++i)
-        if (box->GetButton(i) != dialog.FocusedControl) {
+        if (box->GetButton(i) != dialog.GetFocusedControl()) {
             hovered = box->GetButton(i);
             break;
         }
@@ -569,7 +569,7 @@ TEST_F(DialogsInputDisplay, EnterEscapeAndTabOnEveryBox)
             RunOpen([&] { answer = box->show(*owner); },
                     [&](YControl& dialog) {
                         Keys(dialog, c.keys);
-                        ended = testsupport::WaitUntil([&] { return dialog.ModalEndRequested; },
+                        ended = testsupport::WaitUntil([&] { return dialog.IsModalEndRequested(); },
                                                        [&](int32_t ms) { Take(ms); }, c.ends ? 3000 : 300);
                     });
             EXPECT_EQ(ended, c.ends);
@@ -632,7 +632,8 @@ TEST_F(DialogsInputDisplay, TheEditDialogByTheKeyboardAlone)
             [&](YControl& dialog) {
                 Type(dialog, c.typed);
                 Keys(dialog, c.keys);
-                testsupport::WaitUntil([&] { return dialog.ModalEndRequested; }, [&](int32_t ms) { Take(ms); }, 3000);
+                testsupport::WaitUntil([&] { return dialog.IsModalEndRequested(); }, [&](int32_t ms) { Take(ms); },
+                                       3000);
             });
         EXPECT_EQ(accepted, c.accepted);
         EXPECT_EQ(text, testsupport::FromUtf8(c.text));

@@ -168,7 +168,7 @@ void EditorDialog::ForwardChange(ControlEventArgs& args)
 void EditorDialog::OnClosed()
 {
     YControl::OnClosed();
-    if (ModalResult != ModalOk || Edit == nullptr)
+    if (GetModalResult() != ModalOk || Edit == nullptr)
         return;
     const YString text = Edit->GetText();
     EditorTextArgs args;

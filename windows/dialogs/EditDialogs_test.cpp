@@ -182,7 +182,7 @@ TEST_F(EditDialogTest, EachFormHasItsEditsKeyboardAndExtensionPanel)
         EXPECT_EQ(dialog->Edit->SelectionEnd, YEdit::Unlimited);
         EXPECT_EQ(dialog->Edit->IsMultiLine(), c.form == EditorForm::MultiLine);
         EXPECT_EQ(dialog->SecondEdit != nullptr, c.form == EditorForm::WithInfo);
-        EXPECT_EQ(dialog->FocusedControl, dialog->Edit);
+        EXPECT_EQ(dialog->GetFocusedControl(), dialog->Edit);
         auto* keyboard = dynamic_cast<YOnScreenKeyboard*>(dialog->FindById(YString("Keyboard")));
         ASSERT_NE(keyboard, nullptr);
         EXPECT_EQ(keyboard->Target, dialog->Edit);

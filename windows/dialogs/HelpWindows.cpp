@@ -45,7 +45,7 @@ bool ShowHelpWindow(YControl& parent, const YTextPainterPtr& content, const YStr
     std::unique_ptr<YControl> window =
         MakeTextHelpWindow(parent, content, caption, buttons, firstButtonContent, secondButtonContent);
     ForcedCursorSuspension suspension;
-    return window->ShowModal() == 1;
+    return window->ShowModal() == ModalOk;
 }
 
 std::unique_ptr<YControl> MakeControlHelpWindow(YControl& parent, const YTextPainterPtr& content,

@@ -46,9 +46,9 @@ protected:
                     continue;
                 }
                 const YControl* tourButton = help->FindById(YString("Tour"));
-                for (int32_t i = 0; i < 6 && help->FocusedControl != tourButton; ++i)
+                for (int32_t i = 0; i < 6 && help->GetFocusedControl() != tourButton; ++i)
                     KeyIn(*help, "Tab");
-                ASSERT_EQ(help->FocusedControl, tourButton);
+                ASSERT_EQ(help->GetFocusedControl(), tourButton);
             }
         });
         const bool browser = BuildHelpWindow(

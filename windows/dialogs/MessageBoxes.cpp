@@ -204,7 +204,8 @@ YRect MessageBoxWindow::WorkArea()
     YWindowSystem* system = controlinternals::WindowSystem();
     if (system == nullptr)
         return YRect{0, 0, -1, -1};
-    return Owner != nullptr ? system->GetWorkArea(Owner) : system->GetWorkAreaAt(std::nullopt);
+    YControl* owner = GetOwner();
+    return owner != nullptr ? system->GetWorkArea(owner) : system->GetWorkAreaAt(std::nullopt);
 }
 
 void MessageBoxWindow::FitToMessage(int32_t naturalWidth)

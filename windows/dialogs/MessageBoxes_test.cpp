@@ -134,7 +134,7 @@ TEST_F(MessageBoxTest, EscapeClosesOnlyTheBoxesThatOfferAWayOut)
             ASSERT_NE(box, nullptr);
             PressKey(*box, vk::Escape);
             system->ProcessPendingMessages();  // the key, inside the box's loop
-            stillOpen = !box->ModalEndRequested;
+            stillOpen = !box->IsModalEndRequested();
             if (stillOpen)
                 Answer(DialogAnswer::Press("Button1"));
         });
@@ -177,7 +177,7 @@ TEST_F(MessageBoxTest, TheDefaultChoiceIsFocusedAndTheColoursMarkTheAnswers)
                 count = box.GetButtonCount();
                 for (int32_t i = 0; i < count; ++i) {
                     colors[i] = box.GetButton(i)->Colorize;
-                    if (box.FocusedControl == box.GetButton(i))
+                    if (box.GetFocusedControl() == box.GetButton(i))
                         focused = i;
                 }
             },
@@ -249,7 +249,7 @@ TEST_F(MessageBoxTest, TheBoxHoldsItsMessageAsAFixedWrappingText)
             EXPECT_FALSE(box.TestFlag(ControlFlag::ResizableY));
             EXPECT_FALSE(box.TestFlag(ControlFlag::autosavestate));
             EXPECT_EQ(box.CaptionButtons, 0);
-            EXPECT_EQ(box.Owner, window.get());
+            EXPECT_EQ(box.GetOwner(), window.get());
             EXPECT_EQ(box.Image->ContentHandle()->iconKind, YTextPainter::IconStdBitmap);
             EXPECT_EQ(box.Image->ContentHandle()->iconNumber, 4);  // "exclamation"
         },

@@ -239,7 +239,7 @@ TEST_F(EditorsInputDisplay, TheKeyboardAloneEditsTheColour)
     editor->Slider(ColorChannel::Red)->SetFocus();
     Pump();
     ASSERT_NO_FATAL_FAILURE(Key("Tab"));
-    ASSERT_EQ(window->FocusedControl, editor->Slider(ColorChannel::Green));
+    ASSERT_EQ(window->GetFocusedControl(), editor->Slider(ColorChannel::Green));
     // The arrows step by two units of the channel, with Ctrl by one (as on every slider).
     ASSERT_NO_FATAL_FAILURE(Key("Up"));
     ASSERT_TRUE(WaitFor([&] { return Color() == 0xFF3368CCu; })) << std::hex << Color();
@@ -248,9 +248,9 @@ TEST_F(EditorsInputDisplay, TheKeyboardAloneEditsTheColour)
     ASSERT_NO_FATAL_FAILURE(Key("Right"));
     ASSERT_TRUE(WaitFor([&] { return Color() == 0xFF3369CCu; })) << std::hex << Color();
     EXPECT_EQ(editor->HexEdit()->GetText().ToUTF8StdString(), "3369CCFF");
-    for (int32_t i = 0; i < 12 && window->FocusedControl != editor->HexEdit(); ++i)
+    for (int32_t i = 0; i < 12 && window->GetFocusedControl() != editor->HexEdit(); ++i)
         ASSERT_NO_FATAL_FAILURE(Key("Tab"));
-    ASSERT_EQ(window->FocusedControl, editor->HexEdit());
+    ASSERT_EQ(window->GetFocusedControl(), editor->HexEdit());
     ASSERT_NO_FATAL_FAILURE(Key("ctrl+a"));
     ASSERT_NO_FATAL_FAILURE(Xdotool({"type", "--window", WindowId(*window), "00ff0040"}));
     ASSERT_NO_FATAL_FAILURE(Key("Return"));

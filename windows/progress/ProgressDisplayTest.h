@@ -64,7 +64,7 @@ inline void Apply(YControl& control, Look look)
             button->ButtonFlags &= ~YButton::HeldByMouse;
     }
     if (control.Window != nullptr)
-        control.Window->FocusedControl = look == Look::Focused ? &control : nullptr;
+        control.Window->GetControlWindow()->SetFocusedControl(look == Look::Focused ? &control : nullptr);
     control.Invalidate();
 }
 

@@ -80,7 +80,7 @@ protected:
                 for (const std::string& key : keys)
                     KeyIn(*box, key);
             }
-            const bool answered = testsupport::WaitUntil([box] { return box->ModalEndRequested; },
+            const bool answered = testsupport::WaitUntil([box] { return box->IsModalEndRequested(); },
                                                          [this](int32_t ms) { Take(ms); }, 3000);
             if (!answered) {
                 ADD_FAILURE() << "the question box was not answered";
@@ -124,7 +124,7 @@ TEST_F(ProgressWindowInputDisplay, EscDoesNothingAndTabAndEnterReachCancel)
     EXPECT_NO_THROW(window.SetStageValue(4, 0, Repaint::Forced));
 
     KeyIn(window, "Tab");
-    EXPECT_EQ(window.FocusedControl, window.GetCancelButton());
+    EXPECT_EQ(window.GetFocusedControl(), window.GetCancelButton());
     // In the box "No" is the default: Tab moves to "Yes", which Enter presses.
     AnswerTheNextQuestion({"Tab", "Return"});
     KeyIn(window, "Return");

@@ -174,7 +174,7 @@ protected:
         YWindowSystem* system = GetGuiObject()->GetWindowSystem();
         YTourWindow& shown = *tour->GetTourWindow();
         ASSERT_EQ(tour->GetHoles().size(), 2u);
-        EXPECT_EQ(shown.FocusedControl, shown.next);
+        EXPECT_EQ(shown.GetFocusedControl(), shown.next);
         const YRect w = system->GetWindowRect(&shown);
         const YRect t = system->GetWindowRect(target.get());
         const YRect& h = tour->GetHoles()[0];
@@ -321,7 +321,7 @@ TEST_F(TourInputDisplay, TheArrowsStepAndEscapeEndsTheTourFromEitherWindow)
         EXPECT_FALSE(tour->IsRunning());
         EXPECT_EQ(ended->count, 1);
         EXPECT_FALSE(ended->completed);
-        EXPECT_EQ(target->Overlay, nullptr);
+        EXPECT_EQ(target->GetOverlay(), nullptr);
         StopGui();
     }
 }

@@ -361,7 +361,8 @@ void YTour::Start(int32_t index)
         running = true;
         holes.clear();
         target.MessageHookEvent.Connect(this, &YTour::OnPointerHook);
-        target.Overlay = &overlay;
+        if (ControlWindow* window = target.GetControlWindow())
+            window->SetOverlay(&overlay);
         target.Invalidate();
         timer->Start(TimerIntervalMs);
         if (!tourWindow)
@@ -380,8 +381,8 @@ void YTour::Stop()
     running = false;
     timer->Stop();
     target.MessageHookEvent.Disconnect(this);
-    if (target.Overlay == &overlay)
-        target.Overlay = nullptr;
+    if (ControlWindow* window = target.GetControlWindow(); window != nullptr && window->GetOverlay() == &overlay)
+        window->SetOverlay(nullptr);
     target.Invalidate();
     holes.clear();
     if (windowShown) {

@@ -90,7 +90,7 @@ TEST_F(TourTest, WithoutStepsAStartDoesNothing)
     EXPECT_FALSE(tour->IsRunning());
     EXPECT_EQ(ended->count, 0);
     EXPECT_EQ(tour->GetTourWindow(), nullptr);
-    EXPECT_EQ(window->Overlay, nullptr);
+    EXPECT_EQ(window->GetOverlay(), nullptr);
 }
 
 TEST_F(TourTest, UnavailableStepsAreSkippedAndNextOnTheLastEndsCompleted)
@@ -106,7 +106,7 @@ TEST_F(TourTest, UnavailableStepsAreSkippedAndNextOnTheLastEndsCompleted)
     tour->Start(0);
     ASSERT_TRUE(tour->IsRunning());
     YTourWindow& shown = *tour->GetTourWindow();
-    EXPECT_EQ(window->Overlay != nullptr, true);
+    EXPECT_EQ(window->GetOverlay() != nullptr, true);
     EXPECT_FALSE(shown.back->IsEffectivelyEnabled());
     EXPECT_EQ(shown.counter->GetContent(nullptr, 0, 0).GetText(), YString("1 / 2"));
     EXPECT_EQ(shown.next->GetContent(nullptr, 0, 0).GetText(), YString("Next"));
@@ -130,7 +130,7 @@ TEST_F(TourTest, UnavailableStepsAreSkippedAndNextOnTheLastEndsCompleted)
     EXPECT_FALSE(tour->IsRunning());
     EXPECT_EQ(ended->count, 1);
     EXPECT_TRUE(ended->completed);
-    EXPECT_EQ(window->Overlay, nullptr);
+    EXPECT_EQ(window->GetOverlay(), nullptr);
     EXPECT_FALSE(tour->GetTourWindow()->HasNativeWindow());
 }
 
@@ -551,10 +551,10 @@ TEST_F(TourTest, AnEngineDestroyedWhileRunningLeavesTheWindowAsItWas)
     Show();
     AddStep("A", a);
     tour->Start(0);
-    ASSERT_NE(window->Overlay, nullptr);
+    ASSERT_NE(window->GetOverlay(), nullptr);
     ended.reset();
     tour.reset();
-    EXPECT_EQ(window->Overlay, nullptr);
+    EXPECT_EQ(window->GetOverlay(), nullptr);
     // The hook is gone with the engine: a press outside any hole reaches the window again.
     MessageHookArgs args;
     args.message.type = MessageLeftDown;
