@@ -14,6 +14,16 @@
 // Where an interface or a file keeps the set as a number (a draw state's byte), the set converts
 // to its number implicitly and is made from one explicitly (DrawState(byte)), as Qt's QFlags
 // does; bits the enum does not name are kept as they are.
+//
+// An enum whose named values are themselves combinations, passed and kept as the enum itself
+// (a layout such as TextLayout::SingleLineVCenter, a field of two bits), opts in with
+// BitmaskEnum instead, which gives it |, &, ~, |=, &= on the enum and Has(value, flag):
+//
+//     enum class TextLayout : uint8_t { ..., SingleLineVCenter = SingleLine | VCenter };
+//     template <> inline constexpr bool BitmaskEnum<TextLayout> = true;
+//
+//     TextLayout layout = TextLayout::Center | TextLayout::VCenter;
+//     if (Has(layout, TextLayout::SingleLine)) ...
 
 #include <type_traits>
 
@@ -69,4 +79,49 @@ requires FlagsEnum<E>
 constexpr Flags<E> operator|(E a, E b) noexcept
 {
     return Flags<E>(a) | b;
+}
+
+// Whether an enum class is a bit mask used as its own value (specialised true beside the enum).
+template <class E>
+inline constexpr bool BitmaskEnum = false;
+
+template <class E>
+requires BitmaskEnum<E>
+constexpr E operator|(E a, E b) noexcept
+{
+    using Bits = std::underlying_type_t<E>;
+    return E(Bits(Bits(a) | Bits(b)));
+}
+template <class E>
+requires BitmaskEnum<E>
+constexpr E operator&(E a, E b) noexcept
+{
+    using Bits = std::underlying_type_t<E>;
+    return E(Bits(Bits(a) & Bits(b)));
+}
+template <class E>
+requires BitmaskEnum<E>
+constexpr E operator~(E a) noexcept
+{
+    using Bits = std::underlying_type_t<E>;
+    return E(Bits(~Bits(a)));
+}
+template <class E>
+requires BitmaskEnum<E>
+constexpr E& operator|=(E& a, E b) noexcept
+{
+    return a = a | b;
+}
+template <class E>
+requires BitmaskEnum<E>
+constexpr E& operator&=(E& a, E b) noexcept
+{
+    return a = a & b;
+}
+// Whether every bit of the flag is set (always, for a flag of no bits).
+template <class E>
+requires BitmaskEnum<E>
+constexpr bool Has(E value, E flag) noexcept
+{
+    return (value & flag) == flag;
 }

@@ -3,15 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <type_traits>
 
 namespace {
 
 enum class Bit : uint8_t { A = 0x01, B = 0x02, C = 0x04, High = 0x80 };
 
+// A mask kept as the enum itself: a field of two bits (Both is One and Two) and a named
+// combination.
+enum class Mask : uint8_t { None = 0x00, One = 0x01, Two = 0x02, Both = 0x03, Wide = 0x10, WideBoth = Wide | Both };
+
 }  // namespace
 
 template <>
 inline constexpr bool FlagsEnum<Bit> = true;
+template <>
+inline constexpr bool BitmaskEnum<Mask> = true;
 
 namespace {
 
@@ -46,6 +53,28 @@ TEST(FlagsTest, TheNumberRoundTripsWithBitsTheEnumDoesNotName)
     EXPECT_EQ(uint8_t(set), 0xD8);
     set &= Bits(Bit::High);
     EXPECT_EQ(uint8_t(set), 0x80);
+}
+
+TEST(FlagsTest, ABitmaskEnumCombinesAndTestsAsTheEnumItself)
+{
+    // The operators answer the enum, so a combination is one of its named values, in constant
+    // expressions too.
+    static_assert(std::is_same_v<decltype(Mask::One | Mask::Two), Mask>);
+    static_assert((Mask::Wide | Mask::One | Mask::Two) == Mask::WideBoth);
+    static_assert(Has(Mask::WideBoth, Mask::Both));
+
+    // Has asks for every bit of the flag: a field's value holds its own bits, not the field's.
+    EXPECT_TRUE(Has(Mask::Both, Mask::One));
+    EXPECT_FALSE(Has(Mask::One, Mask::Both));
+    EXPECT_TRUE(Has(Mask::One, Mask::None));
+
+    Mask mask = Mask::WideBoth;
+    mask &= ~Mask::Two;
+    EXPECT_EQ(mask, Mask::Wide | Mask::One);
+    mask |= Mask::Two;
+    EXPECT_EQ(mask, Mask::WideBoth);
+    EXPECT_EQ(mask & Mask::Both, Mask::Both);
+    EXPECT_EQ(uint8_t(~Mask::Wide), 0xEF) << "the complement keeps the bits the enum does not name";
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "core/Flags.h"
+
 enum class FitPlacement : uint8_t {
     Centered = 0x00,
     Left = 0x01,
@@ -20,17 +22,6 @@ enum class FitPlacement : uint8_t {
     FullHeight = 0x20,
 };
 
-constexpr FitPlacement operator|(FitPlacement a, FitPlacement b)
-{
-    return static_cast<FitPlacement>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
-}
-constexpr FitPlacement operator&(FitPlacement a, FitPlacement b)
-{
-    return static_cast<FitPlacement>(static_cast<uint8_t>(a) & static_cast<uint8_t>(b));
-}
-
-// Whether the flag is set (Has(p, FitPlacement::Centered) always holds).
-constexpr bool Has(FitPlacement placement, FitPlacement flag)
-{
-    return (placement & flag) == flag;
-}
+// The bit operators and Has(placement, flag) (Has(p, FitPlacement::Centered) always holds).
+template <>
+inline constexpr bool BitmaskEnum<FitPlacement> = true;

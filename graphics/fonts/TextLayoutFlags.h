@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "core/Flags.h"
+
 enum class TextLayout : uint8_t {
     Left = 0x00,
     Center = 0x01,
@@ -29,30 +31,7 @@ enum class TextLayout : uint8_t {
     SingleLineCentered = SingleLine | VCenter | Center,
 };
 
-constexpr TextLayout operator|(TextLayout a, TextLayout b)
-{
-    return static_cast<TextLayout>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
-}
-constexpr TextLayout operator&(TextLayout a, TextLayout b)
-{
-    return static_cast<TextLayout>(static_cast<uint8_t>(a) & static_cast<uint8_t>(b));
-}
-constexpr TextLayout operator~(TextLayout a)
-{
-    return static_cast<TextLayout>(static_cast<uint8_t>(~static_cast<uint8_t>(a)));
-}
-constexpr TextLayout& operator|=(TextLayout& a, TextLayout b)
-{
-    return a = a | b;
-}
-constexpr TextLayout& operator&=(TextLayout& a, TextLayout b)
-{
-    return a = a & b;
-}
-
-// Whether every bit of the flag is set: Has(layout, TextLayout::Center) holds for Center and
+// |, &, ~, |=, &= and Has(layout, flag): Has(layout, TextLayout::Center) holds for Center and
 // Justify alike, Has(layout, TextLayout::Justify) only for Justify.
-constexpr bool Has(TextLayout layout, TextLayout flag)
-{
-    return (layout & flag) == flag;
-}
+template <>
+inline constexpr bool BitmaskEnum<TextLayout> = true;
