@@ -79,7 +79,7 @@ TEST_F(ReparentTest, DetachMakesAWindowAndUndoPutsThePageBackInItsPlace)
     EXPECT_EQ(page->GetOwner(), main.get());
     EXPECT_TRUE(page->HasNativeWindow());
     EXPECT_TRUE(page->TestFlag(ControlFlag::Visible));
-    EXPECT_TRUE(page->Reparented);
+    EXPECT_TRUE(page->IsReparented());
     EXPECT_EQ(page->GetCaption(), YString("Page"));  // its own caption when none is given
     EXPECT_EQ(Listed(), (std::vector<YControl*>{pages[0], pages[2]}));
     EXPECT_EQ(reparent.layoutIndex, 1);
@@ -95,7 +95,7 @@ TEST_F(ReparentTest, DetachMakesAWindowAndUndoPutsThePageBackInItsPlace)
     EXPECT_EQ(page->ControlType, ControlKind::Panel);
     EXPECT_EQ(page->CaptionType, CaptionKind::Small);
     EXPECT_TRUE(page->TestFlag(ControlFlag::Visible));
-    EXPECT_FALSE(page->Reparented);
+    EXPECT_FALSE(page->IsReparented());
     EXPECT_EQ(main->GetAttachedWindows().GetCount(), 0);
     EXPECT_FALSE(GetGuiObject()->IsTopLevelWindow(page));
     EXPECT_TRUE(reparent.hasWindowRect);

@@ -713,10 +713,29 @@ public:
 
     // The inverted-content flag, set by the style before the control paints, and the copy the
     // paint pass restores it from.
-    bool InvertedContent = false;
-    bool SavedInvertedContent = false;
+    bool GetInvertedContent() const { return InvertedContent; }
+    void SetInvertedContent(bool inverted) { InvertedContent = inverted; }
+    bool GetSavedInvertedContent() const { return SavedInvertedContent; }
+    void SetSavedInvertedContent(bool inverted) { SavedInvertedContent = inverted; }
     // A window made of a control taken out of another window (ControlReparent).
-    bool Reparented = false;
+    bool IsReparented() const { return Reparented; }
+    void SetReparented(bool reparented) { Reparented = reparented; }
+    // The next control of the ring collapsed and expanded together (ToggleCollapsed); null: none.
+    YControl* GetCollapseRingNext() const { return CollapseRingNext; }
+    void SetCollapseRingNext(YControl* next) { CollapseRingNext = next; }
+    // The margins the parent keeps around the control while it is the parent's client control.
+    const YPoint& GetClientMargin() const { return ClientMargin; }
+    void SetClientMargin(const YPoint& margin) { ClientMargin = margin; }
+    // Stands for UpperCaseText while the caption text is measured and painted.
+    bool GetCaptionUpperCase() const { return CaptionUpperCase; }
+    // The child on the path to the focused control, under the mouse, and holding the capture;
+    // null: none.
+    YControl* GetFocusChild() const { return FocusChild; }
+    void SetFocusChild(YControl* child) { FocusChild = child; }
+    YControl* GetHoverChild() const { return HoverChild; }
+    void SetHoverChild(YControl* child) { HoverChild = child; }
+    YControl* GetCaptureChild() const { return CaptureChild; }
+    void SetCaptureChild(YControl* child) { CaptureChild = child; }
 
 private:
     // The destructor's steps: the interaction pointers and key buttons, the place in the
@@ -753,12 +772,10 @@ public:
     YRect ClientArea = NoRect;
     YRect VisibleArea = NoRect;
     CollapsedBinding Collapsed;
-    YControl* CollapseRingNext = nullptr;
     YPoint LayoutRatio{100, 100};
     YPoint LayoutBorder;
     YPoint EffectiveBorder;  // the layout border raised to the style's default
     int32_t Space = 0;       // room after the control; a grid's spans (low 16 column, high 16 row)
-    YPoint ClientMargin;
     YControl* ClientControl = nullptr;
     PtrArray<YLayout> Layouts;  // owned
     YLayout* OwnerLayout = nullptr;
@@ -770,8 +787,6 @@ public:
     ControlKind ControlType = ControlKind::Control;  // "controltype"; a number without a kind stays that number
     StyleFont Font = StyleFont::Normal;
     uint8_t CaptionButtons = 0x1F;  // 1 close, 2 maximize, 4 minimize, 8 help, 16 collapse
-    // Stands for UpperCaseText while the caption text is measured and painted.
-    bool CaptionUpperCase = true;
     YColor Colorize = 0x808080;
     PtrArray<YControlAttachment> Attachments;
     YString HelpText;
@@ -788,10 +803,7 @@ public:
     YEvent<ControlEventArgs> DestroyedEvent;
     YEvent<ControlEventArgs> OnChangeEvent;  // value controls run it after every change
     YEvent<MessageHookArgs> MessageHookEvent;
-    YControl* FocusChild = nullptr;
     YControl* Companion = nullptr;  // follows this control's enabled and visible states
-    YControl* HoverChild = nullptr;
-    YControl* CaptureChild = nullptr;
 
 protected:
     // The tab ring BuildTabRing links (GetTabNext gives the next one).
@@ -818,6 +830,16 @@ protected:
     YCriticalSectionLock ShortcutsLock;
 
 private:
+    bool InvertedContent = false;
+    bool SavedInvertedContent = false;
+    bool Reparented = false;
+    YControl* CollapseRingNext = nullptr;
+    YPoint ClientMargin;
+    bool CaptionUpperCase = true;
+    YControl* FocusChild = nullptr;
+    YControl* HoverChild = nullptr;
+    YControl* CaptureChild = nullptr;
+
     explicit YControl(YWindowsModule& module);
     void Construct(YControl* parent, const YString& id);
     // The stages of RecalcLayout after the layouts' measure: the content grown around the

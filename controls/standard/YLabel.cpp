@@ -119,8 +119,8 @@ YColor YColorLabel::SwatchColor(YDrawer& drawer) const
 
 void YColorLabel::Paint(YDrawer& drawer)
 {
-    InvertedContent = false;
-    SavedInvertedContent = false;
+    SetInvertedContent(false);
+    SetSavedInvertedContent(false);
     YRect rect = ShrunkBy(ClientArea, Inset);
     const YColor color = SwatchColor(drawer);
     if (!rect.IsEmpty()) {

@@ -352,7 +352,7 @@ void CaptionTextArea::GetContentSize(int32_t& width, int32_t& height)
         YTextPainterPtr painter = window->CaptionPainter;
         painter.Edit().fontIndex = font;
         const bool upper = TestFlag(ControlFlag::UpperCaseText);
-        SetFlag(ControlFlag::UpperCaseText, window->CaptionUpperCase);
+        SetFlag(ControlFlag::UpperCaseText, window->GetCaptionUpperCase());
         controlinternals::MeasuringDrawer drawer(*this);
         int32_t h = 0;
         painter->GetSize(painter, drawer.Get(), textWidth, h);
