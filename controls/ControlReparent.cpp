@@ -95,8 +95,8 @@ void ControlReparent::Detach(YControl* detached, YControl* anchor, const YString
     YControl* parent = detached->Parent;
     formerParent = parent;
     formerControlType = detached->ControlType;
-    formerCaptionType = detached->CaptionType;
-    formerLayout = detached->OwnerLayout;
+    formerCaptionType = detached->GetCaptionType();
+    formerLayout = detached->GetOwnerLayout();
     layoutIndex = formerLayout != nullptr ? formerLayout->controls.IndexOf(detached) : -1;
     wasVisible = detached->Flags.Test(ControlFlag::Visible);
     wasClientControl = parent != nullptr && parent->ClientControl == detached;
@@ -173,7 +173,7 @@ void ControlReparent::PutBack(YControl* detached)
 
     detached->SetParent(formerParent);
     detached->ControlType = formerControlType;
-    detached->CaptionType = formerCaptionType;
+    detached->SetCaptionType(formerCaptionType);
     detached->Refresh();
     if (formerLayout != nullptr) {
         formerLayout->InsertControlAt(layoutIndex, detached);

@@ -691,6 +691,7 @@ public:
     // type, changes nothing (the caption painter goes all the same). A window's native title
     // follows; a shown control is refreshed.
     void SetCaption(const YString& text, CaptionKind captionType);
+    CaptionKind GetCaptionType() const { return CaptionType; }
     void SetCaptionType(CaptionKind captionType);
     // The caption painter, else a new painter of the caption text.
     YTextPainterPtr GetCaptionPainter();
@@ -736,6 +737,12 @@ public:
     void SetHoverChild(YControl* child) { HoverChild = child; }
     YControl* GetCaptureChild() const { return CaptureChild; }
     void SetCaptureChild(YControl* child) { CaptureChild = child; }
+    // The control that follows this control's enabled and visible states; null: none.
+    YControl* GetCompanion() const { return Companion; }
+    void SetCompanion(YControl* companion) { Companion = companion; }
+    // The layout that inserted the control (YLayout::AddControl); null: none.
+    YLayout* GetOwnerLayout() const { return OwnerLayout; }
+    void SetOwnerLayout(YLayout* layout) { OwnerLayout = layout; }
 
 private:
     // The destructor's steps: the interaction pointers and key buttons, the place in the
@@ -777,13 +784,11 @@ public:
     YPoint EffectiveBorder;  // the layout border raised to the style's default
     int32_t Space = 0;       // room after the control; a grid's spans (low 16 column, high 16 row)
     YControl* ClientControl = nullptr;
-    PtrArray<YLayout> Layouts;  // owned
-    YLayout* OwnerLayout = nullptr;
+    PtrArray<YLayout> Layouts;    // owned
     uint8_t LayoutPlacement = 1;  // 1 left, 2 right, 4 top, 8 bottom, 16 fill
     bool CaptionStrip = false;    // the caption panel and its text area
     YString Caption;
     YTextPainterPtr CaptionPainter;
-    CaptionKind CaptionType = CaptionKind::None;
     ControlKind ControlType = ControlKind::Control;  // "controltype"; a number without a kind stays that number
     StyleFont Font = StyleFont::Normal;
     uint8_t CaptionButtons = 0x1F;  // 1 close, 2 maximize, 4 minimize, 8 help, 16 collapse
@@ -803,9 +808,9 @@ public:
     YEvent<ControlEventArgs> DestroyedEvent;
     YEvent<ControlEventArgs> OnChangeEvent;  // value controls run it after every change
     YEvent<MessageHookArgs> MessageHookEvent;
-    YControl* Companion = nullptr;  // follows this control's enabled and visible states
 
 protected:
+    CaptionKind CaptionType = CaptionKind::None;
     // The tab ring BuildTabRing links (GetTabNext gives the next one).
     YControl* TabNext = nullptr;
     YControl* TabPrevious = nullptr;
@@ -839,6 +844,8 @@ private:
     YControl* FocusChild = nullptr;
     YControl* HoverChild = nullptr;
     YControl* CaptureChild = nullptr;
+    YControl* Companion = nullptr;
+    YLayout* OwnerLayout = nullptr;
 
     explicit YControl(YWindowsModule& module);
     void Construct(YControl* parent, const YString& id);

@@ -336,7 +336,7 @@ std::vector<YColor> PaintEveryType(YTexturedStyles& style)
     window.Size = YPoint{64, 48};
     YControl control(&window, YString("control"));
     control.Size = YPoint{64, 48};
-    control.CaptionType = CaptionKind::Normal;
+    control.SetCaptionType(CaptionKind::Normal);
     std::vector<YColor> pixels;
     for (int32_t type = 0; type < ControlKindCount; ++type) {
         for (const bool enabled : {true, false}) {
