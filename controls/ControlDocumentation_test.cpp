@@ -164,7 +164,7 @@ protected:
     {
         RecordingControl* window = MakeWindow(200, 100, id);
         window->ControlType = ControlKind::Window;
-        window->CaptionType = CaptionKind::Small;
+        window->SetCaptionType(CaptionKind::Small);
         window->SetFlag(ControlFlag::SizeFromLayout, false);
         return window;
     }
@@ -282,7 +282,7 @@ TEST_F(DocumentationTest, PicturesAreCutFromTheCaptureAndNumbered)
 
     RecordingControl* label = AddChild(window, "label", 10, 10, 20, 10);
     RecordingControl* knob = AddChild(window, "knob", 40, 10, 30, 30);
-    knob->Companion = label;
+    knob->SetCompanion(label);
     EXPECT_EQ(Utf8(WriteControlImage(knob, context, YString())), " src=\"images/w_knob.png\" width=\"45\" ");
     EXPECT_EQ(Utf8(WriteControlImage(knob, context, YString())), " src=\"images/w_knob0.png\" width=\"45\" ");
     EXPECT_EQ(Utf8(WriteControlImage(knob, context, YString())), " src=\"images/w_knob1.png\" width=\"45\" ");

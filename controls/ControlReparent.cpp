@@ -24,14 +24,14 @@ void ResetHoverAndFocus(YControl* window)
     if (window == nullptr)
         return;
     for (YControl* hovered = window; hovered != nullptr;) {
-        YControl* next = hovered->HoverChild;
+        YControl* next = hovered->GetHoverChild();
         hovered->Flags.Set(ControlFlag::Hovered, false);
-        hovered->HoverChild = nullptr;
+        hovered->SetHoverChild(nullptr);
         hovered = next;
     }
     if (ControlWindow* part = window->GetControlWindow())
         part->SetFocusedControl(nullptr);
-    window->FocusChild = nullptr;
+    window->SetFocusChild(nullptr);
 }
 
 // Lays the window out at the size, its areas too: the window about to be shown counts as
@@ -95,8 +95,8 @@ void ControlReparent::Detach(YControl* detached, YControl* anchor, const YString
     YControl* parent = detached->Parent;
     formerParent = parent;
     formerControlType = detached->ControlType;
-    formerCaptionType = detached->CaptionType;
-    formerLayout = detached->OwnerLayout;
+    formerCaptionType = detached->GetCaptionType();
+    formerLayout = detached->GetOwnerLayout();
     layoutIndex = formerLayout != nullptr ? formerLayout->controls.IndexOf(detached) : -1;
     wasVisible = detached->Flags.Test(ControlFlag::Visible);
     wasClientControl = parent != nullptr && parent->ClientControl == detached;
@@ -122,7 +122,7 @@ void ControlReparent::Detach(YControl* detached, YControl* anchor, const YString
         FitToContent(*detached);
     }
     detached->Refresh();
-    detached->Reparented = true;
+    detached->SetReparented(true);
     detached->Flags.Set(ControlFlag::savesubcontrolstate, false);
     detached->ShowWindow();
     control = detached;
@@ -173,7 +173,7 @@ void ControlReparent::PutBack(YControl* detached)
 
     detached->SetParent(formerParent);
     detached->ControlType = formerControlType;
-    detached->CaptionType = formerCaptionType;
+    detached->SetCaptionType(formerCaptionType);
     detached->Refresh();
     if (formerLayout != nullptr) {
         formerLayout->InsertControlAt(layoutIndex, detached);
@@ -181,7 +181,7 @@ void ControlReparent::PutBack(YControl* detached)
         formerParent->SetClientControl(detached);
     }
     detached->Flags.Set(ControlFlag::Visible, wasVisible);
-    detached->Reparented = false;
+    detached->SetReparented(false);
     if (YControl* window = detached->Window) {
         window->Flags.Set(ControlFlag::LayoutValid, false);
         window->Refresh();

@@ -46,7 +46,7 @@ protected:
         }
         page = pages[1];
         page->ControlType = ControlKind::Panel;
-        page->CaptionType = CaptionKind::Small;
+        page->SetCaptionType(CaptionKind::Small);
         page->Caption = YString("Page");
     }
     void TearDown() override
@@ -79,13 +79,13 @@ TEST_F(ReparentTest, DetachMakesAWindowAndUndoPutsThePageBackInItsPlace)
     EXPECT_EQ(page->GetOwner(), main.get());
     EXPECT_TRUE(page->HasNativeWindow());
     EXPECT_TRUE(page->TestFlag(ControlFlag::Visible));
-    EXPECT_TRUE(page->Reparented);
+    EXPECT_TRUE(page->IsReparented());
     EXPECT_EQ(page->GetCaption(), YString("Page"));  // its own caption when none is given
     EXPECT_EQ(Listed(), (std::vector<YControl*>{pages[0], pages[2]}));
     EXPECT_EQ(reparent.layoutIndex, 1);
 
     page->ControlType = ControlKind::Window;  // a window while it is out
-    page->CaptionType = CaptionKind::Large;
+    page->SetCaptionType(CaptionKind::Large);
     reparent.Undo();
     EXPECT_EQ(reparent.control, nullptr);
     EXPECT_EQ(page->Parent, main.get());
@@ -93,9 +93,9 @@ TEST_F(ReparentTest, DetachMakesAWindowAndUndoPutsThePageBackInItsPlace)
     EXPECT_FALSE(page->HasNativeWindow());
     EXPECT_EQ(Listed(), pages);
     EXPECT_EQ(page->ControlType, ControlKind::Panel);
-    EXPECT_EQ(page->CaptionType, CaptionKind::Small);
+    EXPECT_EQ(page->GetCaptionType(), CaptionKind::Small);
     EXPECT_TRUE(page->TestFlag(ControlFlag::Visible));
-    EXPECT_FALSE(page->Reparented);
+    EXPECT_FALSE(page->IsReparented());
     EXPECT_EQ(main->GetAttachedWindows().GetCount(), 0);
     EXPECT_FALSE(GetGuiObject()->IsTopLevelWindow(page));
     EXPECT_TRUE(reparent.hasWindowRect);
@@ -127,7 +127,7 @@ TEST_F(ReparentTest, AFirstDetachmentOpensAWindowThatShowsAScrolledPageWholeOver
         ControlReparent reparent;
         reparent.Detach(scroller, main.get(), YString("Settings"));
         EXPECT_EQ(scroller->ControlType, ControlKind::Window);
-        EXPECT_NE(scroller->CaptionType, CaptionKind::None);
+        EXPECT_NE(scroller->GetCaptionType(), CaptionKind::None);
         EXPECT_NE(scroller->CaptionButtons & 1, 0);  // the close button
         const YRect shown = NativeRect(*scroller);
         const YRect room = scroller->ClientArea;

@@ -691,6 +691,7 @@ public:
     // type, changes nothing (the caption painter goes all the same). A window's native title
     // follows; a shown control is refreshed.
     void SetCaption(const YString& text, CaptionKind captionType);
+    CaptionKind GetCaptionType() const { return CaptionType; }
     void SetCaptionType(CaptionKind captionType);
     // The caption painter, else a new painter of the caption text.
     YTextPainterPtr GetCaptionPainter();
@@ -713,10 +714,35 @@ public:
 
     // The inverted-content flag, set by the style before the control paints, and the copy the
     // paint pass restores it from.
-    bool InvertedContent = false;
-    bool SavedInvertedContent = false;
+    bool GetInvertedContent() const { return InvertedContent; }
+    void SetInvertedContent(bool inverted) { InvertedContent = inverted; }
+    bool GetSavedInvertedContent() const { return SavedInvertedContent; }
+    void SetSavedInvertedContent(bool inverted) { SavedInvertedContent = inverted; }
     // A window made of a control taken out of another window (ControlReparent).
-    bool Reparented = false;
+    bool IsReparented() const { return Reparented; }
+    void SetReparented(bool reparented) { Reparented = reparented; }
+    // The next control of the ring collapsed and expanded together (ToggleCollapsed); null: none.
+    YControl* GetCollapseRingNext() const { return CollapseRingNext; }
+    void SetCollapseRingNext(YControl* next) { CollapseRingNext = next; }
+    // The margins the parent keeps around the control while it is the parent's client control.
+    const YPoint& GetClientMargin() const { return ClientMargin; }
+    void SetClientMargin(const YPoint& margin) { ClientMargin = margin; }
+    // Stands for UpperCaseText while the caption text is measured and painted.
+    bool GetCaptionUpperCase() const { return CaptionUpperCase; }
+    // The child on the path to the focused control, under the mouse, and holding the capture;
+    // null: none.
+    YControl* GetFocusChild() const { return FocusChild; }
+    void SetFocusChild(YControl* child) { FocusChild = child; }
+    YControl* GetHoverChild() const { return HoverChild; }
+    void SetHoverChild(YControl* child) { HoverChild = child; }
+    YControl* GetCaptureChild() const { return CaptureChild; }
+    void SetCaptureChild(YControl* child) { CaptureChild = child; }
+    // The control that follows this control's enabled and visible states; null: none.
+    YControl* GetCompanion() const { return Companion; }
+    void SetCompanion(YControl* companion) { Companion = companion; }
+    // The layout that inserted the control (YLayout::AddControl); null: none.
+    YLayout* GetOwnerLayout() const { return OwnerLayout; }
+    void SetOwnerLayout(YLayout* layout) { OwnerLayout = layout; }
 
 private:
     // The destructor's steps: the interaction pointers and key buttons, the place in the
@@ -753,25 +779,19 @@ public:
     YRect ClientArea = NoRect;
     YRect VisibleArea = NoRect;
     CollapsedBinding Collapsed;
-    YControl* CollapseRingNext = nullptr;
     YPoint LayoutRatio{100, 100};
     YPoint LayoutBorder;
     YPoint EffectiveBorder;  // the layout border raised to the style's default
     int32_t Space = 0;       // room after the control; a grid's spans (low 16 column, high 16 row)
-    YPoint ClientMargin;
     YControl* ClientControl = nullptr;
-    PtrArray<YLayout> Layouts;  // owned
-    YLayout* OwnerLayout = nullptr;
+    PtrArray<YLayout> Layouts;    // owned
     uint8_t LayoutPlacement = 1;  // 1 left, 2 right, 4 top, 8 bottom, 16 fill
     bool CaptionStrip = false;    // the caption panel and its text area
     YString Caption;
     YTextPainterPtr CaptionPainter;
-    CaptionKind CaptionType = CaptionKind::None;
     ControlKind ControlType = ControlKind::Control;  // "controltype"; a number without a kind stays that number
     StyleFont Font = StyleFont::Normal;
     uint8_t CaptionButtons = 0x1F;  // 1 close, 2 maximize, 4 minimize, 8 help, 16 collapse
-    // Stands for UpperCaseText while the caption text is measured and painted.
-    bool CaptionUpperCase = true;
     YColor Colorize = 0x808080;
     PtrArray<YControlAttachment> Attachments;
     YString HelpText;
@@ -788,12 +808,9 @@ public:
     YEvent<ControlEventArgs> DestroyedEvent;
     YEvent<ControlEventArgs> OnChangeEvent;  // value controls run it after every change
     YEvent<MessageHookArgs> MessageHookEvent;
-    YControl* FocusChild = nullptr;
-    YControl* Companion = nullptr;  // follows this control's enabled and visible states
-    YControl* HoverChild = nullptr;
-    YControl* CaptureChild = nullptr;
 
 protected:
+    CaptionKind CaptionType = CaptionKind::None;
     // The tab ring BuildTabRing links (GetTabNext gives the next one).
     YControl* TabNext = nullptr;
     YControl* TabPrevious = nullptr;
@@ -818,6 +835,18 @@ protected:
     YCriticalSectionLock ShortcutsLock;
 
 private:
+    bool InvertedContent = false;
+    bool SavedInvertedContent = false;
+    bool Reparented = false;
+    YControl* CollapseRingNext = nullptr;
+    YPoint ClientMargin;
+    bool CaptionUpperCase = true;
+    YControl* FocusChild = nullptr;
+    YControl* HoverChild = nullptr;
+    YControl* CaptureChild = nullptr;
+    YControl* Companion = nullptr;
+    YLayout* OwnerLayout = nullptr;
+
     explicit YControl(YWindowsModule& module);
     void Construct(YControl* parent, const YString& id);
     // The stages of RecalcLayout after the layouts' measure: the content grown around the

@@ -60,17 +60,17 @@ TEST_F(DestructionTest, PointersToTheControlAreCleared)
     layout->AddControl(laid);
     panel->SetClientControl(client);
     window->GetControlWindow()->SetFocusedControl(client);
-    window->FocusChild = panel;
-    panel->FocusChild = client;
-    panel->HoverChild = client;
+    window->SetFocusChild(panel);
+    panel->SetFocusChild(client);
+    panel->SetHoverChild(client);
     window->GetControlWindow()->AddMessageReceiver(client);
     window->GetControlWindow()->AddMessageReceiver(laid);
     window->GetControlWindow()->AddMessageReceiver(client);
 
     delete client;
     EXPECT_EQ(panel->ClientControl, nullptr);
-    EXPECT_EQ(panel->FocusChild, nullptr);
-    EXPECT_EQ(panel->HoverChild, nullptr);
+    EXPECT_EQ(panel->GetFocusChild(), nullptr);
+    EXPECT_EQ(panel->GetHoverChild(), nullptr);
     EXPECT_EQ(window->GetFocusedControl(), nullptr);
     ASSERT_EQ(window->GetControlWindow()->GetMessageReceivers().GetCount(), 1);
     EXPECT_EQ(window->GetControlWindow()->GetMessageReceivers()[0], laid);
@@ -87,13 +87,13 @@ TEST_F(DestructionTest, DestroyingTheCaptureHolderReleasesTheCapture)
     window->ShowWindow();
     auto* panel = new YControl(window.get(), "panel");
     auto* button = new YControl(panel, "button");
-    window->CaptureChild = panel;
-    panel->CaptureChild = button;
+    window->SetCaptureChild(panel);
+    panel->SetCaptureChild(button);
     system->SetCapture(window.get(), true);
     ASSERT_EQ(Display().GetCapture(), Native(*window));
     delete button;
-    EXPECT_EQ(panel->CaptureChild, nullptr);
-    EXPECT_EQ(window->CaptureChild, nullptr);
+    EXPECT_EQ(panel->GetCaptureChild(), nullptr);
+    EXPECT_EQ(window->GetCaptureChild(), nullptr);
     EXPECT_EQ(Display().GetCapture(), 0u);
 }
 

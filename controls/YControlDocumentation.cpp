@@ -214,8 +214,8 @@ YString WriteControlImage(YControl* control, DocumentationContext& context, cons
     if (capture == nullptr || capture->width <= 0 || capture->height <= 0)
         return YString();
     YRect area = ControlRect(control);
-    if (control->Companion != nullptr) {
-        const YRect companion = ControlRect(control->Companion);
+    if (control->GetCompanion() != nullptr) {
+        const YRect companion = ControlRect(control->GetCompanion());
         if (!HasPositiveSize(area))
             area = companion;
         else if (HasPositiveSize(companion))
@@ -346,7 +346,7 @@ bool WriteControlEntry(YControl* control, DocumentationContext& context, const Y
 // The entries of the caption items with help, and their documentation handlers.
 void DocumentAttachments(YControl* control, DocumentationContext& context, int32_t docMode)
 {
-    if (control->CaptionType != CaptionKind::None && control->TestFlag(ControlFlag::DocumentSubControls)) {
+    if (control->GetCaptionType() != CaptionKind::None && control->TestFlag(ControlFlag::DocumentSubControls)) {
         for (int32_t i = 0; i < control->Attachments.GetCount(); ++i) {
             YControlAttachment* item = control->Attachments[i];
             if ((item->FlagsA() & YControlAttachment::HelpShown) != YControlAttachment::HelpShown)

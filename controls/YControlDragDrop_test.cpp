@@ -21,7 +21,7 @@ protected:
         Route(window, MessageLeftDown, 5, 5);
         source->StartDragDrop(YString("payload"));
         // The drag follows the mouse, not the capture of the press.
-        EXPECT_EQ(window->CaptureChild, nullptr);
+        EXPECT_EQ(window->GetCaptureChild(), nullptr);
         EXPECT_TRUE(source->TestFlag(ControlFlag::LeftPressed));
     }
 

@@ -306,7 +306,7 @@ TEST_F(ControlLayoutTest, ExtremeValuesSaturateInsteadOfOverflowing)
     child->SetFlag(ControlFlag::SizeFromLayout, false);
     child->Position = YPoint{2147483000, -2147483000};
     child->Size = YPoint{2147483647, 2147483647};
-    child->ClientMargin = YPoint{2147483647, 2147483647};
+    child->SetClientMargin(YPoint{2147483647, 2147483647});
     window->MinClientSize = YPoint{2147483647, 2147483647};
     window->SetClientControl(child);
     window->RecalcLayout();

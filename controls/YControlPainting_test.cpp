@@ -373,8 +373,8 @@ TEST_F(PaintingTest, InversionIsRestoredAfterEachControlPaints)
         std::optional<bool> GetContentInversion(const ControlElement&) override { return true; }
         ControlPaint PaintControl(YControl* control, const ControlElement&, YDrawer&) override
         {
-            seen.push_back(control->SavedInvertedContent);
-            control->InvertedContent = false;
+            seen.push_back(control->GetSavedInvertedContent());
+            control->SetInvertedContent(false);
             return {};
         }
         std::vector<bool> seen;
@@ -383,7 +383,7 @@ TEST_F(PaintingTest, InversionIsRestoredAfterEachControlPaints)
     window->SetPainted(true);
     window->PerformPaintDispatch();
     EXPECT_EQ(inverting.seen, (std::vector<bool>{true, true, true, true}));
-    EXPECT_TRUE(child->InvertedContent);  // as the style left it before painting
+    EXPECT_TRUE(child->GetInvertedContent());  // as the style left it before painting
     window->GetControlWindow()->SetStyle(&style);
 }
 

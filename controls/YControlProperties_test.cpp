@@ -86,9 +86,10 @@ TEST_F(ControlProperties, EachAttributeSetsItsField)
              return c.TestFlag(ControlFlag::layoutsaveratiox) && c.TestFlag(ControlFlag::layoutsaveratioy);
          }},
         {"caption=\"Size\"",
-         [](YControl& c) { return Utf8(c.Caption) == "Size" && c.CaptionType == CaptionKind::Normal; }},
-        {"caption=\"Size\" captiontype=\"small\"", [](YControl& c) { return c.CaptionType == CaptionKind::Small; }},
-        {"captiontype=\"nonsense\"", [](YControl& c) { return c.CaptionType == CaptionKind::None; }},
+         [](YControl& c) { return Utf8(c.Caption) == "Size" && c.GetCaptionType() == CaptionKind::Normal; }},
+        {"caption=\"Size\" captiontype=\"small\"",
+         [](YControl& c) { return c.GetCaptionType() == CaptionKind::Small; }},
+        {"captiontype=\"nonsense\"", [](YControl& c) { return c.GetCaptionType() == CaptionKind::None; }},
         {"help=\"Turn it.\"",
          [](YControl& c) { return Utf8(c.HelpText) == "Turn it." && !c.TestFlag(ControlFlag::UseParentHelp); }},
         {"useparenthelp=\"1\" help=\"\"",
@@ -172,7 +173,7 @@ TEST_F(ControlProperties, ChildNodesAreBuiltByTheirCreatorsOrSkipped)
     EXPECT_EQ(window->FindById("inner")->Parent, window->FindById("c"));
     // Control nodes under a control node are placed by no layout.
     for (int32_t i = 0; i < window->Children.GetCount(); ++i)
-        EXPECT_EQ(window->Children[i]->OwnerLayout, nullptr);
+        EXPECT_EQ(window->Children[i]->GetOwnerLayout(), nullptr);
 }
 
 TEST_F(ControlProperties, LayoutCreatorsBuildTheirKindWithItsArguments)

@@ -37,7 +37,7 @@ TEST_F(ClickTest, PressAndReleaseInTheActiveAreaQueueOneClick)
 {
     Route(window, MessageLeftDown, 20, 15);
     EXPECT_TRUE(button->TestFlag(ControlFlag::LeftPressed));
-    EXPECT_EQ(window->CaptureChild, button);
+    EXPECT_EQ(window->GetCaptureChild(), button);
     EXPECT_EQ(window->GetFocusedControl(), button);
     Route(window, MessageLeftUp, 22, 16);
     EXPECT_EQ(clicks.count, 0) << "queued, not run inside the routing";
@@ -45,7 +45,7 @@ TEST_F(ClickTest, PressAndReleaseInTheActiveAreaQueueOneClick)
     EXPECT_EQ(clicks.last.sender, button);
     EXPECT_EQ(clicks.last.mouse, (YPoint{22, 16}));
     EXPECT_FALSE(button->TestFlag(ControlFlag::LeftPressed));
-    EXPECT_EQ(window->CaptureChild, nullptr);
+    EXPECT_EQ(window->GetCaptureChild(), nullptr);
 }
 
 TEST_F(ClickTest, ReleaseOutsideTheActiveAreaOnlyClearsThePress)
@@ -61,7 +61,7 @@ TEST_F(ClickTest, ReleaseOutsideTheActiveAreaOnlyClearsThePress)
 TEST_F(ClickTest, ReleaseOverAControlPressedElsewhereIsNotDispatched)
 {
     Route(window, MessageLeftDown, 5, 80);  // on the window itself
-    window->CaptureChild = nullptr;         // as after a lost capture
+    window->SetCaptureChild(nullptr);       // as after a lost capture
     Route(window, MessageLeftUp, 20, 15);
     EXPECT_EQ(button->Count(MessageLeftUp), 0);
     EXPECT_EQ(DrainClicks(), 0);
@@ -145,13 +145,13 @@ TEST_F(FocusTest, TabWalksTheRingInTreeOrderAndWraps)
         order.push_back(window->GetFocusedControl());
     }
     EXPECT_EQ(order, (std::vector<YControl*>{a, b, c, d, a}));
-    EXPECT_EQ(window->FocusChild, a);
+    EXPECT_EQ(window->GetFocusChild(), a);
     Key(window, vk::Tab, Shift);
     EXPECT_EQ(window->GetFocusedControl(), d);
     Key(window, vk::Tab, Shift);
     EXPECT_EQ(window->GetFocusedControl(), c);
-    EXPECT_EQ(window->FocusChild, group);
-    EXPECT_EQ(group->FocusChild, c);
+    EXPECT_EQ(window->GetFocusChild(), group);
+    EXPECT_EQ(group->GetFocusChild(), c);
     // Focus messages reach the controls that lose and gain the focus.
     EXPECT_EQ(d->Count(MessageFocusLost), 2);
     EXPECT_GE(c->Count(MessageFocusGained), 2);
@@ -421,7 +421,7 @@ TEST_F(HoverTest, MovesEnterAndLeaveControls)
     Route(window, MessagePointerMove, 10, 10);
     EXPECT_TRUE(window->TestFlag(ControlFlag::Hovered));
     EXPECT_TRUE(left->TestFlag(ControlFlag::Hovered));
-    EXPECT_EQ(window->HoverChild, left);
+    EXPECT_EQ(window->GetHoverChild(), left);
     EXPECT_EQ(left->Count(MessageMouseEntered), 1);
     EXPECT_TRUE(Native().trackingLeave);
 
@@ -429,12 +429,12 @@ TEST_F(HoverTest, MovesEnterAndLeaveControls)
     Route(window, MessagePointerMove, 110, 10);
     EXPECT_FALSE(left->TestFlag(ControlFlag::Hovered));
     EXPECT_EQ(left->Count(MessageMouseLeft), 1);
-    EXPECT_EQ(window->HoverChild, right);
+    EXPECT_EQ(window->GetHoverChild(), right);
 
     window->OnMouseLeave();
     EXPECT_FALSE(window->TestFlag(ControlFlag::Hovered));
     EXPECT_FALSE(right->TestFlag(ControlFlag::Hovered));
-    EXPECT_EQ(window->HoverChild, nullptr);
+    EXPECT_EQ(window->GetHoverChild(), nullptr);
     EXPECT_EQ(right->Count(MessageMouseLeft), 1);
 }
 
@@ -445,17 +445,17 @@ TEST_F(HoverTest, APressTakesTheCaptureUntilTheRelease)
     EXPECT_NE(Display().GetCapture(), platform::NativeWindow(0));
     // While captured, moves over the other control do not change the hover.
     Route(window, MessagePointerMove, 110, 10);
-    EXPECT_EQ(window->HoverChild, left);
+    EXPECT_EQ(window->GetHoverChild(), left);
     EXPECT_EQ(left->Count(MessagePointerMove), 1);
     EXPECT_EQ(right->Count(MessagePointerMove), 0);
     Route(window, MessageLeftUp, 110, 10);
     EXPECT_EQ(Display().GetCapture(), platform::NativeWindow(0));
-    EXPECT_EQ(window->CaptureChild, nullptr);
+    EXPECT_EQ(window->GetCaptureChild(), nullptr);
 
     // A lost capture resets the pressed and hover states.
     Route(window, MessageLeftDown, 10, 10);
     window->OnCaptureLost();
-    EXPECT_EQ(window->CaptureChild, nullptr);
+    EXPECT_EQ(window->GetCaptureChild(), nullptr);
     EXPECT_FALSE(left->TestFlag(ControlFlag::LeftPressed));
 }
 
@@ -649,7 +649,7 @@ TEST_F(HoverTest, TheWindowSystemsHoverUpdateReachesTheDeepestControl)
     window->UpdateHover();
     EXPECT_TRUE(right->TestFlag(ControlFlag::Hovered));
     EXPECT_TRUE(inner->TestFlag(ControlFlag::Hovered));
-    EXPECT_EQ(right->HoverChild, inner);
+    EXPECT_EQ(right->GetHoverChild(), inner);
     PointAt(window, 10, 10);
     window->UpdateHover();
     EXPECT_FALSE(inner->TestFlag(ControlFlag::Hovered));

@@ -41,8 +41,8 @@ TEST(YControlCollapse, RingMembersFollowWithoutNotifications)
     auto window = std::make_unique<YControl>(nullptr, "window");
     auto* a = new Counting(window.get(), "a");
     auto* b = new Counting(window.get(), "b");
-    a->CollapseRingNext = b;
-    b->CollapseRingNext = a;
+    a->SetCollapseRingNext(b);
+    b->SetCollapseRingNext(a);
     a->ToggleCollapsed();
     EXPECT_TRUE(b->IsCollapsed());
     EXPECT_EQ(a->changes, 1);
@@ -147,13 +147,13 @@ TEST(YControlTree, AMovedSubtreeLeavesNoPointerInItsOldWindow)
     auto* panel = new YControl(first.get(), "panel");
     auto* button = new YControl(panel, "button");
     first->GetControlWindow()->SetFocusedControl(button);
-    first->FocusChild = panel;
-    first->HoverChild = panel;
-    panel->FocusChild = button;
+    first->SetFocusChild(panel);
+    first->SetHoverChild(panel);
+    panel->SetFocusChild(button);
     panel->SetParent(second.get());
     delete panel;
     EXPECT_EQ(first->GetFocusedControl(), nullptr);
-    EXPECT_EQ(first->FocusChild, nullptr);
-    EXPECT_EQ(first->HoverChild, nullptr);
+    EXPECT_EQ(first->GetFocusChild(), nullptr);
+    EXPECT_EQ(first->GetHoverChild(), nullptr);
     EXPECT_EQ(second->Children.GetCount(), 0);
 }

@@ -39,9 +39,9 @@ TEST(ControlUtilities, SetCaptionIgnoresACaseChangeButDropsTheCaptionPainter)
     EXPECT_TRUE(control.CaptionPainter.IsEmpty());
     control.SetCaption(YString("ok"), CaptionKind::Normal);
     EXPECT_EQ(control.Caption, YString("ok"));
-    EXPECT_EQ(control.CaptionType, CaptionKind::Normal);
+    EXPECT_EQ(control.GetCaptionType(), CaptionKind::Normal);
     control.SetCaptionType(CaptionKind::Large);
-    EXPECT_EQ(control.CaptionType, CaptionKind::Large);
+    EXPECT_EQ(control.GetCaptionType(), CaptionKind::Large);
 }
 
 TEST(ControlUtilities, CaptionPaintersAreSharedAndMarked)
@@ -230,7 +230,7 @@ TEST_F(VisibilityTest, SetVisibleAnswersWhetherTheStateChanged)
     YControl* second = controls[1];
     EXPECT_FALSE(second->SetVisible(true));  // already visible
     YControl* companion = controls[2];
-    second->Companion = companion;
+    second->SetCompanion(companion);
     EXPECT_TRUE(second->SetVisible(false));
     EXPECT_FALSE(second->TestFlag(ControlFlag::Visible));
     EXPECT_FALSE(companion->TestFlag(ControlFlag::Visible));

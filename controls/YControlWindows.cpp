@@ -72,7 +72,7 @@ void ClearCaptureUpward(YControl& control)
 {
     YControl* top = &control;
     for (YControl* c = &control; c != nullptr; c = c->Parent) {
-        c->CaptureChild = nullptr;
+        c->SetCaptureChild(nullptr);
         top = c;
     }
     YControl* window = top->Window;
@@ -253,7 +253,7 @@ void ResetInputOfWindow(YControl& w)
     w.MouseLeave();
     if (ControlWindow* part = w.GetControlWindow())
         part->SetFocusedControl(nullptr);
-    w.FocusChild = nullptr;
+    w.SetFocusChild(nullptr);
     if (YWindowSystem* system = System())
         system->ForgetWindow(&w);
 }

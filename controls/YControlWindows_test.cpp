@@ -57,7 +57,7 @@ TEST_F(WindowTest, InitWindowStoresPositionAndSizeOnlyWhenAPositionIsGiven)
         EXPECT_FALSE(window.TestFlag(ControlFlag::tabstop));
         EXPECT_FALSE(window.TestFlag(ControlFlag::Visible));
         EXPECT_EQ(window.ControlType, ControlKind::Window);
-        EXPECT_EQ(window.CaptionType, CaptionKind::Large);
+        EXPECT_EQ(window.GetCaptionType(), CaptionKind::Large);
         EXPECT_TRUE(GetGuiObject()->IsTopLevelWindow(&window));
     }
 }
@@ -196,7 +196,7 @@ TEST_F(WindowTest, PopupWindowIsAMenuOwnedByTheAnchorsWindow)
     YPopupWindow popup(button, "menu");
     EXPECT_EQ(popup.GetOwner(), owner.get());
     EXPECT_EQ(popup.ControlType, ControlKind::Menu);
-    EXPECT_EQ(popup.CaptionType, CaptionKind::None);
+    EXPECT_EQ(popup.GetCaptionType(), CaptionKind::None);
     EXPECT_TRUE(popup.ClosesOnDeactivation());
     EXPECT_TRUE(popup.ActivatesOnAnyMouse());
     EXPECT_FALSE(popup.TestFlag(ControlFlag::autosavestate));

@@ -187,7 +187,7 @@ TEST(YControlState, EnabledFollowsTheCompanionAndTheParentsSubControlFlag)
     auto* panel = new YControl(window.get(), "panel");
     auto* child = new YControl(panel, "child");
     auto* companion = new YControl(window.get(), "companion");
-    panel->Companion = companion;
+    panel->SetCompanion(companion);
     EXPECT_TRUE(child->IsEffectivelyEnabled());
     panel->SetEnabled(false);
     EXPECT_FALSE(companion->TestFlag(ControlFlag::Enabled));

@@ -41,7 +41,7 @@ void YLayout::InsertControl(YControl* control)
         control->LayoutBorder.x = defaultBorderX;
     if (defaultBorderY >= 0)
         control->LayoutBorder.y = defaultBorderY;
-    control->OwnerLayout = this;
+    control->SetOwnerLayout(this);
     controls.Add(control);
 }
 
@@ -50,7 +50,7 @@ void YLayout::RemoveListed(YControl* control)
     const int32_t index = controls.IndexOf(control);
     if (index >= 0)
         controls.RemoveAt(index);
-    control->OwnerLayout = nullptr;
+    control->SetOwnerLayout(nullptr);
 }
 
 void YLayout::RemoveControl(YControl* control)

@@ -138,7 +138,7 @@ void PaintEveryType(YTexturedStyles& style)
                 drawer.sizeOverrideWidth = extent;
                 drawer.sizeOverrideHeight = extent;
                 if (const std::optional<bool> inverted = style.GetContentInversion(control.Described()))
-                    control.InvertedContent = *inverted;
+                    control.SetInvertedContent(*inverted);
                 style.PaintControl(&control, control.Described(), drawer);
                 for (int32_t y = 0; y < target.height; ++y)
                     for (int32_t x = 0; x < target.width; ++x) {

@@ -55,7 +55,7 @@ protected:
     {
         editor = std::make_unique<YControl>(Root(), YString("editor"));
         editor->SetWindowStyle(style.get());
-        editor->CaptionType = CaptionKind::Normal;
+        editor->SetCaptionType(CaptionKind::Normal);
         editor->SetFlag(ControlFlag::movetoscreencenter, false);
         editor->SetFlag(ControlFlag::autosavestate, false);
         editor->Position = YPoint{20, 20};

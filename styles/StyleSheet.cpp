@@ -636,24 +636,25 @@ void YStyleSheet::Planner::PlanItems()
 {
     ItemRow("tab", ControlKind::TabSet, TabStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
-                control.InvertedContent =
+                control.SetInvertedContent(
                     s.PaintTabItem(&control, d, r, ElementState::If(c.selected, ElementFlag::Selected))
-                        .inverted.value_or(control.SavedInvertedContent);
+                        .inverted.value_or(control.GetSavedInvertedContent()));
             });
-    ItemRow("menu bar item", ControlKind::MenuBar, MenuBarStates,
-            [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
-                control.InvertedContent =
-                    s.PaintMenuBarItem(&control, d, r, ItemState(c)).inverted.value_or(control.SavedInvertedContent);
-            });
+    ItemRow(
+        "menu bar item", ControlKind::MenuBar, MenuBarStates,
+        [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
+            control.SetInvertedContent(
+                s.PaintMenuBarItem(&control, d, r, ItemState(c)).inverted.value_or(control.GetSavedInvertedContent()));
+        });
     ItemRow("menu item", ControlKind::Menu, ItemStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
-                control.InvertedContent = s.PaintListItem(&control, d, r, ItemState(c) | ElementFlag::Current)
-                                              .inverted.value_or(control.SavedInvertedContent);
+                control.SetInvertedContent(s.PaintListItem(&control, d, r, ItemState(c) | ElementFlag::Current)
+                                               .inverted.value_or(control.GetSavedInvertedContent()));
             });
     ItemRow("list item", ControlKind::Panel, ItemStates,
             [](YTexturedStyles& s, YControl& control, YDrawer& d, const YRect& r, const ItemColumn& c) {
-                control.InvertedContent = s.PaintListItem(&control, d, r, ItemState(c) | ElementFlag::Current)
-                                              .inverted.value_or(control.SavedInvertedContent);
+                control.SetInvertedContent(s.PaintListItem(&control, d, r, ItemState(c) | ElementFlag::Current)
+                                               .inverted.value_or(control.GetSavedInvertedContent()));
             });
 }
 

@@ -290,7 +290,7 @@ int32_t YTexturedStylesBase::ReservedQuery()
 
 bool YTexturedStylesBase::IsInverted(YControl* control, uint8_t)
 {
-    return control->InvertedContent;
+    return control->GetInvertedContent();
 }
 
 // ----- what waits for the standard controls --------------------------------------------------

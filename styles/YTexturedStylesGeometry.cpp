@@ -162,8 +162,8 @@ int32_t YTexturedStyles::GetCaptionHeight(ControlKind kind, CaptionKind caption,
 
 void YTexturedStylesBase::AdjustRectForCaption(YControl* control, YRect& rect)
 {
-    if (control->CaptionType != CaptionKind::None)
-        rect.y0 = GetCaptionHeight(control->ControlType, control->CaptionType, HasWindowFrame(*control));
+    if (control->GetCaptionType() != CaptionKind::None)
+        rect.y0 = GetCaptionHeight(control->ControlType, control->GetCaptionType(), HasWindowFrame(*control));
 }
 
 int32_t YTexturedStylesBase::AddBorders(YControl* control, bool vertical, int32_t length)
@@ -180,8 +180,8 @@ int32_t YTexturedStylesBase::RemoveBorders(YControl* control, bool vertical, int
 
 bool YTexturedStylesBase::IsInCaption(YControl* control, const YPoint& point)
 {
-    const int32_t height = control->CaptionType != CaptionKind::None
-                               ? GetCaptionHeight(control->ControlType, control->CaptionType, false)
+    const int32_t height = control->GetCaptionType() != CaptionKind::None
+                               ? GetCaptionHeight(control->ControlType, control->GetCaptionType(), false)
                                : GetTypeBorders(control->ControlType, true).y;
     return point.y < height;
 }
@@ -210,8 +210,8 @@ void YTexturedStylesBase::ResetWindowHeight(YControl* window)
 
 YPoint YTexturedStylesBase::GetCaptionSize(YControl* control)
 {
-    if (control->CaptionType != CaptionKind::None)
-        return YPoint{0, GetCaptionHeight(control->ControlType, control->CaptionType, HasWindowFrame(*control))};
+    if (control->GetCaptionType() != CaptionKind::None)
+        return YPoint{0, GetCaptionHeight(control->ControlType, control->GetCaptionType(), HasWindowFrame(*control))};
     return YPoint{0, Clamp32(2 * int64_t(GetTypeBorders(control->ControlType, true).y))};
 }
 
@@ -220,7 +220,7 @@ YPoint YTexturedStylesBase::GetCaptionSize(YControl* control)
 YPoint YTexturedStyles::GetCaptionSize(YControl* control)
 {
     const YPoint borders = GetTypeBorders(control->ControlType, true);
-    const CaptionVariant* variant = GetCaptionVariant(control->ControlType, control->CaptionType);
+    const CaptionVariant* variant = GetCaptionVariant(control->ControlType, control->GetCaptionType());
     if (variant == nullptr)
         return YPoint{0, Clamp32(2 * int64_t(borders.y))};
     const int64_t below = variant->backgroundUnderCaption == 0 ? borders.y : 0;
@@ -288,8 +288,9 @@ YPoint YTexturedStylesBase::GetOuterSize(YControl* control, const YPoint& conten
 {
     const YPoint borders = BorderPair(*this, *control, borderVariant);
     const int64_t width = int64_t(contentSize.x) + 2 * int64_t(borders.x);
-    if (control->CaptionType != CaptionKind::None) {
-        const int32_t caption = GetCaptionHeight(control->ControlType, control->CaptionType, HasWindowFrame(*control));
+    if (control->GetCaptionType() != CaptionKind::None) {
+        const int32_t caption =
+            GetCaptionHeight(control->ControlType, control->GetCaptionType(), HasWindowFrame(*control));
         return YPoint{Clamp32(width), Clamp32(int64_t(contentSize.y) + borders.y + caption)};
     }
     return YPoint{Clamp32(width), Clamp32(int64_t(contentSize.y) + 2 * int64_t(borders.y))};

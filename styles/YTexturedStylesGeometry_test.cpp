@@ -32,7 +32,7 @@ protected:
         controls.push_back(std::make_unique<YControl>(&window, YString("c")));
         YControl& control = *controls.back();
         control.ControlType = type;
-        control.CaptionType = caption;
+        control.SetCaptionType(caption);
         control.Size = size;
         return control;
     }
@@ -84,7 +84,7 @@ TEST_F(GeometryTest, CaptionSizes)
     style.panelFrame.normal.backgroundUnderCaption = 1;
     EXPECT_EQ(style.GetCaptionSize(&panel), (YPoint{0, 20}));
     EXPECT_EQ(style.YTexturedStylesBase::GetCaptionSize(&panel), (YPoint{0, 23}));
-    panel.CaptionType = CaptionKind::None;
+    panel.SetCaptionType(CaptionKind::None);
     EXPECT_EQ(style.GetCaptionSize(&panel), (YPoint{0, 10}));
     EXPECT_EQ(style.YTexturedStylesBase::GetCaptionSize(&panel), (YPoint{0, 10}));
 }
@@ -231,7 +231,7 @@ TEST_F(GeometryTest, OuterSizes)
     SetBorders(3, 2, 4);
     YControl& panel = Control(ControlKind::Panel, CaptionKind::Normal);
     EXPECT_EQ(style.GetOuterSize(&panel, YPoint{10, 10}, false), (YPoint{14, 37}));
-    panel.CaptionType = CaptionKind::None;
+    panel.SetCaptionType(CaptionKind::None);
     EXPECT_EQ(style.GetOuterSize(&panel, YPoint{10, 10}, false), (YPoint{14, 18}));
 }
 

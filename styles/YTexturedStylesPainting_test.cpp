@@ -240,9 +240,9 @@ TEST_F(PaintingTest, InversionFromTheBackground)
     Read();
     // A control without a background takes its parent's flag.
     YControl& label = Control(ControlKind::Static);
-    window.InvertedContent = true;
+    window.SetInvertedContent(true);
     EXPECT_EQ(style.GetContentInversion(label.Described()), true);
-    window.InvertedContent = false;
+    window.SetInvertedContent(false);
     EXPECT_EQ(style.GetContentInversion(label.Described()), false);
 
     YControl& button = Control(ControlKind::Button);
@@ -251,7 +251,7 @@ TEST_F(PaintingTest, InversionFromTheBackground)
     // The caption strip keeps the flag the caption painter gives it.
     YControl& strip = Control(ControlKind::Static);
     strip.CaptionStrip = true;
-    window.InvertedContent = true;
+    window.SetInvertedContent(true);
     EXPECT_EQ(style.GetContentInversion(strip.Described()), std::nullopt);
 }
 
@@ -276,7 +276,7 @@ TEST_F(PaintingTest, PressedControlsOfAnInvertClickedTypeSwapTheirColours)
     ASSERT_NE(style.resources.colors[StyleNumber(StyleColor::Red)],
               style.resources.colors[StyleNumber(StyleColor::InvertedRed)]);
     for (const auto& c : cases) {
-        c.control->InvertedContent = c.invertedContent;
+        c.control->SetInvertedContent(c.invertedContent);
         EXPECT_EQ(style.IsInverted(c.control, c.state), c.inverted)
             << KindNumber(c.control->ControlType) << " " << c.invertedContent << " " << int(c.state);
         EXPECT_EQ(style.GetColor(StyleColor::Red, c.control, c.state), style.resources.colors[c.inverted ? 7 : 2]);
@@ -356,7 +356,7 @@ TEST_F(PaintingTest, ListAndMenuItems)
     };
     for (const Case& c : cases) {
         YControl& list = Control(c.type);
-        window.InvertedContent = true;
+        window.SetInvertedContent(true);
         drawer.calls.clear();
         EXPECT_EQ(style.PaintListItem(&list, drawer, row, c.state).inverted, c.inverted) << int(c.state);
         EXPECT_EQ(Colors(drawer), c.colors) << int(c.state);
@@ -367,7 +367,7 @@ TEST_F(PaintingTest, ListAndMenuItems)
     // parent's.
     YControl& list = Control(ControlKind::Control);
     list.Flags.Set(ControlFlag::Enabled, false);
-    window.InvertedContent = true;
+    window.SetInvertedContent(true);
     drawer.calls.clear();
     EXPECT_EQ(style.PaintListItem(&list, drawer, row, S).inverted, std::nullopt);
     EXPECT_EQ(Colors(drawer), (std::vector<YColor>{0xFF720000}));

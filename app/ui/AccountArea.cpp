@@ -90,7 +90,7 @@ void SignInWindow::UpdateEffectiveBorder()
     const int32_t border = style != nullptr ? style->ScaleY(FieldRowBorder) : FieldRowBorder;
     for (YControl* field : {static_cast<YControl*>(email), static_cast<YControl*>(password)}) {
         field->LayoutBorder.y = border;
-        field->Companion->LayoutBorder.y = border;
+        field->GetCompanion()->LayoutBorder.y = border;
     }
 }
 

@@ -377,7 +377,7 @@ TEST_F(SignInWindowLayout, TheButtonRowKeepsTheDialogsSpacingAndTheGripStaysClea
         ASSERT_EQ(buttons.size(), 2u);
         const YRect ok = RectOf(*buttons[0]);
         const YRect lastRow = RectOf(window.PasswordField());
-        const YRect lastLabel = RectOf(*window.PasswordField().Companion);
+        const YRect lastLabel = RectOf(*window.PasswordField().GetCompanion());
         EXPECT_EQ(ok.y0 - std::max(lastRow.y1, lastLabel.y1) - 1, spacing) << "between the last row and the buttons";
         for (YButton* button : buttons) {
             const YRect rect = RectOf(*button);

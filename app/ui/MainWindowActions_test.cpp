@@ -181,9 +181,9 @@ TEST_F(MainWindowActionsTest, TheRowsAreBuiltWithTheBarDisabled)
     YControl* statusRow = window->statusLabel->Parent;
     EXPECT_EQ(window->progressBar->Parent, statusRow);
     ASSERT_EQ(statusRow->Parent, window.get());
-    ASSERT_NE(statusRow->OwnerLayout, nullptr);
-    EXPECT_EQ(window->Layouts.IndexOf(statusRow->OwnerLayout),
-              window->Layouts.IndexOf(window->closeButton->OwnerLayout) + 1);
+    ASSERT_NE(statusRow->GetOwnerLayout(), nullptr);
+    EXPECT_EQ(window->Layouts.IndexOf(statusRow->GetOwnerLayout()),
+              window->Layouts.IndexOf(window->closeButton->GetOwnerLayout()) + 1);
 
     EXPECT_EQ(StatusRowText(), "Waiting...");
     const YProgressBar::Snapshot bar = window->progressBar->GetSnapshot();

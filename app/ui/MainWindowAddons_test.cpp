@@ -158,7 +158,7 @@ TEST_F(MainWindowAddonsTest, ThePanelIsHiddenAndBothButtonsCheckTheFoldersFirst)
         EXPECT_EQ(U(Answered().back().message), NoFactoryPath);
         EXPECT_EQ(U(Answered().back().id).find("File_"), std::string::npos) << "no file window";
     }
-    EXPECT_EQ(Button("Install YVL")->OwnerLayout, Button("Install3rdPartyAddons")->OwnerLayout);
+    EXPECT_EQ(Button("Install YVL")->GetOwnerLayout(), Button("Install3rdPartyAddons")->GetOwnerLayout());
     EXPECT_TRUE(Queue().empty());
 }
 

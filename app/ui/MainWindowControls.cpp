@@ -255,7 +255,7 @@ YGroupedLabel* AddLabelledRow(YControl& panel, const YTextPainterPtr& label, YCo
     row->LayoutRatio = YPoint{0, 0};
     layout->AddControl(row);
     control.LayoutRatio.x = 100;
-    control.Companion = row;
+    control.SetCompanion(row);
     layout->AddControl(&control);
     return row;
 }

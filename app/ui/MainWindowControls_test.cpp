@@ -157,7 +157,7 @@ TEST_F(MainWindowControlsTest, GroupedLabelsShareTheWidestWidthAndLeaveTheGroupW
         pictures.push_back(std::make_unique<YBitmap>(row.width, 10));
         labels.push_back(
             AddLabelledRow(*panel, MakeTextPainter(pictures.back().get(), FitPlacement::Centered), *control, group));
-        EXPECT_EQ(control->Companion, labels.back());
+        EXPECT_EQ(control->GetCompanion(), labels.back());
         EXPECT_EQ(control->LayoutRatio.x, 100);
     }
     ASSERT_EQ(group.labels.size(), 3u);

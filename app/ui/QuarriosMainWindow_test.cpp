@@ -193,7 +193,7 @@ TEST_F(MainWindowShellTest, TheCaptionShowsTheProductNameAndTheIcon)
 
     env.temp.Write("user-data/ico.tga", TgaBytes(16, 16));
     window->BuildWindow();
-    EXPECT_EQ(window->CaptionType, CaptionKind::Large);
+    EXPECT_EQ(window->GetCaptionType(), CaptionKind::Large);
     EXPECT_FALSE(window->CaptionPainter.IsEmpty());
     EXPECT_EQ(window->windowIcon.width, 44);
     EXPECT_EQ(window->windowIcon.height, 44);

@@ -144,7 +144,7 @@ YSampleLevelAnalyzer::YSampleLevelAnalyzer(YControl* parent, EnvelopeGraph& targ
 
     graphEditor = new YGraphEditor(this, YString("Sample"));
     SetClientControl(graphEditor);
-    graphEditor->SetCaption(YString("Sample"), graphEditor->CaptionType);
+    graphEditor->SetCaption(YString("Sample"), graphEditor->GetCaptionType());
     graphEditor->SetVisible(false);
 
     startMarker.OnChange.Connect(this, &YSampleLevelAnalyzer::OnMarkerMoved);

@@ -228,7 +228,7 @@ TEST_F(LayoutTrees, InsertingAtANegativeIndexPutsTheControlFirst)
     ASSERT_EQ(layout.controls.GetCount(), 3);
     EXPECT_EQ(layout.controls[0], extra);
     EXPECT_EQ(Utf8(layout.controls[1]->Id), "a");
-    EXPECT_EQ(extra->OwnerLayout, &layout);
+    EXPECT_EQ(extra->GetOwnerLayout(), &layout);
 }
 
 TEST_F(LayoutTrees, ReverseOrderPlacesTheFirstControlAtTheFarEnd)
@@ -272,9 +272,9 @@ TEST_F(LayoutTrees, ANestedLayoutNodeTakesTheSiblingsAfterIt)
                               "<control id=\"b2\"/><unknownname/></vertical></w>",
                               style);
     ASSERT_EQ(window->Layouts.GetCount(), 2);
-    EXPECT_EQ(Control(*window, "b1").OwnerLayout, window->Layouts[0]);
-    EXPECT_EQ(Control(*window, "label").OwnerLayout, window->Layouts[1]);
-    EXPECT_EQ(Control(*window, "b2").OwnerLayout, window->Layouts[1]);
+    EXPECT_EQ(Control(*window, "b1").GetOwnerLayout(), window->Layouts[0]);
+    EXPECT_EQ(Control(*window, "label").GetOwnerLayout(), window->Layouts[1]);
+    EXPECT_EQ(Control(*window, "b2").GetOwnerLayout(), window->Layouts[1]);
     EXPECT_EQ(window->Children.GetCount(), 3);
 }
 
@@ -338,7 +338,7 @@ TEST_F(LayoutTrees, CornerTargetsReplaceAndRefuse)
     YControl& first = Control(*window, "first");
     YControl& second = Control(*window, "second");
     EXPECT_EQ(corner->corners[1], &second);
-    EXPECT_EQ(first.OwnerLayout, nullptr);
+    EXPECT_EQ(first.GetOwnerLayout(), nullptr);
     EXPECT_EQ(corner->controls.GetCount(), 1);
     EXPECT_EQ(second.LayoutPlacement, 0);
 
@@ -363,7 +363,7 @@ TEST_F(LayoutTrees, CornerTargetsReplaceAndRefuse)
         // The control stays a child that no layout places.
         YControl& x = Control(*refused, "x");
         EXPECT_EQ(x.Parent, refused.get());
-        EXPECT_EQ(x.OwnerLayout, nullptr);
+        EXPECT_EQ(x.GetOwnerLayout(), nullptr);
         LayOut(*refused, 40, 40);
     }
 }
@@ -374,7 +374,7 @@ TEST_F(LayoutTrees, OccupyborderChildrenAreNotPlacedByAnyLayout)
         BuildWindow("<w><occupyborder x1=\"4\"><control id=\"free\" posx=\"3\" posy=\"2\"/></occupyborder></w>", style);
     YControl& free = Control(*window, "free");
     EXPECT_EQ(free.Parent, window.get());
-    EXPECT_EQ(free.OwnerLayout, nullptr);
+    EXPECT_EQ(free.GetOwnerLayout(), nullptr);
     EXPECT_EQ(window->Layouts[0]->controls.GetCount(), 0);
     LayOut(*window, 50, 50);
     EXPECT_EQ(free.Position, (YPoint{3, 2}));
@@ -386,18 +386,18 @@ TEST_F(LayoutTrees, DeletingALayoutLeavesItsControlsAliveWithoutOwningLayout)
         "<w><grid><control id=\"a\"/></grid><corner><control id=\"e\" target=\"left\"/></corner></w>", style);
     YControl& a = Control(*window, "a");
     YControl& e = Control(*window, "e");
-    EXPECT_NE(a.OwnerLayout, nullptr);
-    EXPECT_NE(e.OwnerLayout, nullptr);
+    EXPECT_NE(a.GetOwnerLayout(), nullptr);
+    EXPECT_NE(e.GetOwnerLayout(), nullptr);
     window->DeleteLayouts();
-    EXPECT_EQ(a.OwnerLayout, nullptr);
-    EXPECT_EQ(e.OwnerLayout, nullptr);
+    EXPECT_EQ(a.GetOwnerLayout(), nullptr);
+    EXPECT_EQ(e.GetOwnerLayout(), nullptr);
     EXPECT_EQ(window->Children.GetCount(), 2);
 
     // Removing a control that a layout does not list still clears its owning layout.
     auto* stack = new YStackLayout(window.get(), StackVertical);
-    a.OwnerLayout = stack;
+    a.SetOwnerLayout(stack);
     stack->RemoveControl(&a);
-    EXPECT_EQ(a.OwnerLayout, nullptr);
+    EXPECT_EQ(a.GetOwnerLayout(), nullptr);
 }
 
 TEST_F(LayoutTrees, TheMaximalSizeCapsTheScaledMinimalSize)

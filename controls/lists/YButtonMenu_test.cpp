@@ -70,7 +70,7 @@ TEST_F(ButtonMenuTest, SectionsStandSideBySideWithTitleGapAndButtons)
     EXPECT_EQ(first->ContentHandle()->alignment, 1);
     EXPECT_NE(first->ButtonFlags & YButton::IdleOverlay, 0);
     EXPECT_EQ(first->ControlType, ControlKind::NoBackground);
-    EXPECT_EQ(menu->CaptionType, CaptionKind::Normal);
+    EXPECT_EQ(menu->GetCaptionType(), CaptionKind::Normal);
     EXPECT_EQ(menu->Caption, YString("Choose"));
 }
 
@@ -92,7 +92,7 @@ TEST_F(ButtonMenuTest, AClickedButtonClosesTheMenuWithItsValueOnce)
 TEST_F(ButtonMenuTest, AnEmptyTitleShowsNoCaption)
 {
     MakeMenu("");
-    EXPECT_EQ(menu->CaptionType, CaptionKind::None);
+    EXPECT_EQ(menu->GetCaptionType(), CaptionKind::None);
     EXPECT_TRUE(menu->Caption.IsEmpty());
 }
 

@@ -543,10 +543,10 @@ void YListBox::PaintRow(YDrawer& drawer, const YRect& rect, int32_t index)
     if ((frame >> 24) != 0)
         drawer.Rectangle(area, frame, BlendModeAlphaBlend);
     if (!answered)
-        InvertedContent = style
-                              ->PaintListItem(this, drawer, rect,
-                                              ListItemState(state) | ElementState::If(isCurrent, ElementFlag::Current))
-                              .inverted.value_or(SavedInvertedContent);
+        SetInvertedContent(style
+                               ->PaintListItem(this, drawer, rect,
+                                               ListItemState(state) | ElementState::If(isCurrent, ElementFlag::Current))
+                               .inverted.value_or(GetSavedInvertedContent()));
     int32_t left = rect.x0;
     if (ShowsCheckBoxes() && item->HasCheckBox()) {
         const YRect box = GetCheckBoxRect(rect);

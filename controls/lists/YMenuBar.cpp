@@ -214,11 +214,11 @@ void YMenuBar::PaintEntryBox(YDrawer& drawer, YStyles& style, int32_t index, con
         return;
     drawer.SetClip(entryClip);
     const YMenuBarEntry& entry = *entries[index];
-    InvertedContent = style
-                          .PaintMenuBarItem(this, drawer, box,
-                                            ElementState::If(index == currentEntry, ElementFlag::Selected) |
-                                                ElementState::If(entry.IsEnabled(), ElementFlag::Enabled))
-                          .inverted.value_or(SavedInvertedContent);
+    SetInvertedContent(style
+                           .PaintMenuBarItem(this, drawer, box,
+                                             ElementState::If(index == currentEntry, ElementFlag::Selected) |
+                                                 ElementState::If(entry.IsEnabled(), ElementFlag::Enabled))
+                           .inverted.value_or(GetSavedInvertedContent()));
     const int32_t left = style.ScaleX(style.GetMetric(StyleMetric::MenuBarLeftSize));
     const YRect content{ClampToInt32(int64_t(box.x0) + left), ClientArea.y0,
                         ClampToInt32(int64_t(box.x0) + left + entry.width - 1), ClientArea.y1};

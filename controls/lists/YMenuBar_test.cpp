@@ -378,7 +378,7 @@ TEST_F(MenuBarTest, ItemsWithItemsBecomeMenusAndTheOthersPlainEntries)
     bar = loaded;
     EXPECT_EQ(bar->ControlType, ControlKind::MenuBar);
     EXPECT_EQ(bar->LayoutRatio.y, 0);
-    EXPECT_EQ(bar->OwnerLayout, window->Layouts[0]);
+    EXPECT_EQ(bar->GetOwnerLayout(), window->Layouts[0]);
     ASSERT_EQ(bar->GetEntryCount(), 2);
     PopupMenu* file = bar->GetEntry(0)->GetPopup();
     ASSERT_NE(file, nullptr);

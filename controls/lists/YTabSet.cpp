@@ -676,8 +676,8 @@ void YTabSet::Paint(YDrawer& drawer)
             const YColor custom = tab == nullptr ? 0 : isSelected ? tab->selectedColor : tab->unselectedColor;
             if (custom > 0xFFFFFFu)
                 Colorize = custom;
-            InvertedContent = style->PaintTabItem(this, drawer, t, ElementState::If(isSelected, ElementFlag::Selected))
-                                  .inverted.value_or(SavedInvertedContent);
+            SetInvertedContent(style->PaintTabItem(this, drawer, t, ElementState::If(isSelected, ElementFlag::Selected))
+                                   .inverted.value_or(GetSavedInvertedContent()));
             Colorize = own;
         } else if (isSelected) {
             const YColor fill = tab != nullptr && tab->selectedColor > 0xFFFFFFu ? tab->selectedColor
@@ -713,7 +713,7 @@ void YTabSet::PaintTab(YDrawer& drawer, int32_t position, const YRect& rect, uin
     }
     for (int32_t i = 0; i < tab->controls.GetCount(); ++i) {
         if (auto* button = dynamic_cast<YButton*>(tab->controls[i]))
-            button->ForcedHighlight = InvertedContent ? 1 : 0;
+            button->ForcedHighlight = GetInvertedContent() ? 1 : 0;
     }
 }
 

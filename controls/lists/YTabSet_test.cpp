@@ -544,7 +544,7 @@ TEST(TabSetNodes, ItemsBecomeTabs)
     EXPECT_NE(tabs->tabFlags & YTabSet::FitAllButtons, 0);
     ASSERT_EQ(tabs->GetTabCount(), 2);
     EXPECT_EQ(tabs->GetTabAt(1)->content.GetText(), YString("Two"));
-    EXPECT_EQ(tabs->OwnerLayout, window->Layouts[0]);
+    EXPECT_EQ(tabs->GetOwnerLayout(), window->Layouts[0]);
     YElement help;
     tabs->BuildHelpText(help);
     EXPECT_EQ(help.CountDescendants(YString("controlitem")), 4);

@@ -542,10 +542,10 @@ void YTreeControl::PaintRow(YDrawer& drawer, const YRect& rect, const YRect& cli
     uint8_t state = item->flags;
     if (isCurrent && item->IsEnabled())
         state |= ItemFlagSelected;
-    InvertedContent = style
-                          ->PaintListItem(this, drawer, rect,
-                                          ListItemState(state) | ElementState::If(isCurrent, ElementFlag::Current))
-                          .inverted.value_or(SavedInvertedContent);
+    SetInvertedContent(style
+                           ->PaintListItem(this, drawer, rect,
+                                           ListItemState(state) | ElementState::If(isCurrent, ElementFlag::Current))
+                           .inverted.value_or(GetSavedInvertedContent()));
 
     const Geometry g = Scaled();
     const int32_t depth = GetDepth(item);

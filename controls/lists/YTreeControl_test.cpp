@@ -507,7 +507,7 @@ TEST(TreeControlType, TheTreeNodeBuildsAnElementTree)
                                            style);
     auto* tree = dynamic_cast<YElementTreeControl*>(window->FindById(YString("t")));
     ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(tree->OwnerLayout, window->Layouts[0]);
+    EXPECT_EQ(tree->GetOwnerLayout(), window->Layouts[0]);
     EXPECT_EQ(tree->root->children.GetCount(), 2);
     controltree::LayOut(*window, 300, 200);
     EXPECT_EQ(tree->GetRowCount(), 2);

@@ -439,7 +439,7 @@ bool YButton::PaintOverlay(YDrawer& drawer)
     if (PressedStrength == 255)
         Highlighted = drawState.Has(DrawStateFlag::Pressed);
     if (ForcedHighlight == 0 || ForcedHighlight == 1)
-        Highlighted = (ForcedHighlight == 1) != InvertedContent;
+        Highlighted = (ForcedHighlight == 1) != GetInvertedContent();
     YColor color = drawer.GetColor(StyleColor::Shape);
     const int32_t a = OverlayAlpha(drawState, uint8_t(color >> 24));
     if (a < 0)

@@ -151,7 +151,7 @@ TEST_F(CollapsibleTest, WithTheExpandButtonElsewhereTheWholeContainerHides)
     YCollapsibleContainer* group = Shown(bar, row);
     EXPECT_TRUE(group->ExpandElsewhere);
     EXPECT_EQ(group->ExpandButton->Parent, bar);
-    EXPECT_EQ(group->ExpandButton->OwnerLayout, row);
+    EXPECT_EQ(group->ExpandButton->GetOwnerLayout(), row);
     EXPECT_FALSE(group->ExpandButton->IsVisible());
 
     Toggle(*group);

@@ -85,7 +85,7 @@ TEST_F(ComboEditTest, TheMenuButtonIsDockedRightAndOpensTheListAtTheMouse)
     EXPECT_EQ(combo->MenuButton->Id, YString("Menu"));
     EXPECT_FALSE(combo->MenuButton->TestFlag(ControlFlag::tabstop));
     EXPECT_TRUE(combo->MenuButton->TestFlag(ControlFlag::UseParentHelp));
-    auto* dock = dynamic_cast<YSideLayout*>(combo->MenuButton->OwnerLayout);
+    auto* dock = dynamic_cast<YSideLayout*>(combo->MenuButton->GetOwnerLayout());
     ASSERT_NE(dock, nullptr);
     EXPECT_EQ(dock->side, SideRight);
     EXPECT_FALSE(IsOpen(*combo));

@@ -119,8 +119,8 @@ YColor YColorLabel::SwatchColor(YDrawer& drawer) const
 
 void YColorLabel::Paint(YDrawer& drawer)
 {
-    InvertedContent = false;
-    SavedInvertedContent = false;
+    SetInvertedContent(false);
+    SetSavedInvertedContent(false);
     YRect rect = ShrunkBy(ClientArea, Inset);
     const YColor color = SwatchColor(drawer);
     if (!rect.IsEmpty()) {
@@ -150,7 +150,7 @@ YMultilineLabel* AddLabeledControl(YControl& container, const YString& text, YCo
                                       MakeTextPainter(text, TextLayout::SingleLineVCenter));
     label->LayoutRatio = YPoint{0, 0};
     control.LayoutRatio.x = 100;
-    control.Companion = label;
+    control.SetCompanion(label);
     row->AddControl(label);
     row->AddControl(&control);
     return label;

@@ -150,7 +150,7 @@ int32_t YClickablePanel::EndPressOutside(ControlMessage& message, ControlFlag pr
         return 1;
     SetFlag(pressed, false);
     for (YControl* ancestor = Parent; ancestor != nullptr; ancestor = ancestor->Parent)
-        ancestor->HoverChild = nullptr;
+        ancestor->SetHoverChild(nullptr);
     ClearCaptureChain();
     ControlEventArgs args;
     args.sender = this;

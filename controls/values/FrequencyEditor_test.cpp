@@ -232,8 +232,8 @@ TEST_F(FrequencyEditorTest, TheEditorsControlsAndTheTuningValue)
     EXPECT_EQ(button->GetValueDescriptor(), &tuning);
     EXPECT_FALSE(button->OwnsValue());
     EXPECT_EQ(button->LayoutRatio.y, 0);
-    ASSERT_NE(button->Companion, nullptr);
-    EXPECT_EQ(Str(static_cast<YCaptionedControl*>(button->Companion)->ContentHandle().GetText()), "Tuning");
+    ASSERT_NE(button->GetCompanion(), nullptr);
+    EXPECT_EQ(Str(static_cast<YCaptionedControl*>(button->GetCompanion())->ContentHandle().GetText()), "Tuning");
     ASSERT_EQ(entry.panel->Layouts.GetCount(), 2);
     EXPECT_EQ(entry.panel->Layouts[0]->controls.GetCount(), 1);
     EXPECT_EQ(entry.panel->Layouts[0]->controls[0], editor);

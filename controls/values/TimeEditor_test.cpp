@@ -137,8 +137,8 @@ TEST_F(TimeEditorTest, OpeningWritesNothingAndSelectsTheQuarterNote)
     EXPECT_EQ(sync->GetItemCount(), NoteLengthCount);
     EXPECT_EQ(sync->Columns, 3);
     EXPECT_TRUE(sync->GridMode);
-    ASSERT_NE(sync->Companion, nullptr);
-    EXPECT_EQ(Str(static_cast<YCaptionedControl*>(sync->Companion)->ContentHandle().GetText()), "Sync");
+    ASSERT_NE(sync->GetCompanion(), nullptr);
+    EXPECT_EQ(Str(static_cast<YCaptionedControl*>(sync->GetCompanion())->ContentHandle().GetText()), "Sync");
     YButton* tap = editor->GetTapButton();
     EXPECT_EQ(Str(tap->Id), "Tap");
     EXPECT_EQ(Str(tap->ContentHandle().GetText()), "Tap");

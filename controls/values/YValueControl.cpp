@@ -239,7 +239,7 @@ YTextPainterPtr YValueControl::GetTitleContent()
 
 YString YValueControl::GetEditTitle(ValueEnd)
 {
-    if (auto* label = dynamic_cast<YCaptionedControl*>(Companion)) {
+    if (auto* label = dynamic_cast<YCaptionedControl*>(GetCompanion())) {
         YTextPainterPtr content = label->GetContent(nullptr, 0, 0);
         if (!content.IsEmpty()) {
             YString text = content.GetText();

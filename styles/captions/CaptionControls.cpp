@@ -352,7 +352,7 @@ void CaptionTextArea::GetContentSize(int32_t& width, int32_t& height)
         YTextPainterPtr painter = window->CaptionPainter;
         painter.Edit().fontIndex = font;
         const bool upper = TestFlag(ControlFlag::UpperCaseText);
-        SetFlag(ControlFlag::UpperCaseText, window->CaptionUpperCase);
+        SetFlag(ControlFlag::UpperCaseText, window->GetCaptionUpperCase());
         controlinternals::MeasuringDrawer drawer(*this);
         int32_t h = 0;
         painter->GetSize(painter, drawer.Get(), textWidth, h);
@@ -429,7 +429,7 @@ bool CreateCaptionControls(YTexturedStyles& style, YControl& window)
 {
     if (CaptionDecoration* decoration = FindCaptionDecoration(window))
         return UpdateCaptionButtons(*decoration, style, window);
-    const CaptionVariant* variant = style.GetCaptionVariant(window.ControlType, window.CaptionType);
+    const CaptionVariant* variant = style.GetCaptionVariant(window.ControlType, window.GetCaptionType());
     if (variant == nullptr)
         return true;
     auto decoration = std::make_unique<CaptionDecoration>();
@@ -468,9 +468,9 @@ YControl* GetCaptionItemButton(YControlAttachment& item)
 bool UpdateCaptionButtons(CaptionDecoration& decoration, YTexturedStyles& style, YControl& window)
 {
     CaptionPanel& panel = *decoration.panel;
-    const CaptionVariant* variant = window.CaptionType == CaptionKind::None
+    const CaptionVariant* variant = window.GetCaptionType() == CaptionKind::None
                                         ? nullptr
-                                        : style.GetCaptionVariant(window.ControlType, window.CaptionType);
+                                        : style.GetCaptionVariant(window.ControlType, window.GetCaptionType());
     if (variant == nullptr) {
         panel.SetVisible(false);
         return false;

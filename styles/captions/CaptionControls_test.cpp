@@ -71,7 +71,7 @@ protected:
         YControl& w = *owned;
         w.SetWindowStyle(&style);
         w.ControlType = ControlKind::Window;
-        w.CaptionType = CaptionKind::Large;
+        w.SetCaptionType(CaptionKind::Large);
         w.Size = YPoint{300, 200};
         w.SetHelpText(YString("Help of the window"));
     }
@@ -170,11 +170,11 @@ TEST_F(CaptionControlsTest, ThePanelFollowsTheCaptionKindAndBorders)
     EXPECT_EQ(panel.Position, (YPoint{4, 2}));
     EXPECT_EQ(panel.Size, (YPoint{300 - 4 - 5, 24 - 2 - 3}));
 
-    Window().CaptionType = CaptionKind::None;
+    Window().SetCaptionType(CaptionKind::None);
     style.CreateCaptionControls(&Window());
     EXPECT_FALSE(panel.TestFlag(ControlFlag::Visible)) << "no caption: the panel hides";
 
-    Window().CaptionType = CaptionKind::Small;
+    Window().SetCaptionType(CaptionKind::Small);
     style.CreateCaptionControls(&Window());
     EXPECT_TRUE(panel.TestFlag(ControlFlag::Visible));
     EXPECT_EQ(panel.Position, (YPoint{6, 1}));
@@ -369,7 +369,7 @@ TEST_F(CaptionControlsTest, CaptionTextInTheFreeArea)
     ASSERT_GT(area.Size.x, 0);
 
     RecordingDrawer drawer;
-    PaintCaption(style, Window(), Window().CaptionType, drawer);
+    PaintCaption(style, Window(), Window().GetCaptionType(), drawer);
     const auto texts = drawer.Of("AlignedTextOutDirect");
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, "Settings");
@@ -384,7 +384,7 @@ TEST_F(CaptionControlsTest, CaptionTextInTheFreeArea)
     // No room left for the text: nothing painted.
     drawer.calls.clear();
     d.panel->textArea->Size = YPoint{0, 19};
-    PaintCaption(style, Window(), Window().CaptionType, drawer);
+    PaintCaption(style, Window(), Window().GetCaptionType(), drawer);
     EXPECT_EQ(drawer.Count("AlignedTextOutDirect"), 0);
 
     // No caption: no text.

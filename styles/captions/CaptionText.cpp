@@ -23,7 +23,7 @@ public:
     CaptionPaintScope(YControl& window, StyleFont font)
         : window(window), font(window.Font), upper(window.TestFlag(ControlFlag::UpperCaseText))
     {
-        window.SetFlag(ControlFlag::UpperCaseText, window.CaptionUpperCase);
+        window.SetFlag(ControlFlag::UpperCaseText, window.GetCaptionUpperCase());
         window.Font = font;
     }
     ~CaptionPaintScope()
@@ -65,10 +65,10 @@ void PaintCaptionText(YTexturedStyles& style, YControl& window, YDrawer& drawer,
     uint8_t alpha = 0;
     // The caption's text and everything drawn for the window after it take the caption strip's
     // inversion: the text painter's colours are read through the window.
-    const bool around = window.Parent != nullptr && window.Parent->InvertedContent;
+    const bool around = window.Parent != nullptr && window.Parent->GetInvertedContent();
     if (const std::optional<bool> inverted = ContentInversion(
             const_cast<CaptionVariant&>(variant).images.Choose(state, alpha), window.GetColorize(), around, style))
-        window.InvertedContent = *inverted;
+        window.SetInvertedContent(*inverted);
     const YColor color = CaptionTextColor(style, window, variant, state);
     const StyleFont font = FromStyleNumber<StyleFont>(std::clamp(variant.captionFont, 0, StyleFontCount - 1));
     const CaptionPaintScope scope(window, font);

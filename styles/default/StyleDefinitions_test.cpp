@@ -336,7 +336,7 @@ std::vector<YColor> PaintEveryType(YTexturedStyles& style)
     window.Size = YPoint{64, 48};
     YControl control(&window, YString("control"));
     control.Size = YPoint{64, 48};
-    control.CaptionType = CaptionKind::Normal;
+    control.SetCaptionType(CaptionKind::Normal);
     std::vector<YColor> pixels;
     for (int32_t type = 0; type < ControlKindCount; ++type) {
         for (const bool enabled : {true, false}) {
@@ -346,10 +346,10 @@ std::vector<YColor> PaintEveryType(YTexturedStyles& style)
             target.Fill(0);
             YDrawerToYBitmap drawer(&target);
             if (const std::optional<bool> inverted = style.GetContentInversion(control.Described()))
-                control.InvertedContent = *inverted;
+                control.SetInvertedContent(*inverted);
             style.PaintControl(&control, control.Described(), drawer);
             pixels.insert(pixels.end(), target.pixels, target.pixels + 64 * 48);
-            pixels.push_back(control.InvertedContent ? 1u : 0u);
+            pixels.push_back(control.GetInvertedContent() ? 1u : 0u);
         }
     }
     return pixels;

@@ -116,7 +116,7 @@ void YFileWindow::BuildPathRow(uint16_t selectorFlags)
     locate->ClickEvent.Connect(this, &YFileWindow::OnLocate);
     locate->SetHelpText(
         YString("<name><img icon=search> Locate</name> button shows the current folder in your file manager."));
-    pathField->OwnerLayout->AddControl(locate);
+    pathField->GetOwnerLayout()->AddControl(locate);
 }
 
 void YFileWindow::BuildBottomRows(FileWindowMode mode)

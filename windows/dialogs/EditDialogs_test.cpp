@@ -117,7 +117,7 @@ TEST_F(EditDialogTest, TheTwoFieldFormWritesBothTextsOnOkAndNeitherOnCancel)
             [&](EditorDialog& dialog) {
                 ASSERT_NE(dialog.SecondEdit, nullptr);
                 caption = dialog.SecondEdit->Caption;
-                EXPECT_EQ(dialog.SecondEdit->CaptionType, CaptionKind::Small);
+                EXPECT_EQ(dialog.SecondEdit->GetCaptionType(), CaptionKind::Small);
                 EXPECT_EQ(dialog.SecondEdit->GetText(), YString("notes"));
                 EXPECT_TRUE(dialog.SecondEdit->IsMultiLine());
                 dialog.SecondEdit->SetText(YString("more notes"));
@@ -194,7 +194,7 @@ TEST_F(EditDialogTest, EachFormHasItsEditsKeyboardAndExtensionPanel)
         EXPECT_EQ(dialog->OkButton->ModalValue, 1);
         EXPECT_TRUE(dialog->OkButton->KeyButton);
         EXPECT_EQ(dialog->CancelButton->ModalValue, 2);
-        EXPECT_EQ(dialog->CaptionType, CaptionKind::Large);
+        EXPECT_EQ(dialog->GetCaptionType(), CaptionKind::Large);
         EXPECT_FALSE(dialog->TestFlag(ControlFlag::savewindowsize));
         EXPECT_FALSE(dialog->TestFlag(ControlFlag::savesubcontrolstate));
         EXPECT_FALSE(dialog->TestFlag(ControlFlag::MoveFromDragAreaOnly));
@@ -204,7 +204,7 @@ TEST_F(EditDialogTest, EachFormHasItsEditsKeyboardAndExtensionPanel)
 TEST_F(EditDialogTest, AnEmptyTitleGivesNoCaptionBar)
 {
     CaptionKind captionType = CaptionKind::Large;
-    InspectThenAnswer([&](EditorDialog& dialog) { captionType = dialog.CaptionType; }, DialogAnswer::Escape());
+    InspectThenAnswer([&](EditorDialog& dialog) { captionType = dialog.GetCaptionType(); }, DialogAnswer::Escape());
     YString text("x");
     ShowEditDialog(*window, YString(), text, WithCancel::Yes, nullptr, PasswordField::No);
     EXPECT_EQ(captionType, CaptionKind::None);

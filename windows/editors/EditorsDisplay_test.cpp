@@ -92,7 +92,7 @@ protected:
         made->SetFlag(ControlFlag::movetoscreencenter, false);
         made->SetFlag(ControlFlag::autosavestate, false);
         AddOkCancelButtons(*made, OkCancelKey::Ok, nullptr, YTextPainterPtr(), YTextPainterPtr());
-        made->CaptionType = CaptionKind::Normal;
+        made->SetCaptionType(CaptionKind::Normal);
         made->Position = YPoint{20, 20};
         made->InitWindow(nullptr, YString("Select a color"));
         made->InvalidateWindow();

@@ -106,7 +106,7 @@ void YColorSelectButton::ShowColorEditor()
     auto editor =
         std::make_unique<YColorEditor>(GuiRootOf(this), YString("ColorEditor"), YValueBinding<uint32_t>(0xFFFFFFFFu));
     AddOkCancelButtons(*editor, OkCancelKey::Ok, nullptr, YTextPainterPtr(), YTextPainterPtr());
-    editor->CaptionType = CaptionKind::Normal;
+    editor->SetCaptionType(CaptionKind::Normal);
     editor->InitWindow(this, YString("Select a color"));
     editor->InvalidateWindow();
     editor->SetColor(before, ColorBoxUpdate::Yes, PreviousUpdate::Yes);

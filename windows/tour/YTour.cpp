@@ -285,7 +285,7 @@ std::vector<YRect> YTour::ComputeHoles(YTourStep& step)
         if (!IsSeenControl(c))
             continue;
         Join(united, VisibleInWindow(*c));
-        YControl* companion = c->Companion;
+        YControl* companion = c->GetCompanion();
         if (companion != nullptr && companion->Size.x > 0 && companion->Size.y > 0 && companion->IsShownInTree(true))
             Join(united, VisibleInWindow(*companion));
         const YRect highlight = t->GetHighlightRect(target);

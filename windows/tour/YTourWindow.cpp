@@ -128,7 +128,7 @@ YTourWindow::YTourWindow(YControl& target, YTour& tour) : YControl(GuiRootOf(&ta
     const int32_t border = ScaledOf(target, 4);
     body = new YPanel(this, YString("Body"), PanelFrame::None);
     SetClientControl(body);
-    body->ClientMargin = YPoint{border, border};
+    body->SetClientMargin(YPoint{border, border});
 
     auto* titleRow = new YSideLayout(body, SideTop);
     title = new YStmlView(body, YString("Title"));

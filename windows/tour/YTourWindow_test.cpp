@@ -127,7 +127,7 @@ TEST_F(TourWindowTest, TheWindowIsATopLevelMenuWindowWithoutCaption)
     EXPECT_TRUE(shown.IsWindow());
     EXPECT_EQ(shown.Id, YString("Tour"));
     EXPECT_EQ(shown.ControlType, ControlKind::Menu);
-    EXPECT_EQ(shown.CaptionType, CaptionKind::None);
+    EXPECT_EQ(shown.GetCaptionType(), CaptionKind::None);
     EXPECT_EQ(shown.ClientControl, shown.body);
     EXPECT_EQ(shown.body->ClientControl, shown.text);
     EXPECT_EQ(shown.counter->LayoutRatio.x, 100);

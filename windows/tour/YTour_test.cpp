@@ -251,7 +251,7 @@ TEST_F(TourTest, ATargetsShownCompanionJoinsItsHoleAndAHiddenOneDoesNot)
 {
     YControl* edit = AddControl("edit", {100, 50}, {100, 20});
     YControl* label = AddControl("label", {30, 50}, {60, 20});
-    edit->Companion = label;
+    edit->SetCompanion(label);
     Show();
     YTourStep* step = AddStep("Edit", edit);
     std::vector<YRect> holes = tour->ComputeHoles(*step);
@@ -261,7 +261,7 @@ TEST_F(TourTest, ATargetsShownCompanionJoinsItsHoleAndAHiddenOneDoesNot)
     holes = tour->ComputeHoles(*step);
     ASSERT_EQ(holes.size(), 1u);
     EXPECT_EQ(holes[0], (YRect{96, 46, 203, 73}));
-    edit->Companion = nullptr;
+    edit->SetCompanion(nullptr);
 }
 
 // Where the tour window goes for a hole of the step, in a work area; the result is kept inside
