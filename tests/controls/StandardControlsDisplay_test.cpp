@@ -165,6 +165,9 @@ const Group Groups[] = {
          tile->BorderOpacity = 255;
          tile->CornerSize = 6;
          tile->FillOpacity = YClickablePanel::OffFillOpacity;
+         // Selectable, as the main window's tiles are: the hover column shows the hover fill
+         // (a tile has no look of its own while held; a press switches it).
+         tile->SetFlag(ControlFlag::ShowsPressedState, true);
          if (column.switched) {
              tile->FillColorIndex = YClickablePanel::OnFillColor;
              tile->FillOpacity = YClickablePanel::OnFillOpacity;
