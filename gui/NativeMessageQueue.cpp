@@ -130,12 +130,14 @@ YNativeWindowSystem::Retrieved YNativeWindowSystem::Retrieve(NativeMessage& mess
             return Retrieved::Message;
         if (mode == RetrieveMode::Pending)
             return Retrieved::None;
-        display->Wait(TimeToNextTimer());
+        if (display->Wait(TimeToNextTimer()))
+            ++activity;
     }
 }
 
 void YNativeWindowSystem::Dispatch(NativeMessage& message)
 {
+    ++activity;
     if (message.code == NativeMessageCode::Timer) {
         for (Timer& timer : timers)
             if (timer.handle == message.timer && timer.callback) {

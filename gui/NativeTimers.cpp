@@ -37,6 +37,16 @@ void YNativeWindowSystem::StopTimer(uint64_t handle)
 
 void YNativeWindowSystem::IdleTimer(uint64_t handle)
 {
+    SetIdle(handle, false);
+}
+
+void YNativeWindowSystem::IdleTimerUntilActivity(uint64_t handle)
+{
+    SetIdle(handle, true);
+}
+
+void YNativeWindowSystem::SetIdle(uint64_t handle, bool untilActivity)
+{
     for (Timer& timer : timers) {
         if (timer.handle != handle || timer.idle)
             continue;
@@ -48,6 +58,8 @@ void YNativeWindowSystem::IdleTimer(uint64_t handle)
             return;  // the tick's interval stands
         }
         timer.idle = true;
+        timer.untilActivity = untilActivity;
+        timer.activitySeen = activity;
         return;
     }
 }
@@ -80,10 +92,17 @@ void YNativeWindowSystem::EndIdleWhenWanted()
         return;
     const uint64_t wakes = wakeCount.load();
     const uint32_t now = display->Now();
-    for (Timer& timer : timers)
-        if (timer.idle && timer.wakesSeen != wakes) {
-            timer.idle = false;
+    for (Timer& timer : timers) {
+        if (!timer.idle)
+            continue;
+        if (timer.wakesSeen != wakes)
             timer.due = now;
-            --idlingTimers;
-        }
+        else if (!timer.untilActivity || timer.activitySeen == activity)
+            continue;
+        else if (int32_t(timer.due - now) < 0)
+            timer.due = now;  // its pace kept: a stream of input ticks it once an interval
+        timer.idle = false;
+        timer.untilActivity = false;
+        --idlingTimers;
+    }
 }

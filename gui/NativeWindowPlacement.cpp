@@ -216,6 +216,7 @@ void YNativeWindowSystem::UpdateWindowTitle(GuiControl* window)
 
 void YNativeWindowSystem::MoveWindow(GuiControl* window, const YPoint& position)
 {
+    ++activity;  // a timer that watches the windows looks again
     NativeWindowRecord* record = FindRecord(window);
     if (record == nullptr || record->nativeWindow == 0)
         return;
@@ -229,6 +230,7 @@ void YNativeWindowSystem::MoveWindow(GuiControl* window, const YPoint& position)
 
 void YNativeWindowSystem::SetWindowRect(GuiControl* window, const YRect& rect)
 {
+    ++activity;  // a timer that watches the windows looks again
     NativeWindowRecord* record = FindRecord(window);
     if (record == nullptr || record->nativeWindow == 0)
         return;
@@ -265,6 +267,7 @@ YRect YNativeWindowSystem::GetWindowRect(GuiControl* window)
 
 void YNativeWindowSystem::MaximizeWindow(GuiControl* window)
 {
+    ++activity;  // a timer that watches the windows looks again
     NativeWindowRecord* record = FindRecord(window);
     if (record == nullptr || record->nativeWindow == 0 || record->maximised)
         return;
@@ -281,6 +284,7 @@ void YNativeWindowSystem::MaximizeWindow(GuiControl* window)
 
 void YNativeWindowSystem::RestoreWindow(GuiControl* window)
 {
+    ++activity;  // a timer that watches the windows looks again
     NativeWindowRecord* record = FindRecord(window);
     if (record == nullptr || record->nativeWindow == 0)
         return;
@@ -306,6 +310,7 @@ void YNativeWindowSystem::RestoreWindow(GuiControl* window)
 
 void YNativeWindowSystem::MinimizeWindow(GuiControl* window)
 {
+    ++activity;  // a timer that watches the windows looks again
     NativeWindowRecord* record = FindRecord(window);
     if (record == nullptr || record->nativeWindow == 0)
         return;
@@ -333,6 +338,7 @@ void YNativeWindowSystem::ShowNative(GuiControl*, NativeWindowRecord& record)
 
 void YNativeWindowSystem::ShowWindow(GuiControl* window)
 {
+    ++activity;  // a timer that watches the windows looks again
     NativeWindowRecord* record = FindRecord(window);
     if (record == nullptr || record->nativeWindow == 0)
         return;
@@ -349,6 +355,7 @@ void YNativeWindowSystem::ShowWindow(GuiControl* window)
 
 void YNativeWindowSystem::HideWindow(GuiControl* window)
 {
+    ++activity;  // a timer that watches the windows looks again
     NativeWindowRecord* record = FindRecord(window);
     if (record == nullptr || record->nativeWindow == 0)
         return;

@@ -93,6 +93,7 @@ void YNativeWindowSystem::CreateNativeWindow(GuiControl* control, const YString&
 
 void YNativeWindowSystem::CloseNativeWindow(GuiControl* control)
 {
+    ++activity;  // a timer that watches the windows looks again
     NativeWindowRecord* record = FindRecord(control);
     if (record == nullptr)
         return;
@@ -125,6 +126,7 @@ NativeWindow YNativeWindowSystem::CreateTemporaryBackgroundWindow()
 
 void YNativeWindowSystem::DestroyNativeWindow(NativeWindow window)
 {
+    ++activity;  // a timer that watches the windows looks again
     if (window != 0)
         display->DestroyWindow(window);
 }

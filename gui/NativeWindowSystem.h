@@ -184,6 +184,11 @@ public:
     // WakeEventTimer, then at once and at its interval again. A wake that came since its last
     // tick began keeps it at its interval. Nothing for an unknown handle.
     void IdleTimer(uint64_t timer);
+    // The same idle, ended also by anything that reaches the GUI thread after this tick: a
+    // message dispatched (input, a paint, another timer's tick), an event of the display that
+    // makes none, or a window shown, hidden, moved, sized or closed. It then ticks at its interval from its last tick, at once if that is past: a
+    // timer that watches the windows sleeps while nothing can have changed them.
+    void IdleTimerUntilActivity(uint64_t timer);
     // Any thread: queues a message for the GUI thread and wakes its loop.
     void PostMessage(const platform::NativeMessage& message);
     // Lets paints that a refused lock or loop counter deferred run again (the event tick).
@@ -239,9 +244,12 @@ private:
         uint32_t interval = 1;
         uint32_t due = 0;
         std::function<void()> callback;
-        bool idle = false;       // not due until a wake (IdleTimer)
-        uint64_t wakesSeen = 0;  // wakeCount when its last tick began
+        bool idle = false;           // not due until a wake (IdleTimer)
+        uint64_t wakesSeen = 0;      // wakeCount when its last tick began
+        bool untilActivity = false;  // idle until activity moves past activitySeen
+        uint64_t activitySeen = 0;
     };
+    void SetIdle(uint64_t handle, bool untilActivity);
 
     intptr_t DefWindowProc(const platform::NativeMessage& message);
     intptr_t HandleMessage(GuiControl* control, const platform::NativeMessage& message);
@@ -331,6 +339,9 @@ private:
     // the display only while one does.
     std::atomic<uint64_t> wakeCount{0};
     std::atomic<int32_t> idlingTimers{0};
+    // Messages dispatched, waits ended by the display and changes made to windows (GUI thread
+    // only), for the timers that idle until activity.
+    uint64_t activity = 0;
 };
 
 // Windows without a display: nothing to connect to, so starting cannot fail.

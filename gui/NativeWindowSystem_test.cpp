@@ -537,6 +537,64 @@ TEST_F(NativeWindowSystemTest, AnInvalidationWaitingAtAnExposeIsPaintedWithIt)
     EXPECT_EQ(window->paints, paints + 1);
 }
 
+// A timer that watches the windows idles until anything reaches the GUI thread: not on its
+// own, at once after input that comes when its interval has passed, at its pace after input that
+// comes sooner, and at once on a wake.
+TEST_F(NativeWindowSystemTest, ATimerIdlingUntilActivityTicksAfterInputAtItsPace)
+{
+    auto window = MakeWindow();
+    Drain();
+    int32_t ticks = 0;
+    uint64_t handle = 0;
+    handle = system->StartTimer(0, 0, 40, [&] {
+        ++ticks;
+        system->IdleTimerUntilActivity(handle);
+    });
+    const auto run = [&](uint32_t ms) {
+        clock.Advance(ms);
+        Drain();
+    };
+    run(40);
+    ASSERT_EQ(ticks, 1);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int32_t ticks;
+    };
+    const Step steps[] = {
+        {"nothing for a minute", [&] { run(60'000); }, 0},
+        {"a move after the interval",
+         [&] {
+             Inject(*window, NativeMessageCode::MouseMove);
+             Drain();
+         },
+         1},
+        {"a move 10 ms after that tick",
+         [&] {
+             clock.Advance(10);
+             Inject(*window, NativeMessageCode::MouseMove);
+             Drain();
+         },
+         0},
+        {"the rest of its interval", [&] { run(30); }, 1},
+        {"a wake",
+         [&] {
+             run(1'000);
+             system->WakeEventTimer();
+             Drain();
+         },
+         1},
+        {"its own ticks keep it asleep", [&] { run(60'000); }, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int32_t before = ticks;
+        step.act();
+        EXPECT_EQ(ticks - before, step.ticks);
+    }
+    system->StopTimer(handle);
+}
+
 // A tick that leaves nothing for the next lets the event timer idle: it ticks again at once
 // when work waits for it (from any thread), and never on its own; a GuiTimerTick handler keeps
 // it at every 25 ms. Each tick hands the window's invalidation over, so it counts them.

@@ -484,19 +484,17 @@ bool HeadlessDisplay::NextInput(NativeMessage& message)
     return true;
 }
 
-void HeadlessDisplay::Wait(int32_t timeoutMs)
+bool HeadlessDisplay::Wait(int32_t timeoutMs)
 {
     if (!input.empty() || wake.Clear())
-        return;
-    if (!GetClock().IsManual()) {
-        if (wake.Wait(timeoutMs))
-            wake.Clear();
-        return;
-    }
+        return true;
+    if (!GetClock().IsManual())
+        return wake.Wait(timeoutMs) && wake.Clear();
     if (timeoutMs < 0)
         ++endlessWaits;
     else
         GetClock().Advance(static_cast<uint32_t>(timeoutMs));
+    return false;
 }
 
 // --- clipboard ---------------------------------------------------------------------------------

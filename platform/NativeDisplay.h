@@ -282,8 +282,10 @@ public:
     // Takes the next input message without waiting; false when none is waiting.
     virtual bool NextInput(NativeMessage& message) = 0;
     // Waits until input may be waiting, Wake is called or timeoutMs pass (-1: no limit). With
-    // a manual clock a wait never sleeps: it advances the clock by the timeout instead.
-    virtual void Wait(int32_t timeoutMs) = 0;
+    // a manual clock a wait never sleeps: it advances the clock by the timeout instead. True
+    // when it ended for something that arrived (an event of the display, even one that makes no
+    // message, or a wake), false when the time ran out.
+    virtual bool Wait(int32_t timeoutMs) = 0;
     // Ends a Wait on the GUI thread; any thread may call it.
     virtual void Wake() = 0;
 

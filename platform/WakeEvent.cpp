@@ -35,14 +35,23 @@ bool WakeEvent::Clear()
 
 bool WakeEvent::Wait(int32_t timeoutMs, int otherDescriptor)
 {
+    const Woken woken = WaitFor(timeoutMs, otherDescriptor);
+    return woken.signalled || woken.otherReadable;
+}
+
+WakeEvent::Woken WakeEvent::WaitFor(int32_t timeoutMs, int otherDescriptor)
+{
     pollfd fds[2] = {{descriptor, POLLIN, 0}, {otherDescriptor, POLLIN, 0}};
     nfds_t count = otherDescriptor >= 0 ? 2 : 1;
     for (;;) {
         int ready = poll(fds, count, timeoutMs < 0 ? -1 : timeoutMs);
-        if (ready >= 0)
-            return ready > 0;
+        if (ready >= 0) {
+            // A descriptor that could not be made (-1) reports nothing; an error or hang-up of
+            // the other one counts as readable, so that its reader sees the failure.
+            return Woken{(fds[0].revents & POLLIN) != 0, count == 2 && fds[1].revents != 0};
+        }
         if (errno != EINTR)
-            return false;
+            return Woken{};
     }
 }
 

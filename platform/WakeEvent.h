@@ -23,6 +23,12 @@ public:
     // Polls the event and, when otherDescriptor is 0 or more, that descriptor too, for at most
     // timeoutMs (-1: no limit). True when one of them is readable.
     bool Wait(int32_t timeoutMs, int otherDescriptor = -1);
+    // The same wait, saying which of the two ended it (neither: the timeout).
+    struct Woken {
+        bool signalled = false;
+        bool otherReadable = false;
+    };
+    Woken WaitFor(int32_t timeoutMs, int otherDescriptor);
 
 private:
     int descriptor = -1;

@@ -112,7 +112,7 @@ public:
     uint8_t GetKeyState() override;
 
     bool NextInput(NativeMessage& message) override;
-    void Wait(int32_t timeoutMs) override;
+    bool Wait(int32_t timeoutMs) override;
     void Wake() override;
 
     int SetClipboardText(const std::string& utf8, const std::string& latin1) override;

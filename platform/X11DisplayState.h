@@ -12,6 +12,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -107,6 +108,14 @@ struct X11Display::State {
     x11::Atoms atoms{};
     std::unique_ptr<X11Clipboard> clipboard;
     WakeEvent wake;
+    // Until when a wait's poll that found the connection quiet is taken as still true, so that
+    // the retrievals right after it (the tick it woke for, the look before the next wait) ask the
+    // socket nothing: the next Wait reads it again before it sleeps.
+    std::chrono::steady_clock::time_point quietUntil{};
+    // Events translated so far, and as the last wait saw them: a wait after events that made no
+    // message (a property, a map) still reports that something arrived.
+    uint64_t translated = 0;
+    uint64_t translatedAtWait = 0;
     XIM inputMethod = nullptr;
     int xiOpcode = -1;  // XInput 2.2 with touch, else -1
     bool hasShm = false;
@@ -160,6 +169,9 @@ struct X11Display::State {
         return message;
     }
     void Queue(NativeMessage message) { input.push_back(std::move(message)); }
+    // Whether an event waits: in Xlib's queue, or (unless a wait's poll just found the connection
+    // quiet) on the connection.
+    bool EventsArrived();
     // Translates the events that have arrived while no message waits.
     void TranslateArrived();
     // The notches of a fast spin that are already queued, in the same direction at the same

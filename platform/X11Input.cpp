@@ -11,6 +11,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -808,11 +809,22 @@ void X11Display::State::Translate(XEvent& event)
     }
 }
 
+bool X11Display::State::EventsArrived()
+{
+    if (XEventsQueued(display, QueuedAlready) > 0)
+        return true;
+    if (std::chrono::steady_clock::now() < quietUntil)
+        return false;
+    quietUntil = {};
+    return XPending(display) > 0;
+}
+
 void X11Display::State::TranslateArrived()
 {
-    while (input.empty() && XPending(display) > 0) {
+    while (input.empty() && EventsArrived()) {
         XEvent event;
         XNextEvent(display, &event);
+        ++translated;
         Translate(event);
     }
 }
@@ -870,15 +882,24 @@ bool X11Display::NextInput(NativeMessage& message)
     return true;
 }
 
-void X11Display::Wait(int32_t timeoutMs)
+bool X11Display::Wait(int32_t timeoutMs)
 {
     State& s = *state;
-    // XPending sends what is buffered and reads what has arrived, once; a wake already signalled
-    // ends the poll at once.
-    if (!s.input.empty() || XPending(s.display) > 0)
-        return;
-    if (s.wake.Wait(timeoutMs, ConnectionNumber(s.display)))
+    // XPending sends what is buffered and reads what has arrived, once (Xlib may hold events it
+    // read while waiting for a reply, which no poll of the socket shows); a wake already
+    // signalled ends the poll at once.
+    s.quietUntil = {};
+    const bool translatedSince = s.translated != s.translatedAtWait;
+    s.translatedAtWait = s.translated;
+    if (translatedSince || !s.input.empty() || XPending(s.display) > 0)
+        return true;
+    const WakeEvent::Woken woken = s.wake.WaitFor(timeoutMs, ConnectionNumber(s.display));
+    if (woken.signalled)
         s.wake.Clear();
+    // Input arriving in the next moment is read by the next wait, before it sleeps.
+    if (!woken.otherReadable)
+        s.quietUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+    return woken.signalled || woken.otherReadable;
 }
 
 void X11Display::Wake()

@@ -100,6 +100,14 @@ void YTimer::Idle()
         system->IdleTimer(nativeTimer);
 }
 
+void YTimer::IdleUntilActivity()
+{
+    if (!running)
+        return;
+    if (YNativeWindowSystem* system = LiveSharedSystem(); system != nullptr && generation == Shared().generation)
+        system->IdleTimerUntilActivity(nativeTimer);
+}
+
 void YTimer::OnTick()
 {
     EventArgument argument;

@@ -41,6 +41,10 @@ public:
     // only once work waits for the GUI thread (NotifyEventWorkWaiting, any thread), at once
     // then and at its interval again. A wake that came since this tick began keeps the interval.
     void Idle();
+    // The same, for a timer that watches the windows: it also ticks again, at its interval from
+    // this tick, once anything reaches the GUI thread (input, a paint, an event of the display,
+    // another timer's tick) or a window is shown, hidden, moved, sized or closed.
+    void IdleUntilActivity();
 
     // Runs Tick at once.
     virtual void OnTick();

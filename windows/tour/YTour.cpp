@@ -473,20 +473,23 @@ void YTour::ShowStep(int32_t index)
     tourWindow->next->SetFocus();
 }
 
-void YTour::Update()
+bool YTour::Update()
 {
     if (!running)
-        return;
+        return false;
+    bool changed = false;
     if (scrollPending) {
         scrollPending = false;
         ScrollTargetIntoView();
+        changed = true;
     }
     std::vector<YRect> found = ComputeHoles(*steps[size_t(current)]);
     if (found != holes) {
         holes = std::move(found);
         target.Invalidate();
+        changed = true;
     }
-    PlaceWindow();
+    return PlaceWindow() || changed;
 }
 
 void YTour::OnTimer(EventArgument&)
@@ -494,10 +497,14 @@ void YTour::OnTimer(EventArgument&)
     if (!running)
         return;
     YWindowSystem* system = SystemOf();
-    if (target.HasNativeWindow() && system != nullptr && system->IsWindowVisible(&target))
-        Update();
-    else
+    if (!target.HasNativeWindow() || system == nullptr || !system->IsWindowVisible(&target)) {
         EndTour(false);
+        return;
+    }
+    // What moves the holes or the window reaches the GUI thread first (input, a layout's paint,
+    // a configure, the tick of the timer that refreshes the tiles): until then the tick sleeps.
+    if (!Update())
+        timer->IdleUntilActivity();
 }
 
 // ----- activations and scrolling ------------------------------------------------------------------
@@ -673,10 +680,10 @@ void YTour::DetectUserDrag(const YPoint& origin, const YPoint& size)
     lastPlacement.origin = origin;
 }
 
-void YTour::PlaceWindow()
+bool YTour::PlaceWindow()
 {
     if (!tourWindow)
-        return;
+        return false;
     // The window system's scale factors are 1 on this platform: screen pixels and the windows'
     // pixels agree, so no product with a scale is taken here.
     const YPoint o = TargetOrigin();
@@ -701,7 +708,9 @@ void YTour::PlaceWindow()
         tourWindow->SetWindowRect(placed);
         lastPlacement.rect = placed;
         lastPlacement.origin = o;
+        return true;
     }
+    return false;
 }
 
 // ----- handlers -----------------------------------------------------------------------------------

@@ -109,8 +109,8 @@ public:
     // Shows the first available step from the index in the direction (+1 or -1).
     void GoToStep(int32_t index, int32_t direction);
     // Scrolls when due, takes the current step's holes (repainting the target window when they
-    // changed) and places the tour window.
-    void Update();
+    // changed) and places the tour window; true when any of it changed something.
+    bool Update();
 
     // The handlers of the tour window's buttons and shortcuts.
     void OnSkip();
@@ -189,7 +189,8 @@ private:
     void UndoActivations();
     void ScrollTargetIntoView();
     void RestoreScrollPositions();
-    void PlaceWindow();
+    // True when the tour window moved (or the target window did).
+    bool PlaceWindow();
     // A move of the shown tour window that the engine did not make becomes the user placement.
     void DetectUserDrag(const YPoint& origin, const YPoint& size);
     YRect WorkArea();

@@ -463,6 +463,46 @@ TEST_F(TourTest, AHoleFollowsItsControlAtTheNextTick)
     EXPECT_EQ(tour->GetHoles().at(0), (YRect{36, 16, 143, 53}));
 }
 
+// At rest the tour's tick sleeps: with nothing reaching the GUI thread it asks its targets
+// nothing. A change that reaches the window (here the paint of a moved control) wakes it: the
+// hole follows, and a window hidden later still ends the tour at the next tick.
+TEST_F(TourTest, AtRestTheTickSleepsUntilSomethingReachesTheWindow)
+{
+    struct CountingTarget : ControlTarget {
+        using ControlTarget::ControlTarget;
+        YRect GetHighlightRect(YControl& window) override
+        {
+            ++asked;
+            return ControlTarget::GetHighlightRect(window);
+        }
+        int32_t asked = 0;
+    };
+    YControl* a = AddControl("a", {20, 20}, {100, 30});
+    Show();
+    auto counting = std::make_unique<CountingTarget>(a);
+    CountingTarget& target = *counting;
+    AddStep("A", nullptr)->targets.push_back(std::move(counting));
+    tour->Start(0);
+    const auto settle = [&] {
+        for (int i = 0; i < 3; ++i)
+            Tick();
+        const int32_t settled = target.asked;
+        for (int i = 0; i < 25; ++i)
+            Tick();
+        EXPECT_EQ(target.asked, settled);
+    };
+    settle();
+    a->Position = YPoint{40, 20};
+    window->Refresh();
+    Pump();
+    Tick();
+    EXPECT_EQ(tour->GetHoles().at(0), (YRect{36, 16, 143, 53}));
+    settle();
+    window->HideWindow();
+    Tick();
+    EXPECT_FALSE(tour->IsRunning());
+}
+
 TEST_F(TourTest, ATabActivatorRevealsItsPageAndTheTabComesBackAtTheEnd)
 {
     auto* tabs = new YTabSet(window.get(), YString("tabs"), true);
