@@ -139,6 +139,16 @@ struct X11Display::State {
     std::set<NativeCursor> imageCursors;
 
     NativeWindow capture = 0;
+    // Where the pointer is, from the last pointer event of our windows while it is in one of
+    // them (every one selects motion and crossings): what GetCursorPos answers without asking
+    // the server. Unknown after a leave, a warp or a move onto another screen.
+    bool pointerKnown = false;
+    NativePoint pointer;
+    void NotePointer(bool sameScreen, int x, int y)
+    {
+        pointerKnown = sameScreen;
+        pointer = NativePoint{x, y};
+    }
     bool warpPending = false;
     NativePoint warpTarget;
     x11::Press lastPress;

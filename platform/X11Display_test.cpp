@@ -705,6 +705,25 @@ TEST_F(X11WindowInputDisplay, WarpsAreDroppedAndLeavingIsTrackedOnce)
     EXPECT_EQ(std::count_if(received.begin(), received.end(), [](auto& m) { return m.code == Code::MouseLeave; }), 1);
 }
 
+// Over one of our windows the pointer's place comes from its last event, with no request to
+// the server; once it has left them, the server is asked again.
+TEST_F(X11WindowInputDisplay, ThePointerOverOurWindowIsKnownFromItsEvents)
+{
+    MakeWindow({900, 400, 1000, 460});
+    ShowAndFocus();
+    Display* x = display->GetXDisplay();
+    Xdotool({"mousemove", "930", "420"});
+    ASSERT_TRUE(Pump([](const std::vector<NativeMessage>& m) {
+        return std::any_of(m.begin(), m.end(), [](auto& n) { return n.code == Code::MouseMove; });
+    }));
+    const unsigned long next = NextRequest(x);
+    EXPECT_EQ(display->GetCursorPos(), (NativePoint{930, 420}));
+    EXPECT_EQ(NextRequest(x), next);
+    Xdotool({"mousemove", "800", "300"});
+    Pump([](const std::vector<NativeMessage>&) { return false; }, 200);
+    EXPECT_EQ(display->GetCursorPos(), (NativePoint{800, 300}));
+}
+
 // The pointer taken away by a grab of another window is a leave; a window closed over the pointer
 // gives the window below a move where the pointer stands, as does the end of the grab.
 TEST_F(X11WindowInputDisplay, AGrabElsewhereLeavesAndAnEntryWithoutMotionMoves)

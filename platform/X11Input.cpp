@@ -226,6 +226,8 @@ void X11Display::ReleaseCapture()
 NativePoint X11Display::GetCursorPos()
 {
     State& s = *state;
+    if (s.pointerKnown)
+        return s.pointer;
     Window root = 0, child = 0;
     int x = 0, y = 0, wx = 0, wy = 0;
     unsigned int mask = 0;
@@ -238,6 +240,7 @@ void X11Display::WarpPointer(NativePoint position)
     State& s = *state;
     XWarpPointer(s.display, None, s.root, 0, 0, 0, 0, position.x, position.y);
     XFlush(s.display);
+    s.pointerKnown = false;  // the server's answer until the warp's own move comes
     s.warpPending = true;
     s.warpTarget = position;
 }
@@ -790,11 +793,21 @@ void X11Display::State::Translate(XEvent& event)
     case ButtonPress:
     case ButtonRelease:
         lastInputTime = event.xbutton.time;
+        NotePointer(event.xbutton.same_screen, event.xbutton.x_root, event.xbutton.y_root);
         TranslateButton(event.xbutton, event.type == ButtonPress);
         break;
-    case MotionNotify: TranslateMotion(event.xmotion, window); break;
-    case EnterNotify: TranslateEnter(event.xcrossing, window, *record); break;
-    case LeaveNotify: TranslateLeave(event.xcrossing, window, *record); break;
+    case MotionNotify:
+        NotePointer(event.xmotion.same_screen, event.xmotion.x_root, event.xmotion.y_root);
+        TranslateMotion(event.xmotion, window);
+        break;
+    case EnterNotify:
+        NotePointer(event.xcrossing.same_screen, event.xcrossing.x_root, event.xcrossing.y_root);
+        TranslateEnter(event.xcrossing, window, *record);
+        break;
+    case LeaveNotify:
+        pointerKnown = false;  // gone to a window that tells us nothing
+        TranslateLeave(event.xcrossing, window, *record);
+        break;
     case KeyPress:
     case KeyRelease:
         lastInputTime = event.xkey.time;
