@@ -67,7 +67,8 @@ void WriteControlStructure(YControl* control, YElement& element)
     element.SetAttribute("Pos", FormatControlStructurePair(control->Position.x, control->Position.y));
     element.SetAttribute("MinSize", FormatControlStructurePair(control->MinimalSize.x, control->MinimalSize.y));
     element.SetAttribute("Size", FormatControlStructurePair(width, height));
-    element.SetAttribute("TotalPos", FormatControlStructurePair(control->WindowOrigin.x, control->WindowOrigin.y));
+    element.SetAttribute("TotalPos",
+                         FormatControlStructurePair(control->GetWindowOrigin().x, control->GetWindowOrigin().y));
     element.SetAttribute("LayoutRatio", FormatControlStructurePair(control->LayoutRatio.x, control->LayoutRatio.y));
     if (control->ClientControl != nullptr)
         element.SetAttribute("ClientLayout", control->ClientControl->Id);

@@ -54,9 +54,9 @@ protected:
     {
         std::vector<Placement> placements;
         for (YControl* cell : cells)
-            placements.push_back(
-                cell->IsVisible() ? Placement{true, cell->Position, cell->Size, cell->WindowOrigin, cell->VisibleArea}
-                                  : Placement{false, {}, {}, {}, {}});
+            placements.push_back(cell->IsVisible() ? Placement{true, cell->Position, cell->Size,
+                                                               cell->GetWindowOrigin(), cell->VisibleArea}
+                                                   : Placement{false, {}, {}, {}, {}});
         return placements;
     }
     // Hides all cells but every hundredth, as a search that matches a few.

@@ -158,7 +158,7 @@ protected:
         auto* child = new Control(parent, GuiText(id));
         child->Position = YPoint{x, y};
         child->Size = YPoint{width, height};
-        child->WindowOrigin = YPoint{parent->WindowOrigin.x + x, parent->WindowOrigin.y + y};
+        child->WindowOrigin = YPoint{parent->GetWindowOrigin().x + x, parent->GetWindowOrigin().y + y};
         child->VisibleArea = YRect{0, 0, width - 1, height - 1};
         child->ClientArea = child->VisibleArea;
         child->ActiveArea = child->VisibleArea;

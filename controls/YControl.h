@@ -399,7 +399,8 @@ public:
     GuiControl* GetParent() override { return Parent; }
     bool HasChildren() override { return Children.GetCount() > 0; }
     YPoint GetOffsetInParent() override;
-    YPoint GetWindowOrigin() override { return WindowOrigin; }
+    // Settles the origins that a scroll left lagging above this control first (UpdatePlacement).
+    YPoint GetWindowOrigin() override;
     YRect GetVisibleRect() override { return VisibleArea; }
     YWindowPainter* GetPainter() override;
     GuiWindowOverlay* GetOverlay() override;
@@ -865,8 +866,14 @@ private:
     YPoint StyleCollapsedSize();
     // VisibleArea from the control's placement in its parent and the parent's areas.
     void ComputeVisibleArea();
-    // The window origins of the visible subtree moved by moved, for a subtree out of sight.
-    void MoveOrigins(YPoint moved);
+    // The origins below a control out of sight lag by OriginLag (UpdatePlacement): pushing it
+    // moves the visible children's origins and hands it on to them, one level at a time.
+    void PushOriginLag();
+    // The parent's origin made current and its lag handed to its children, before this control
+    // is placed from it.
+    void SettleParentOrigin();
+    void PlaceFromParent();
+    YPoint OriginLag;
     // What an activation does before its window is brought forward: the owner and the hover
     // states are told, and the window that must keep the activation (the exclusive window or
     // an open dialog) is brought forward instead of this one. The window system of a window

@@ -72,8 +72,8 @@ bool HasPositiveSize(const YRect& rect)
 YRect ControlRect(YControl* control)
 {
     const YPoint size = ShownSize(control);
-    return YRect{control->WindowOrigin.x, control->WindowOrigin.y, control->WindowOrigin.x + size.x - 1,
-                 control->WindowOrigin.y + size.y - 1};
+    return YRect{control->GetWindowOrigin().x, control->GetWindowOrigin().y, control->GetWindowOrigin().x + size.x - 1,
+                 control->GetWindowOrigin().y + size.y - 1};
 }
 
 YRect Union(const YRect& a, const YRect& b)

@@ -89,7 +89,7 @@ bool YControl::FinishDragDrop(const ControlMessage& message)
     if (source != nullptr) {
         DestructionWatcher watched(source);
         try {
-            YPoint point{message.x - WindowOrigin.x, message.y - WindowOrigin.y};
+            YPoint point{message.x - GetWindowOrigin().x, message.y - GetWindowOrigin().y};
             YString data = gui->dragData;
             bool accepted = Drop(source, data, point);
             if (watched.Alive() && target.Alive())
@@ -123,8 +123,8 @@ bool YControl::DragOver(YControl* source, const YString& data, const YPoint& poi
     if (Parent == nullptr)
         return false;
     // The point stays relative to the control that is asked.
-    YPoint inParent{point.x + WindowOrigin.x - Parent->WindowOrigin.x,
-                    point.y + WindowOrigin.y - Parent->WindowOrigin.y};
+    YPoint inParent{point.x + GetWindowOrigin().x - Parent->GetWindowOrigin().x,
+                    point.y + GetWindowOrigin().y - Parent->GetWindowOrigin().y};
     return Parent->DragOver(source, data, inParent);
 }
 
@@ -132,8 +132,8 @@ bool YControl::Drop(YControl* source, const YString& data, const YPoint& point)
 {
     if (Parent == nullptr)
         return false;
-    YPoint inParent{point.x + WindowOrigin.x - Parent->WindowOrigin.x,
-                    point.y + WindowOrigin.y - Parent->WindowOrigin.y};
+    YPoint inParent{point.x + GetWindowOrigin().x - Parent->GetWindowOrigin().x,
+                    point.y + GetWindowOrigin().y - Parent->GetWindowOrigin().y};
     return Parent->Drop(source, data, inParent);
 }
 

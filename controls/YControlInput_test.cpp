@@ -56,7 +56,7 @@ protected:
 
 TEST_F(InputTest, AClickOfTheDisplayPostsOneClickEvent)
 {
-    ASSERT_EQ(button->WindowOrigin, (YPoint{10, 10}));
+    ASSERT_EQ(button->GetWindowOrigin(), (YPoint{10, 10}));
     Click(*window, 20, 15);
     EXPECT_EQ(clicks.count, 1);
     EXPECT_EQ(window->GetFocusedControl(), button);

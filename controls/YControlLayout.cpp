@@ -300,6 +300,20 @@ void YControl::ComputeVisibleArea()
 
 void YControl::UpdatePlacement()
 {
+    SettleParentOrigin();
+    PlaceFromParent();
+}
+
+void YControl::SettleParentOrigin()
+{
+    if (Parent == nullptr)
+        return;
+    Parent->GetWindowOrigin();
+    Parent->PushOriginLag();
+}
+
+void YControl::PlaceFromParent()
+{
     if (!Flags.Test(ControlFlag::Visible))
         return;
     const YPoint before = WindowOrigin;
@@ -312,25 +326,50 @@ void YControl::UpdatePlacement()
     ComputeVisibleArea();
     if (outOfSight && VisibleArea.IsEmpty()) {
         // Out of sight before and after: every visible area below stays empty (each lies inside
-        // its parent's), and the origins below move as this one did. A long grid's tiles off
-        // screen cost a step each, not a pass over their contents.
-        const YPoint moved{Add(WindowOrigin.x, -int64_t(before.x)), Add(WindowOrigin.y, -int64_t(before.y))};
-        if (moved.x != 0 || moved.y != 0)
-            for (int32_t i = 0; i < Children.GetCount(); ++i)
-                Children[i]->MoveOrigins(moved);
+        // its parent's), and the origins below move as this one did. They are moved when they
+        // are asked for or come into sight: a long grid's tiles off screen cost a step each, not
+        // a pass over their contents.
+        if (Children.GetCount() > 0)
+            OriginLag = YPoint{Add(OriginLag.x, Add(WindowOrigin.x, -int64_t(before.x))),
+                               Add(OriginLag.y, Add(WindowOrigin.y, -int64_t(before.y)))};
         return;
     }
+    PushOriginLag();
     for (int32_t i = 0; i < Children.GetCount(); ++i)
-        Children[i]->UpdatePlacement();
+        Children[i]->PlaceFromParent();
 }
 
-void YControl::MoveOrigins(YPoint moved)
+void YControl::PushOriginLag()
 {
-    if (!Flags.Test(ControlFlag::Visible))
+    if (OriginLag.x == 0 && OriginLag.y == 0)
         return;
-    WindowOrigin = YPoint{Add(WindowOrigin.x, moved.x), Add(WindowOrigin.y, moved.y)};
-    for (int32_t i = 0; i < Children.GetCount(); ++i)
-        Children[i]->MoveOrigins(moved);
+    for (int32_t i = 0; i < Children.GetCount(); ++i) {
+        YControl* child = Children[i];
+        if (!child->Flags.Test(ControlFlag::Visible))
+            continue;  // a hidden subtree's origins are placed again when it shows
+        child->WindowOrigin = YPoint{Add(child->WindowOrigin.x, OriginLag.x), Add(child->WindowOrigin.y, OriginLag.y)};
+        if (child->Children.GetCount() > 0)
+            child->OriginLag = YPoint{Add(child->OriginLag.x, OriginLag.x), Add(child->OriginLag.y, OriginLag.y)};
+    }
+    OriginLag = YPoint{0, 0};
+}
+
+YPoint YControl::GetWindowOrigin()
+{
+    YControl* lagging = nullptr;  // the topmost ancestor whose lag reaches this control
+    for (YControl* a = Parent; a != nullptr; a = a->Parent)
+        if (a->OriginLag.x != 0 || a->OriginLag.y != 0)
+            lagging = a;
+    if (lagging == nullptr)
+        return WindowOrigin;
+    // From the topmost down, so that each push carries the lags above it along.
+    std::vector<YControl*> chain;
+    for (YControl* a = Parent; a != lagging; a = a->Parent)
+        chain.push_back(a);
+    lagging->PushOriginLag();
+    for (size_t i = chain.size(); i-- > 0;)
+        chain[i]->PushOriginLag();
+    return WindowOrigin;
 }
 
 void YControl::ComputeAreas()
@@ -370,9 +409,11 @@ void YControl::ComputeAreas()
 
     WindowOrigin = YPoint{0, 0};
     if (Parent != nullptr) {
+        SettleParentOrigin();
         YPoint offset = GetOffsetInParent();
         WindowOrigin = YPoint{Add(Parent->WindowOrigin.x, offset.x), Add(Parent->WindowOrigin.y, offset.y)};
     }
+    PushOriginLag();  // the children are placed from this origin; their own children lag on
     for (int32_t i = 0; i < Children.GetCount(); ++i)
         if (Children[i]->IsCollapsed())
             Children[i]->CollapsedSize = Children[i]->StyleCollapsedSize();
@@ -496,6 +537,7 @@ void YControl::PlaceInRect(const YRect& rect)
     }
     Position = YPoint{Clamp32(x), Clamp32(y)};
     SetSize(Clamp32(width), Clamp32(height));
+    SettleParentOrigin();
     const YPoint offset = GetOffsetInParent();
     WindowOrigin = Parent == nullptr
                        ? YPoint{0, 0}

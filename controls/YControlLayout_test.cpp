@@ -208,7 +208,7 @@ TEST_F(ControlLayoutTest, AChildsVisibleAreaIsWhatLiesInsideItsParent)
     partly->Size = YPoint{40, 40};
     partly->UpdateVisualState();
     EXPECT_EQ(partly->VisibleArea, (YRect{0, 0, 19, 9}));
-    EXPECT_EQ(partly->WindowOrigin, (YPoint{80, 90}));
+    EXPECT_EQ(partly->GetWindowOrigin(), (YPoint{80, 90}));
     auto* outside = new YControl(window.get(), "outside");
     outside->Position = YPoint{200, 10};
     outside->Size = YPoint{10, 10};
@@ -295,7 +295,7 @@ TEST_F(ControlLayoutTest, AWindowWithAStackIsMeasuredThenArrangedTopDown)
     bottom->UpdateVisualState();
     EXPECT_EQ(top->GetRect(), (YRect{0, 0, 50, 19}));
     EXPECT_EQ(bottom->GetRect(), (YRect{0, 21, 50, 50}));
-    EXPECT_EQ(bottom->WindowOrigin, (YPoint{0, 21}));
+    EXPECT_EQ(bottom->GetWindowOrigin(), (YPoint{0, 21}));
     EXPECT_EQ(bottom->VisibleArea, (YRect{0, 0, 50, 29}));
 }
 

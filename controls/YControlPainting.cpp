@@ -126,7 +126,7 @@ void YControl::InvalidateRect(YRect& rect)
     rect = Intersection(rect, VisibleArea);
     if (!MarkDirty(rect))
         return;
-    YRect native = Moved(rect, WindowOrigin.x, WindowOrigin.y);
+    YRect native = Moved(rect, GetWindowOrigin().x, GetWindowOrigin().y);
     {
         ScopedLock hold(PaintLock);
         waited = window.nativeInvalid;

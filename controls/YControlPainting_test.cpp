@@ -438,7 +438,7 @@ void PaintExpected(YControl& control, YBitmap& image)
     const YRect& visible = control.VisibleArea;
     for (int32_t y = std::max(visible.y0, 0); y <= visible.y1; ++y)
         for (int32_t x = std::max(visible.x0, 0); x <= visible.x1; ++x) {
-            int32_t wx = x + control.WindowOrigin.x, wy = y + control.WindowOrigin.y;
+            int32_t wx = x + control.GetWindowOrigin().x, wy = y + control.GetWindowOrigin().y;
             if (wx < 0 || wy < 0 || wx >= image.width || wy >= image.height)
                 continue;
             bool frame = x == 0 || y == 0 || x == size.x - 1 || y == size.y - 1;

@@ -28,7 +28,7 @@ YPoint YControl::GetMousePos()
     if (system == nullptr)
         return YPoint{0, 0};
     YPoint client = system->GetCursorPosInWindow(Window);
-    return YPoint{client.x - WindowOrigin.x, client.y - WindowOrigin.y};
+    return YPoint{client.x - GetWindowOrigin().x, client.y - GetWindowOrigin().y};
 }
 
 YPoint YControl::GetScreenOrigin()
@@ -39,7 +39,7 @@ YPoint YControl::GetScreenOrigin()
         screen = system->GetCursorPos();
         client = system->GetCursorPosInWindow(Window);
     }
-    return YPoint{screen.x - client.x + WindowOrigin.x, screen.y - client.y + WindowOrigin.y};
+    return YPoint{screen.x - client.x + GetWindowOrigin().x, screen.y - client.y + GetWindowOrigin().y};
 }
 
 YPoint YControl::GetMousePosInWindow()
@@ -59,7 +59,7 @@ YPoint YControl::SetMousePos(const YPoint& point, const YPoint& fallback, bool d
     YWindowSystem* system = NativeSystemOf(*this);
     if (doNotMove || TabletMode.load() || system == nullptr)
         return fallback;
-    YPoint client{point.x + WindowOrigin.x, point.y + WindowOrigin.y};
+    YPoint client{point.x + GetWindowOrigin().x, point.y + GetWindowOrigin().y};
     return system->SetCursorPosInWindow(Window, client) ? point : fallback;
 }
 
@@ -139,8 +139,8 @@ StdCursor YControl::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
     if (Flags.Test(ControlFlag::LinkCursor))
         return StdCursor::Link;
     if (Parent != nullptr && Flags.Test(ControlFlag::ParentCursor)) {
-        YPoint inParent{point.x + WindowOrigin.x - Parent->WindowOrigin.x,
-                        point.y + WindowOrigin.y - Parent->WindowOrigin.y};
+        YPoint inParent{point.x + GetWindowOrigin().x - Parent->GetWindowOrigin().x,
+                        point.y + GetWindowOrigin().y - Parent->GetWindowOrigin().y};
         return Parent->GetCursorAt(inParent, cursor);
     }
     return StdCursor::Arrow;
@@ -184,7 +184,7 @@ bool YControl::HitTest(bool onlyEnabled, const YPoint& point, YControl* control)
         return false;
     if (onlyEnabled && (!control->IsEffectivelyEnabled() || !control->Flags.Test(ControlFlag::AcceptsInput)))
         return false;
-    YPoint local{point.x - control->WindowOrigin.x, point.y - control->WindowOrigin.y};
+    YPoint local{point.x - control->GetWindowOrigin().x, point.y - control->GetWindowOrigin().y};
     if (!RectContains(control->VisibleArea, local))
         return false;
     if (control->Flags.Test(ControlFlag::Round))

@@ -103,7 +103,7 @@ int32_t YControl::RoutePointerMessage(ControlMessage& message)
         if (result == DeletedByDrop)
             return 0;
         if (!Flags.Test(ControlFlag::MouseTransparent))
-            UpdateCursor(Minus(point, WindowOrigin));
+            UpdateCursor(Minus(point, GetWindowOrigin()));
     }
     if (result == DeletedByDrop)
         return 0;  // nothing of this control may be touched any more
@@ -151,7 +151,7 @@ int32_t YControl::HandlePointerMessage(ControlMessage& message)
     case MessagePointerMove:
         // The drag target hears of the move; the cursor update asks for its answer.
         if (source != nullptr)
-            DragOver(source, gui->dragData, Minus(YPoint{message.x, message.y}, WindowOrigin));
+            DragOver(source, gui->dragData, Minus(YPoint{message.x, message.y}, GetWindowOrigin()));
         break;
     default: break;
     }
@@ -286,7 +286,7 @@ void YControl::PreDispatch(ControlMessage& message)
         if (mouse)
             SetFocus();
         if (Flags.Test(ControlFlag::HasActiveArea) &&
-            RectContains(ActiveArea, Minus(YPoint{message.x, message.y}, WindowOrigin)))
+            RectContains(ActiveArea, Minus(YPoint{message.x, message.y}, GetWindowOrigin())))
             PostControlEvent(LeftPressEvent, message);
         if (mouse && !Flags.Test(ControlFlag::NoMouseCapture))
             SetCaptureChain();
@@ -347,7 +347,7 @@ void YControl::PreDispatch(ControlMessage& message)
 
 void YControl::PostDispatch(ControlMessage& message)
 {
-    const YPoint local = Minus(YPoint{message.x, message.y}, WindowOrigin);
+    const YPoint local = Minus(YPoint{message.x, message.y}, GetWindowOrigin());
     switch (message.type) {
     case MessageLeftUp:
     case MessageRightUp:
@@ -518,7 +518,7 @@ YControl* YControl::FindChildAt(const YPoint& point, bool onlyEnabled)
         YControl* child = Children[i];
         if (!HitTest(onlyEnabled, point, child))
             continue;
-        if (!child->IsTransparentAt(Minus(point, child->WindowOrigin)))
+        if (!child->IsTransparentAt(Minus(point, child->GetWindowOrigin())))
             return child;
         // Transparent here: a sibling below that lies inside it and is hit takes the point.
         YRect outer = child->GetPlacementInParent();
@@ -565,7 +565,7 @@ void YControl::UpdateHover(const YPoint& point, YControl* below)
     YWindowSystem* system = WindowSystem();
     if (system != nullptr && (system->GetCapabilities() & 1) == 0) {
         // Without the system's own leave reports, leaving the control is noticed here.
-        YPoint local = Minus(point, WindowOrigin);
+        YPoint local = Minus(point, GetWindowOrigin());
         if (!RectContains(VisibleArea, local) || (Flags.Test(ControlFlag::Round) && !IsInsideCircle(local))) {
             if (Flags.Test(ControlFlag::Hovered))
                 MouseLeave();
@@ -654,11 +654,11 @@ StdCursor YControl::ChooseCursor(const YPoint& point, StyleCursor*& cursor)
         StdCursor code = control->GetCursorAt(local, cursor);
         if (code != StdCursor::Unset || cursor != nullptr)
             return code;
-        YPoint inWindow{local.x + control->WindowOrigin.x, local.y + control->WindowOrigin.y};
+        YPoint inWindow{local.x + control->GetWindowOrigin().x, local.y + control->GetWindowOrigin().y};
         YControl* child = control->FindChildAt(inWindow, true);
         if (child == nullptr)
             return StdCursor::Arrow;
-        local = Minus(inWindow, child->WindowOrigin);
+        local = Minus(inWindow, child->GetWindowOrigin());
         control = child;
     }
 }
@@ -692,10 +692,10 @@ void YControl::UpdateCursorAtMouse()
     if (system == nullptr)
         return;
     YPoint mouse = system->GetCursorPosInWindow(Window);
-    YPoint local = Minus(mouse, WindowOrigin);
+    YPoint local = Minus(mouse, GetWindowOrigin());
     if (RectContains(VisibleArea, local) && (!Flags.Test(ControlFlag::Round) || IsInsideCircle(local))) {
         YControl* deepest = FindDeepestAt(mouse, true);
-        deepest->UpdateCursor(Minus(mouse, deepest->WindowOrigin));
+        deepest->UpdateCursor(Minus(mouse, deepest->GetWindowOrigin()));
         return;
     }
     uint8_t edges = Window->controlWindow->sizingEdges;

@@ -1114,7 +1114,7 @@ void YControl::PlaceNextTo(YControl* anchor, bool below)
         origin = YPoint{screen.x - inWindow.x, screen.y - inWindow.y};
     }
     YPoint anchorSize = anchor != nullptr ? anchor->GetEffectiveSize() : YPoint{0, 0};
-    YPoint anchorAt = anchor != nullptr ? anchor->WindowOrigin : YPoint{0, 0};
+    YPoint anchorAt = anchor != nullptr ? anchor->GetWindowOrigin() : YPoint{0, 0};
     YPoint size = GetEffectiveSize();
     YPoint at{origin.x + anchorAt.x + anchorSize.x / 2 - size.x / 2, origin.y + anchorAt.y};
     if (below)

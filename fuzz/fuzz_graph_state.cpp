@@ -70,8 +70,8 @@ int32_t Send(YGraphEditor& editor, int32_t type, int32_t x, int32_t y, uint8_t k
 {
     ControlMessage m;
     m.type = type;
-    m.x = x + editor.WindowOrigin.x;
-    m.y = y + editor.WindowOrigin.y;
+    m.x = x + editor.GetWindowOrigin().x;
+    m.y = y + editor.GetWindowOrigin().y;
     m.keyState = keys;
     return editor.OnMessage(m);
 }

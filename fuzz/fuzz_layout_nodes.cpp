@@ -80,8 +80,8 @@ void SendScript(YControl& control)
         ControlMessage message;
         message.target = &control;
         message.type = type;
-        message.x = add(at.x, control.WindowOrigin.x);
-        message.y = add(at.y, control.WindowOrigin.y);
+        message.x = add(at.x, control.GetWindowOrigin().x);
+        message.y = add(at.y, control.GetWindowOrigin().y);
         message.keyState = keys;
         message.key = key;
         message.wheelDelta = wheel;

@@ -51,8 +51,8 @@ protected:
     }
     int32_t Send(int32_t type, YPoint at, uint8_t keys = 0, int32_t touch = 0)
     {
-        ControlMessage m =
-            MakeControlMessage(window.get(), type, at.x + editor->WindowOrigin.x, at.y + editor->WindowOrigin.y, keys);
+        ControlMessage m = MakeControlMessage(window.get(), type, at.x + editor->GetWindowOrigin().x,
+                                              at.y + editor->GetWindowOrigin().y, keys);
         m.touchPoint = touch;
         return editor->OnMessage(m);
     }

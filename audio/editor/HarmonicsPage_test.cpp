@@ -73,8 +73,8 @@ protected:
     }
     int32_t SendTo(YGraphEditor& graph, int32_t type, YPoint at, uint8_t keys = 0)
     {
-        ControlMessage m =
-            MakeControlMessage(window.get(), type, at.x + graph.WindowOrigin.x, at.y + graph.WindowOrigin.y, keys);
+        ControlMessage m = MakeControlMessage(window.get(), type, at.x + graph.GetWindowOrigin().x,
+                                              at.y + graph.GetWindowOrigin().y, keys);
         return graph.OnMessage(m);
     }
 

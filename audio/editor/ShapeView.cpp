@@ -99,7 +99,7 @@ void ShapeViewControl::Paint(YDrawer& drawer)
 
 int32_t ShapeViewControl::OnMessage(ControlMessage& message)
 {
-    const YPoint at{message.x - WindowOrigin.x, message.y - WindowOrigin.y};
+    const YPoint at{message.x - GetWindowOrigin().x, message.y - GetWindowOrigin().y};
     switch (message.type) {
     case MessageLeftDown:
         dragging = false;

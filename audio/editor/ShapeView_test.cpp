@@ -53,8 +53,8 @@ protected:
     }
     int32_t Send(int32_t type, YPoint at, uint8_t keys = 0, int32_t wheel = 0, int32_t touch = 0)
     {
-        ControlMessage m =
-            MakeControlMessage(window.get(), type, at.x + view->WindowOrigin.x, at.y + view->WindowOrigin.y, keys);
+        ControlMessage m = MakeControlMessage(window.get(), type, at.x + view->GetWindowOrigin().x,
+                                              at.y + view->GetWindowOrigin().y, keys);
         m.wheelDelta = wheel;
         m.touchPoint = touch;
         return view->OnMessage(m);

@@ -135,8 +135,8 @@ protected:
     {
         ControlMessage m;
         m.type = type;
-        m.x = at.x + graphEditor->WindowOrigin.x;
-        m.y = at.y + graphEditor->WindowOrigin.y;
+        m.x = at.x + graphEditor->GetWindowOrigin().x;
+        m.y = at.y + graphEditor->GetWindowOrigin().y;
         m.keyState = keys;
         graphEditor->OnMessage(m);
         graphEditor->Invalidate();

@@ -191,7 +191,7 @@ int32_t StepGraph::OnMessage(YGraphEditor& editor, ControlMessage& message)
     if (pointer < 0)
         return 0;
     PointerState& p = pointers[pointer];
-    const YPoint local{message.x - editor.WindowOrigin.x, message.y - editor.WindowOrigin.y};
+    const YPoint local{message.x - editor.GetWindowOrigin().x, message.y - editor.GetWindowOrigin().y};
     switch (message.type) {
     case MessagePointerMove:
         if (pointer == 0 && (message.keyState & (keystate::LeftButton | keystate::RightButton)) == 0)

@@ -301,8 +301,8 @@ YRect YTabSet::GetTabWindowRect(const YTabItem* item)
         const YRect rect = GetTabRect(position);
         if (rect.IsEmpty())
             return NoRect;
-        return YRect{rect.x0 + WindowOrigin.x, rect.y0 + WindowOrigin.y, rect.x1 + WindowOrigin.x,
-                     rect.y1 + WindowOrigin.y};
+        return YRect{rect.x0 + GetWindowOrigin().x, rect.y0 + GetWindowOrigin().y, rect.x1 + GetWindowOrigin().x,
+                     rect.y1 + GetWindowOrigin().y};
     }
     return NoRect;
 }

@@ -50,7 +50,7 @@ int32_t YTreeControl::OnMessage(ControlMessage& message)
 
 int32_t YTreeControl::OnPress(ControlMessage& message)
 {
-    const YPoint local{message.x - WindowOrigin.x, message.y - WindowOrigin.y};
+    const YPoint local{message.x - GetWindowOrigin().x, message.y - GetWindowOrigin().y};
     if (!controlinternals::RectContains(ClientArea, local))
         return YListControl::OnMessage(message);
     const int32_t row = RowAt(local);

@@ -33,8 +33,8 @@ class KnobControlsTest : public ValueControlTest {
 protected:
     int32_t Send(YControl& control, int32_t type, YPoint at, uint8_t keys = 0)
     {
-        ControlMessage message = MakeControlMessage(window.get(), type, at.x + control.WindowOrigin.x,
-                                                    at.y + control.WindowOrigin.y, keys, 0);
+        ControlMessage message = MakeControlMessage(window.get(), type, at.x + control.GetWindowOrigin().x,
+                                                    at.y + control.GetWindowOrigin().y, keys, 0);
         return window->RouteMessage(message);
     }
     // A control built from the node's text under the window, through the real creators.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -88,6 +89,31 @@ protected:
         message.wheelDelta = delta;
         return window->RouteMessage(message);
     }
+    // A vertical scroller that the plain wheel scrolls, filling the window; its inner panel holds
+    // the column, whose stack holds 60 rows of 300 x 40, each holding a mark that holds a dot.
+    template <class Column>
+    Column* RowsInScroller(ScrollerContainer*& scroller, std::vector<YControl*>& rows)
+    {
+        scroller = new ScrollerContainer(window.get(), YString("scroller"), ScrollerContainer::AllowVertical,
+                                         ControlKind::NoBackground);
+        scroller->Options = ScrollerContainer::ScrollingOn | ScrollerContainer::WheelWithoutModifier;
+        window->SetClientControl(scroller);
+        auto* column = new Column(scroller->Inner, YString("column"));
+        scroller->Inner->SetClientControl(column);
+        auto* stack = new YStackLayout(column, StackVertical);
+        for (int32_t i = 0; i < 60; ++i) {
+            YControl* row = Block(column, "row", YPoint{300, 40});
+            stack->AddControl(row);
+            YControl* mark = Block(row, "mark", YPoint{10, 10});
+            row->SetClientControl(mark);
+            mark->SetClientControl(Block(mark, "dot", YPoint{4, 4}));
+            rows.push_back(row);
+        }
+        window->ShowWindow();
+        window->InvalidateLayout();
+        Pump();
+        return column;
+    }
     BarStyle barStyle;
     YControl* block = nullptr;
 };
@@ -123,7 +149,7 @@ TEST_F(ScrollerTest, ALargerContentGetsBothBarsAndScrollsWithThem)
     v.SetPosition(1000, ChangeNotification::On);
     EXPECT_EQ(v.GetScrollPosition(), 218);
     EXPECT_EQ(scroller->Inner->ScrollOffset, (YPoint{-100, -218}));
-    EXPECT_EQ(block->WindowOrigin, (YPoint{-100, -218}));
+    EXPECT_EQ(block->GetWindowOrigin(), (YPoint{-100, -218}));
     EXPECT_EQ(scroller->Inner->VisibleArea, (YRect{100, 218, 482, 499}));
 }
 
@@ -255,7 +281,7 @@ TEST_F(ScrollerTest, AScrollMovesTheInnerPanelWithoutMeasuringItsContentAgain)
     Wheel(-120, 0);
     const int32_t offset = scroller->Inner->ScrollOffset.y;
     EXPECT_LT(offset, 0);
-    EXPECT_EQ(counted->WindowOrigin.y, offset);
+    EXPECT_EQ(counted->GetWindowOrigin().y, offset);
     EXPECT_EQ(scroller->Inner->VisibleArea.y0, -offset);
     Pump();
     EXPECT_EQ(counted->measures, measured);
@@ -271,29 +297,14 @@ TEST_F(ScrollerTest, AScrollMovesTheInnerPanelWithoutMeasuringItsContentAgain)
 
 TEST_F(ScrollerTest, AScrollPlacesTheContentAsALayoutWouldWithoutLayingItOut)
 {
-    auto* scroller = new ScrollerContainer(window.get(), YString("scroller"), ScrollerContainer::AllowVertical,
-                                           ControlKind::NoBackground);
-    scroller->Options = ScrollerContainer::ScrollingOn | ScrollerContainer::WheelWithoutModifier;
-    window->SetClientControl(scroller);
-    // Counts its passes; holds a column of rows.
-    auto* column = new PassCountingControl(scroller->Inner, YString("column"));
-    scroller->Inner->SetClientControl(column);
-    auto* stack = new YStackLayout(column, StackVertical);
+    ScrollerContainer* scroller = nullptr;
     std::vector<YControl*> rows;
-    for (int32_t i = 0; i < 60; ++i) {
-        rows.push_back(Block(column, "row", YPoint{300, 40}));
-        stack->AddControl(rows.back());
-        Block(rows.back(), "mark", YPoint{10, 10});
-        rows.back()->SetClientControl(rows.back()->Children[0]);
-    }
-    window->ShowWindow();
-    window->InvalidateLayout();
-    Pump();
+    auto* column = RowsInScroller<PassCountingControl>(scroller, rows);  // counts its passes
     const auto placements = [&] {
         std::vector<std::pair<YPoint, YRect>> all;
         for (YControl* row : rows)
             for (YControl* control : {row, row->Children[0]})
-                all.emplace_back(control->WindowOrigin, control->VisibleArea);
+                all.emplace_back(control->GetWindowOrigin(), control->VisibleArea);
         return all;
     };
     const auto before = placements();
@@ -306,8 +317,64 @@ TEST_F(ScrollerTest, AScrollPlacesTheContentAsALayoutWouldWithoutLayingItOut)
     ASSERT_LT(offset, 0);
     const auto scrolled = placements();
     EXPECT_NE(scrolled, before);
-    EXPECT_EQ(rows[0]->WindowOrigin.y, before[0].first.y + offset);
+    EXPECT_EQ(rows[0]->GetWindowOrigin().y, before[0].first.y + offset);
     // What a pass over the tree makes of the same offset.
     scroller->InvalidateTree();
     EXPECT_EQ(placements(), scrolled);
+}
+
+// The origins below rows out of sight follow a scroll only when asked or when the rows come into
+// sight; whatever happens in between (a row laid out again while out of sight, a deep origin
+// asked before its row's, a scroll back), every origin and visible area is what a pass over the
+// whole tree makes of it.
+TEST_F(ScrollerTest, OriginsOutOfSightFollowTheScrollWhenAskedFor)
+{
+    ScrollerContainer* scroller = nullptr;
+    std::vector<YControl*> rows;
+    RowsInScroller<YControl>(scroller, rows);
+    const auto placements = [&] {
+        std::vector<std::pair<YPoint, YRect>> all;
+        for (YControl* row : rows)
+            for (YControl* control : {row, row->Children[0], row->Children[0]->Children[0]})
+                all.emplace_back(control->GetWindowOrigin(), control->VisibleArea);
+        return all;
+    };
+    YControl* deep = rows[55]->Children[0]->Children[0];
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"three notches down",
+         [&] {
+             for (int i = 0; i < 3; ++i)
+                 Wheel(-120, 0);
+         }},
+        {"a notch, then a row out of sight laid out again",
+         [&] {
+             Wheel(-120, 0);
+             rows[50]->Children[0]->MinimalSize = YPoint{24, 24};
+             rows[50]->InvalidateLayout();
+             Pump();
+         }},
+        {"a notch, then a deep origin asked before its row's",
+         [&] {
+             Wheel(-120, 0);
+             const YPoint dotAt = deep->GetWindowOrigin();
+             const YPoint rowAt = rows[55]->GetWindowOrigin();
+             EXPECT_EQ(dotAt.y - rowAt.y, deep->Parent->GetOffsetInParent().y + deep->GetOffsetInParent().y);
+         }},
+        {"five notches back up",
+         [&] {
+             for (int i = 0; i < 5; ++i)
+                 Wheel(120, 0);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        const auto lazy = placements();
+        scroller->InvalidateTree();
+        EXPECT_EQ(placements(), lazy);
+    }
 }

@@ -320,7 +320,7 @@ int32_t YEdit::OnCharacter(ControlMessage& message)
 
 int32_t YEdit::OnMessage(ControlMessage& message)
 {
-    const YPoint local{message.x - WindowOrigin.x, message.y - WindowOrigin.y};
+    const YPoint local{message.x - GetWindowOrigin().x, message.y - GetWindowOrigin().y};
     switch (message.type) {
     case MessageKeyDown: return OnKeyDown(message);
     case MessageKeyUp: return OnKeyUp(message);

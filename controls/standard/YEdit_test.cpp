@@ -83,8 +83,8 @@ protected:
     {
         ControlMessage message;
         message.type = type;
-        message.x = x + edit.WindowOrigin.x;
-        message.y = y + edit.WindowOrigin.y;
+        message.x = x + edit.GetWindowOrigin().x;
+        message.y = y + edit.GetWindowOrigin().y;
         message.keyState = state;
         edit.OnMessage(message);
     }

@@ -79,8 +79,8 @@ protected:
         ASSERT_TRUE(box->IsVisible()) << "the \"Symbols\" panel is unfolded";
         ASSERT_GE(box->VisibleArea.x1, box->VisibleArea.x0) << "the window shows the box";
         const YPoint size = box->GetEffectiveSize();
-        const int32_t x = box->WindowOrigin.x + size.x / 2;
-        const int32_t y = box->WindowOrigin.y + size.y / 2;
+        const int32_t x = box->GetWindowOrigin().x + size.x / 2;
+        const int32_t y = box->GetWindowOrigin().y + size.y / 2;
         RouteControlMessage(box->GetWindowControl(), MessageLeftDown, x, y, keystate::LeftButton);
         RouteControlMessage(box->GetWindowControl(), MessageLeftUp, x, y);
         Pump();

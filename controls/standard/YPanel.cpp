@@ -145,7 +145,7 @@ void YClickablePanel::Press(bool setOn)
 
 int32_t YClickablePanel::EndPressOutside(ControlMessage& message, ControlFlag pressed, YEvent<ControlEventArgs>& event)
 {
-    const YPoint local{message.x - WindowOrigin.x, message.y - WindowOrigin.y};
+    const YPoint local{message.x - GetWindowOrigin().x, message.y - GetWindowOrigin().y};
     if (controlinternals::RectContains(ClientArea, local))
         return 1;
     SetFlag(pressed, false);

@@ -532,7 +532,7 @@ void YPiano::OnWheel(const ControlMessage& message)
 
 int32_t YPiano::OnMessage(ControlMessage& message)
 {
-    const YPoint local{message.x - WindowOrigin.x, message.y - WindowOrigin.y};
+    const YPoint local{message.x - GetWindowOrigin().x, message.y - GetWindowOrigin().y};
     switch (message.type) {
     case MessageLeftDown: ClickAt(local); return 1;
     case MessagePointerMove: SetHoveredKey(KeyAt(local)); return 1;

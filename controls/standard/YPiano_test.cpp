@@ -74,7 +74,7 @@ protected:
         YRect r = piano.GetLowerRect(key);
         if (r.x1 < r.x0)
             r = piano.GetUpperRect(key);
-        return YPoint{piano.WindowOrigin.x + (r.x0 + r.x1) / 2, piano.WindowOrigin.y + (r.y0 + r.y1) / 2};
+        return YPoint{piano.GetWindowOrigin().x + (r.x0 + r.x1) / 2, piano.GetWindowOrigin().y + (r.y0 + r.y1) / 2};
     }
     void Press(YPiano& piano, YPoint at)
     {
@@ -85,8 +85,8 @@ protected:
     }
     int32_t Wheel(YPiano& piano, int32_t delta, uint8_t keyState = 0)
     {
-        ControlMessage message = MakeControlMessage(window.get(), MessageWheel, piano.WindowOrigin.x + 50,
-                                                    piano.WindowOrigin.y + 10, keyState);
+        ControlMessage message = MakeControlMessage(window.get(), MessageWheel, piano.GetWindowOrigin().x + 50,
+                                                    piano.GetWindowOrigin().y + 10, keyState);
         message.wheelDelta = delta;
         return piano.OnMessage(message);
     }
@@ -215,7 +215,7 @@ TEST_F(PianoTest, ClicksSetTheCurrentKeyOrToggleMarks)
     EXPECT_EQ(piano->GetMarkCode(7), 1);
 
     // A gap posts the press only; mark mode 0 posts nothing.
-    Press(*piano, YPoint{piano->WindowOrigin.x + 110, piano->WindowOrigin.y + piano->GetLowerRect(11).y1});
+    Press(*piano, YPoint{piano->GetWindowOrigin().x + 110, piano->GetWindowOrigin().y + piano->GetLowerRect(11).y1});
     EXPECT_EQ(changes.count, 4);
     EXPECT_EQ(presses.count, 6);
     piano->MarkMode = 0;
@@ -393,14 +393,14 @@ TEST_F(PianoTest, ABorderButtonScrollsByItsStep)
     ASSERT_GT(right->Size.x, 0);
     const int32_t width = piano->ClientArea.x1 - piano->ClientArea.x0 + 1;
     EXPECT_GT(piano->ClientArea.x0, 0) << "the left button comes first";
-    const YPoint at{right->WindowOrigin.x + right->Size.x / 2, right->WindowOrigin.y + right->Size.y / 2};
+    const YPoint at{right->GetWindowOrigin().x + right->Size.x / 2, right->GetWindowOrigin().y + right->Size.y / 2};
     Press(*piano, at);
     EXPECT_EQ(piano->GetScrollInUse(), 55);
     for (int32_t i = 0; i < 40; ++i)
         Press(*piano, at);
     EXPECT_EQ(piano->GetScrollInUse(), 1194 - width) << "the keyboard's end at the right edge";
     YRepeaterButton* left = piano->LeftButton;
-    Press(*piano, YPoint{left->WindowOrigin.x + 2, left->WindowOrigin.y + 2});
+    Press(*piano, YPoint{left->GetWindowOrigin().x + 2, left->GetWindowOrigin().y + 2});
     EXPECT_EQ(piano->GetScrollInUse(), 1194 - width - 55);
 
     // Without a zoomer, a zoomed view still reaches the keyboard's end.

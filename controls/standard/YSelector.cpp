@@ -317,7 +317,7 @@ StdCursor YSelector::GetCursorAt(const YPoint&, StyleCursor*&)
 
 int32_t YSelector::OnMessage(ControlMessage& message)
 {
-    const YPoint point{message.x - WindowOrigin.x, message.y - WindowOrigin.y};
+    const YPoint point{message.x - GetWindowOrigin().x, message.y - GetWindowOrigin().y};
     switch (message.type) {
     case MessageLeftDown:
         if (controlinternals::RectContains(ClientArea, point)) {

@@ -80,8 +80,8 @@ protected:
     // A message at a point of the selector.
     int32_t Send(int32_t type, YPoint at, uint8_t keys = 0, int32_t key = 0)
     {
-        ControlMessage message = MakeControlMessage(window.get(), type, at.x + selector->WindowOrigin.x,
-                                                    at.y + selector->WindowOrigin.y, keys, key);
+        ControlMessage message = MakeControlMessage(window.get(), type, at.x + selector->GetWindowOrigin().x,
+                                                    at.y + selector->GetWindowOrigin().y, keys, key);
         return selector->OnMessage(message);
     }
     // The middle of an item's cell.

@@ -145,7 +145,7 @@ int32_t YSwitcher::OnKeyUp(ControlMessage& message)
 
 int32_t YSwitcher::OnMessage(ControlMessage& message)
 {
-    const YPoint point{message.x - WindowOrigin.x, message.y - WindowOrigin.y};
+    const YPoint point{message.x - GetWindowOrigin().x, message.y - GetWindowOrigin().y};
     const bool inside = controlinternals::RectContains(ClientArea, point);
     const bool bound = GetValueDescriptor() != nullptr;
     // Unbound with arrows, the text is no button: the click goes on to the control core.

@@ -47,8 +47,8 @@ protected:
     // A message at a point of the switcher, routed from the window.
     int32_t Send(int32_t type, YPoint at, uint8_t keys = 0, int32_t key = 0, int32_t wheel = 0)
     {
-        ControlMessage message = MakeControlMessage(window.get(), type, at.x + switcher->WindowOrigin.x,
-                                                    at.y + switcher->WindowOrigin.y, keys, key);
+        ControlMessage message = MakeControlMessage(window.get(), type, at.x + switcher->GetWindowOrigin().x,
+                                                    at.y + switcher->GetWindowOrigin().y, keys, key);
         message.wheelDelta = wheel;
         return switcher->OnMessage(message);
     }

@@ -365,7 +365,7 @@ int32_t YTracker::OnKeyUp(ControlMessage& message)
 
 int32_t YTracker::OnMessage(ControlMessage& message)
 {
-    const YPoint point{message.x - WindowOrigin.x, message.y - WindowOrigin.y};
+    const YPoint point{message.x - GetWindowOrigin().x, message.y - GetWindowOrigin().y};
     switch (message.type) {
     case MessageLeftDown: return OnLeftPress(message, point);
     case MessageRightDown: return OnRightPress(message, point);

@@ -134,7 +134,7 @@ TEST_F(TrackerTest, ALeftPressSetsTheValueAtThePointerAndTheDragFollowsIt)
     // A mouse move with no button held ends the drag (the release went elsewhere).
     Send(MessageLeftDown, {10, 20}, LeftButton);
     EXPECT_EQ(IntOf(t->GetValueDescriptor()), 0);
-    ControlMessage move = MakeControlMessage(window.get(), MessagePointerMove, 150 + t->WindowOrigin.x, 20);
+    ControlMessage move = MakeControlMessage(window.get(), MessagePointerMove, 150 + t->GetWindowOrigin().x, 20);
     t->OnMessage(move);
     EXPECT_FALSE(t->IsDraggingAbsolutely());
     EXPECT_EQ(IntOf(t->GetValueDescriptor()), 0);

@@ -112,8 +112,8 @@ protected:
     int32_t RouteAt(YControl& control, int32_t type, YPoint at, uint8_t keys = 0, int32_t key = 0, int32_t wheel = 0,
                     int32_t touch = 0)
     {
-        ControlMessage message = MakeControlMessage(window.get(), type, at.x + control.WindowOrigin.x,
-                                                    at.y + control.WindowOrigin.y, keys, key);
+        ControlMessage message = MakeControlMessage(window.get(), type, at.x + control.GetWindowOrigin().x,
+                                                    at.y + control.GetWindowOrigin().y, keys, key);
         message.wheelDelta = wheel;
         message.touchPoint = touch;
         return window->RouteMessage(message);
@@ -121,8 +121,8 @@ protected:
     // A point of the control on the screen; the pointer put there; the pointer's screen point.
     YPoint ScreenPointOf(YControl& control, YPoint at)
     {
-        return YPoint{window->Position.x + control.WindowOrigin.x + at.x,
-                      window->Position.y + control.WindowOrigin.y + at.y};
+        return YPoint{window->Position.x + control.GetWindowOrigin().x + at.x,
+                      window->Position.y + control.GetWindowOrigin().y + at.y};
     }
     void MovePointerTo(YControl& control, YPoint at)
     {

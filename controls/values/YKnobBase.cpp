@@ -236,7 +236,7 @@ int32_t YKnobBase::OnRightRelease(ControlMessage& message)
 
 int32_t YKnobBase::OnMessage(ControlMessage& message)
 {
-    const YPoint point{message.x - WindowOrigin.x, message.y - WindowOrigin.y};
+    const YPoint point{message.x - GetWindowOrigin().x, message.y - GetWindowOrigin().y};
     const bool ctrl = Held(message, keystate::Ctrl);
     const bool alt = Held(message, keystate::Alt);
     const bool shift = Held(message, keystate::Shift);

@@ -57,8 +57,8 @@ protected:
     // A message at a point of the newest knob (its coordinates), routed from the window.
     int32_t Send(int32_t type, YPoint at, uint8_t keys = 0, int32_t key = 0, int32_t wheel = 0, int32_t touch = 0)
     {
-        ControlMessage message = MakeControlMessage(window.get(), type, at.x + current->WindowOrigin.x,
-                                                    at.y + current->WindowOrigin.y, keys, key);
+        ControlMessage message = MakeControlMessage(window.get(), type, at.x + current->GetWindowOrigin().x,
+                                                    at.y + current->GetWindowOrigin().y, keys, key);
         message.wheelDelta = wheel;
         message.touchPoint = touch;
         return window->RouteMessage(message);
@@ -67,8 +67,8 @@ protected:
     void PointAt(YPoint at) { Display().MovePointer(platform::NativePoint{Screen(at).x, Screen(at).y}); }
     YPoint Screen(YPoint at)
     {
-        return YPoint{window->Position.x + current->WindowOrigin.x + at.x,
-                      window->Position.y + current->WindowOrigin.y + at.y};
+        return YPoint{window->Position.x + current->GetWindowOrigin().x + at.x,
+                      window->Position.y + current->GetWindowOrigin().y + at.y};
     }
     YPoint Pointer()
     {

@@ -129,7 +129,7 @@ int32_t MarkerGraph::OnMessage(YGraphEditor& editor, ControlMessage& message)
     const int32_t pointer = PointerOf(message);
     if (pointer < 0)
         return 0;
-    const YPoint point{message.x - editor.WindowOrigin.x, message.y - editor.WindowOrigin.y};
+    const YPoint point{message.x - editor.GetWindowOrigin().x, message.y - editor.GetWindowOrigin().y};
     switch (message.type) {
     case MessageLeftDown:
         if (!Grabs(editor, point))

@@ -43,8 +43,8 @@ protected:
     {
         ControlMessage m;
         m.type = type;
-        m.x = at.x + editor->WindowOrigin.x;
-        m.y = at.y + editor->WindowOrigin.y;
+        m.x = at.x + editor->GetWindowOrigin().x;
+        m.y = at.y + editor->GetWindowOrigin().y;
         m.keyState = keys;
         m.touchPoint = pointer;
         return editor->OnMessage(m);

@@ -176,7 +176,7 @@ int32_t YGraphEditor::OnScrollMessage(ControlMessage& message, const YPoint& loc
 
 int32_t YGraphEditor::OnMessage(ControlMessage& message)
 {
-    const YPoint local{message.x - WindowOrigin.x, message.y - WindowOrigin.y};
+    const YPoint local{message.x - GetWindowOrigin().x, message.y - GetWindowOrigin().y};
     const bool pointer = message.type >= MessageLeftDown && message.type <= MessageWheel;
     if (pointer)
         trackedMouse = local;

@@ -424,7 +424,7 @@ int32_t EnvelopeGraph::OnMessage(YGraphEditor& editor, ControlMessage& message)
 int32_t EnvelopeGraph::OnMessageAt(YGraphEditor& editor, ControlMessage& message, EnvelopePointerState& state,
                                    bool touch)
 {
-    const YPoint at{message.x - editor.WindowOrigin.x, message.y - editor.WindowOrigin.y};
+    const YPoint at{message.x - editor.GetWindowOrigin().x, message.y - editor.GetWindowOrigin().y};
     switch (message.type) {
     case MessageLeftDown: return OnLeftDown(editor, message, state, touch, at);
     case MessageRightDown:

@@ -107,8 +107,8 @@ protected:
     {
         ControlMessage m;
         m.type = type;
-        m.x = at.x + editor->WindowOrigin.x;
-        m.y = at.y + editor->WindowOrigin.y;
+        m.x = at.x + editor->GetWindowOrigin().x;
+        m.y = at.y + editor->GetWindowOrigin().y;
         m.keyState = keys;
         m.wheelDelta = wheel;
         m.key = key;
@@ -578,8 +578,8 @@ TEST_F(EnvelopeGraphTest, PointerNumbersOutsideTheStatesAreNotHandled)
         auto send = [&](int32_t type, YPoint at, uint8_t keys) {
             m = ControlMessage{};
             m.type = type;
-            m.x = at.x + editor->WindowOrigin.x;
-            m.y = at.y + editor->WindowOrigin.y;
+            m.x = at.x + editor->GetWindowOrigin().x;
+            m.y = at.y + editor->GetWindowOrigin().y;
             m.keyState = keys;
             m.touchPoint = c.pointer;
             return graph->OnMessage(*editor, m);

@@ -65,8 +65,8 @@ public:
             const YRect& cell = GetItem(0).cell;
             ControlMessage move;
             move.type = MessagePointerMove;
-            move.x = WindowOrigin.x + (cell.x0 + cell.x1) / 2;
-            move.y = WindowOrigin.y + (cell.y0 + cell.y1) / 2;
+            move.x = GetWindowOrigin().x + (cell.x0 + cell.x1) / 2;
+            move.y = GetWindowOrigin().y + (cell.y0 + cell.y1) / 2;
             OnMessage(move);
         }
         Stated<YSelector>::Paint(drawer);

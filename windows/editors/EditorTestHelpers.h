@@ -39,7 +39,7 @@ protected:
     // A point of the control (control coordinates) in window coordinates.
     static YPoint At(YControl& control, int32_t x, int32_t y)
     {
-        return YPoint{control.WindowOrigin.x + x, control.WindowOrigin.y + y};
+        return YPoint{control.GetWindowOrigin().x + x, control.GetWindowOrigin().y + y};
     }
     // A pointer message at a point of the control (control coordinates), routed from the window.
     void Send(YControl& control, int32_t type, int32_t x, int32_t y, uint8_t buttons)

@@ -133,8 +133,8 @@ int32_t YColorBox::OnMessage(ControlMessage& message)
         return YControl::OnMessage(message);
     if (!TestFlag(ControlFlag::LeftPressed))
         return 1;
-    const int32_t px = message.x - WindowOrigin.x;
-    const int32_t py = message.y - WindowOrigin.y;
+    const int32_t px = message.x - GetWindowOrigin().x;
+    const int32_t py = message.y - GetWindowOrigin().y;
     const uint8_t level = uint8_t(255 - ClampToByte(py));
     if (px > LastFieldX) {
         BarComponent() = level;

@@ -51,7 +51,7 @@ protected:
                     editor->Dismiss();
             });
         });
-        button.Click(YPoint{button.WindowOrigin.x + 2, button.WindowOrigin.y + 2});
+        button.Click(YPoint{button.GetWindowOrigin().x + 2, button.GetWindowOrigin().y + 2});
         Settle();
     }
     EventCounter changes;
@@ -83,7 +83,7 @@ TEST_F(ColorSelectButtonTest, SwatchClickOnlyRaisesTheClickEvent)
         new YColorSelectButton(window.get(), YString(), YValueBinding<uint32_t>(0xFF00FF00u), ColorButtonKind::Swatch));
     EventCounter clicks;
     clicks.Connect(swatch->ClickEvent);
-    swatch->Click(YPoint{swatch->WindowOrigin.x + 2, swatch->WindowOrigin.y + 2});
+    swatch->Click(YPoint{swatch->GetWindowOrigin().x + 2, swatch->GetWindowOrigin().y + 2});
     Settle();
     EXPECT_EQ(clicks.count, 1);
     EXPECT_EQ(swatch->GetOpenEditor(), nullptr);

@@ -126,8 +126,8 @@ int32_t YVectorEditor::OnMessage(ControlMessage& message)
     if (!TestFlag(ControlFlag::LeftPressed))
         return 1;
     const YPoint c = Centre();
-    const double dx = double(message.x) - WindowOrigin.x - c.x;
-    const double dy = double(message.y) - WindowOrigin.y - c.y;
+    const double dx = double(message.x) - GetWindowOrigin().x - c.x;
+    const double dy = double(message.y) - GetWindowOrigin().y - c.y;
     const double length = std::hypot(dx, dy);
     vector.Assign(length == 0.0 ? YPointD{0, 0} : YPointD{dx / length, dy / length});
     Invalidate();

@@ -44,7 +44,7 @@ bool Encloses(const YRect& outer, const YRect& inner)
 YRect VisibleInWindow(YControl& control)
 {
     const YRect& v = control.VisibleArea;
-    const YPoint& o = control.WindowOrigin;
+    const YPoint& o = control.GetWindowOrigin();
     return YRect{v.x0 + o.x, v.y0 + o.y, v.x1 + o.x, v.y1 + o.y};
 }
 
