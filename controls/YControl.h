@@ -655,6 +655,9 @@ public:
     // repaint: nothing unless the window has a native window and is live and the control is
     // seen.
     void InvalidateRect(YRect& rect);
+    // InvalidateRect without waking the event processing: true when it has to be woken to hand
+    // the rectangle over, for a caller that hands it over itself at once.
+    bool NoteInvalidRect(YRect& rect);
     // Hands the rectangle to the window's painter; false when it was covered already, empty,
     // or the window repaints whole anyway.
     bool MarkDirty(const YRect& rect);

@@ -108,38 +108,37 @@ void YControl::Invalidate()
 
 void YControl::InvalidateRect(YRect& rect)
 {
+    // The event processing hands the invalidation to the window system.
+    if (NoteInvalidRect(rect))
+        NotifyEventWorkWaiting();
+}
+
+bool YControl::NoteInvalidRect(YRect& rect)
+{
     if (Window == nullptr || !Window->Flags.Test(ControlFlag::HasNativeWindow) ||
         !Window->Flags.Test(ControlFlag::WindowLive) || !HasPaintableSize() || !IsShownInTree(true))
-        return;
+        return false;
     bool waited = false;  // the window's invalidation waited for the event processing already
     ControlWindow& window = *Window->controlWindow;
     if (Window->IsPainted()) {
-        {
-            ScopedLock hold(PaintLock);
-            waited = window.nativeInvalid;
-            window.nativeInvalid = true;
-        }
-        if (!waited)
-            NotifyEventWorkWaiting();
-        return;
+        ScopedLock hold(PaintLock);
+        waited = window.nativeInvalid;
+        window.nativeInvalid = true;
+        return !waited;
     }
     rect = Intersection(rect, VisibleArea);
     if (!MarkDirty(rect))
-        return;
+        return false;
     YRect native = Moved(rect, GetWindowOrigin().x, GetWindowOrigin().y);
-    {
-        ScopedLock hold(PaintLock);
-        waited = window.nativeInvalid;
-        if (!window.nativeInvalid || window.nativeInvalidRect.IsEmpty()) {
-            window.nativeInvalidRect = native;
-            window.nativeInvalid = true;
-        } else if (!native.IsEmpty()) {
-            window.nativeInvalidRect = BoundingBox(window.nativeInvalidRect, native);
-        }
+    ScopedLock hold(PaintLock);
+    waited = window.nativeInvalid;
+    if (!window.nativeInvalid || window.nativeInvalidRect.IsEmpty()) {
+        window.nativeInvalidRect = native;
+        window.nativeInvalid = true;
+    } else if (!native.IsEmpty()) {
+        window.nativeInvalidRect = BoundingBox(window.nativeInvalidRect, native);
     }
-    // The event processing hands the invalidation to the window system.
-    if (!waited)
-        NotifyEventWorkWaiting();
+    return !waited;
 }
 
 bool YControl::MarkDirty(const YRect& rect)

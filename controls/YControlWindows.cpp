@@ -762,10 +762,15 @@ void YControl::RefreshAndUpdateWindow()
 {
     if (!IsLive())
         return;
-    Invalidate();
     YControl* window = Window;
-    if (!window->HasNativeWindow())
+    if (!window->HasNativeWindow()) {
+        Invalidate();
         return;
+    }
+    // The window system takes the invalidation over at once below: neither the event processing
+    // nor the timers idling until work waits are woken for it.
+    YRect rect = VisibleArea;
+    NoteInvalidRect(rect);
     window->SyncNativeWindowSize();
     window->UpdateWindow();
 }

@@ -315,31 +315,49 @@ TEST_F(X11WindowDisplay, WindowsAreMadeUnmappedUndecoratedWithTheirClass)
 
 TEST_F(X11WindowDisplay, PresentedPixelsReachTheWindow)
 {
-    MakeWindow({300, 20, 364, 52});
+    constexpr int Width = 256, Height = 160;
+    MakeWindow({300, 20, 300 + Width, 20 + Height});
     display->ShowWindow(window, NativeShow::Normal);
     WaitShown();
-    std::vector<uint32_t> pixels(64 * 32);
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 64; ++x)
-            pixels[y * 64 + x] = 0xFF000000u | ((7u * x & 255) << 16) | ((13u * y & 255) << 8) | 0x5A;
+    Display* x = display->GetXDisplay();
+    std::vector<uint32_t> pixels(Width * Height);
+    for (int y = 0; y < Height; ++y) {
+        for (int i = 0; i < Width; ++i)
+            pixels[y * Width + i] = 0xFF000000u | ((7u * i & 255) << 16) | ((13u * y & 255) << 8) | 0x5A;
     }
-    display->Present(window, pixels.data(), 64, 64, 32, {0, 0, 64, 32});
-    // A second present of a part changes only that part.
-    std::vector<uint32_t> changed = pixels;
-    for (int y = 8; y < 12; ++y) {
-        for (int x = 4; x < 20; ++x)
-            changed[y * 64 + x] = 0xFF123456u;
+    // Each present changes only its rectangle, whether its pixels go through the shared image
+    // (a large one) or in the request (a small one, which waits for no answer of the server).
+    struct Case {
+        NativeRect rect;
+        uint32_t colour;
+        bool small;
+    };
+    const Case cases[] = {
+        {{0, 0, Width, Height}, 0, false},
+        {{4, 8, 20, 12}, 0xFF123456u, true},
+        {{0, 40, Width, Height}, 0xFF00FF00u, false},
+        {{100, 50, 140, 60}, 0xFF0000FFu, true},
+    };
+    for (const Case& c : cases) {
+        for (int y = c.rect.top; y < c.rect.bottom && c.colour != 0; ++y) {
+            for (int i = c.rect.left; i < c.rect.right; ++i)
+                pixels[y * Width + i] = c.colour ^ static_cast<uint32_t>(i + y);
+        }
+        const unsigned long next = NextRequest(x);
+        display->Present(window, pixels.data(), Width, Width, Height, c.rect);
+        if (c.small) {
+            EXPECT_EQ(NextRequest(x), next + 1) << c.rect.left;
+        }
+        XImage* image = XGetImage(x, window, 0, 0, Width, Height, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        int differing = 0;
+        for (int y = 0; y < Height; ++y) {
+            for (int i = 0; i < Width; ++i)
+                differing += (XGetPixel(image, i, y) & 0xFFFFFF) != (pixels[y * Width + i] & 0xFFFFFF);
+        }
+        XDestroyImage(image);
+        EXPECT_EQ(differing, 0) << c.rect.left << "," << c.rect.top;
     }
-    display->Present(window, changed.data(), 64, 64, 32, {4, 8, 20, 12});
-    XImage* image = XGetImage(display->GetXDisplay(), window, 0, 0, 64, 32, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    int differing = 0;
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 64; ++x)
-            differing += (XGetPixel(image, x, y) & 0xFFFFFF) != (changed[y * 64 + x] & 0xFFFFFF);
-    }
-    XDestroyImage(image);
-    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(X11WindowInputDisplay, CaptureEndsWithCaptureChanged)

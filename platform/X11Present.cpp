@@ -15,6 +15,13 @@ namespace platform {
 
 using namespace x11;
 
+namespace {
+
+// Up to this many bytes of pixels a present copies into its request rather than share.
+constexpr size_t CopiedPresentBytes = 64 * 1024;
+
+}  // namespace
+
 // ----- presenting ----------------------------------------------------------------------------
 
 void X11Display::State::ReleasePresentImage(PresentImage& image)
@@ -130,12 +137,16 @@ void X11Display::Present(NativeWindow window, const uint32_t* pixels, int32_t st
     if (record->gc == nullptr)
         record->gc = XCreateGC(s.display, window, 0, nullptr);
     GC gc = record->gc;
-    if (image.shared)
-        XShmPutImage(s.display, window, gc, x, clip.left, clip.top, clip.left, clip.top,
-                     static_cast<unsigned>(clip.Width()), static_cast<unsigned>(clip.Height()), False);
-    else
-        XPutImage(s.display, window, gc, x, clip.left, clip.top, clip.left, clip.top,
-                  static_cast<unsigned>(clip.Width()), static_cast<unsigned>(clip.Height()));
+    const unsigned putWidth = static_cast<unsigned>(clip.Width()), putHeight = static_cast<unsigned>(clip.Height());
+    // A small rectangle (a caret's blink, a hover) goes in the request itself: its pixels are
+    // copied out at once, so the next paint may write into the image without waiting for the
+    // server. A large one goes through the shared segment, which the server reads later.
+    if (!image.shared || static_cast<size_t>(putWidth) * putHeight * 4 <= CopiedPresentBytes) {
+        XPutImage(s.display, window, gc, x, clip.left, clip.top, clip.left, clip.top, putWidth, putHeight);
+        XFlush(s.display);
+        return;
+    }
+    XShmPutImage(s.display, window, gc, x, clip.left, clip.top, clip.left, clip.top, putWidth, putHeight, False);
     // The server has read the shared image once the round trip is back: the next paint may
     // write into it.
     XSync(s.display, False);

@@ -338,7 +338,5 @@ void YEdit::StopBlink()
 void YEdit::OnCursorTimer()
 {
     BlinkPhase = BlinkPhase == 1 ? 0 : 1;
-    Repaint();
-    if (IsLive() && Window->HasNativeWindow())
-        Window->UpdateWindow();
+    RefreshAndUpdateWindow();
 }

@@ -10,6 +10,7 @@
 #include "controls/lists/PopupList.h"
 #include "controls/standard/StandardControlsTestHelpers.h"
 #include "controls/standard/YScrollBar.h"
+#include "controls/standard/YTimer.h"
 #include "core/CharFold.h"
 #include "core/YEvent.h"
 #include "core/YException.h"
@@ -574,6 +575,42 @@ TEST_F(EditTest, TheCursorBlinksEvery200MillisecondsWhileFocusedAndStopsHidden)
     Pump();
     EXPECT_EQ(edit->BlinkPhase, 0);
     EXPECT_TRUE(Painted(*edit).Of("Line").empty());
+}
+
+TEST_F(EditTest, ABlinkPaintsTheEditAtOnceAndWakesNoTimerThatIdles)
+{
+    // A timer idling until work waits (the main window's tick at rest) sleeps through the
+    // blinks: each blink's repaint is handed to the window system and painted at once.
+    struct IdlingTimer : YTimer {
+        int32_t ticks = 0;
+        void OnTick() override
+        {
+            ++ticks;
+            Idle();
+        }
+    } idling;
+    idling.Start(100);
+    YEdit* edit = Shown("abc");
+    ControlMessage gained;
+    gained.type = MessageFocusGained;
+    edit->OnMessage(gained);
+    clock.Advance(100);
+    Pump();
+    const int32_t ticks = idling.ticks;
+    ASSERT_GE(ticks, 1);
+    const auto presents = [&] { return Display().GetWindows().at(Native(*window)).presents; };
+    for (int32_t blink = 0; blink < 4; ++blink) {
+        const int32_t before = presents();
+        clock.Advance(200);
+        Pump();
+        EXPECT_EQ(edit->BlinkPhase, blink % 2 == 0 ? 0 : 1);
+        EXPECT_EQ(presents(), before + 1) << blink;
+    }
+    EXPECT_EQ(idling.ticks, ticks);
+    // An invalidation left for the event processing still wakes it.
+    edit->Invalidate();
+    Pump();
+    EXPECT_EQ(idling.ticks, ticks + 1);
 }
 
 TEST_F(EditTest, ARightClickOpensTheMenuOfTheEntriesTheStateAllowsAndRunsTheChoice)

@@ -72,8 +72,8 @@ YTimer::~YTimer()
 
 void YTimer::Start(uint32_t intervalMs)
 {
-    YNativeWindowSystem* system = LiveSharedSystem();
-    if (system == nullptr || generation != Shared().generation)
+    YNativeWindowSystem* system = OwnSystem();
+    if (system == nullptr)
         return;  // the window system this timer ran on has gone
     if (running)
         system->StopTimer(nativeTimer);
@@ -86,26 +86,27 @@ void YTimer::Stop()
     if (!running)
         return;
     running = false;
-    YNativeWindowSystem* system = LiveSharedSystem();
-    if (system != nullptr && generation == Shared().generation)
+    if (YNativeWindowSystem* system = OwnSystem())
         system->StopTimer(nativeTimer);
     nativeTimer = 0;
 }
 
 void YTimer::Idle()
 {
-    if (!running)
-        return;
-    if (YNativeWindowSystem* system = LiveSharedSystem(); system != nullptr && generation == Shared().generation)
+    if (YNativeWindowSystem* system = running ? OwnSystem() : nullptr)
         system->IdleTimer(nativeTimer);
 }
 
 void YTimer::IdleUntilActivity()
 {
-    if (!running)
-        return;
-    if (YNativeWindowSystem* system = LiveSharedSystem(); system != nullptr && generation == Shared().generation)
+    if (YNativeWindowSystem* system = running ? OwnSystem() : nullptr)
         system->IdleTimerUntilActivity(nativeTimer);
+}
+
+YNativeWindowSystem* YTimer::OwnSystem() const
+{
+    YNativeWindowSystem* system = LiveSharedSystem();
+    return system != nullptr && generation == Shared().generation ? system : nullptr;
 }
 
 void YTimer::OnTick()

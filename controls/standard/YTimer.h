@@ -24,6 +24,8 @@
 #include "core/YEvent.h"
 #include "platform/NativeDisplay.h"
 
+class YNativeWindowSystem;
+
 class YTimer {
 public:
     YTimer();
@@ -55,6 +57,9 @@ public:
     static platform::NativeWindow GetSharedWindow();
 
 private:
+    // The window system this timer's shared window lives on; null once it has gone.
+    YNativeWindowSystem* OwnSystem() const;
+
     uint64_t nativeTimer = 0;  // the window system's handle while running
     uint64_t generation = 0;   // the shared window this timer counts in
     bool running = false;
