@@ -356,19 +356,11 @@ void YControl::PushOriginLag()
 
 YPoint YControl::GetWindowOrigin()
 {
-    YControl* lagging = nullptr;  // the topmost ancestor whose lag reaches this control
-    for (YControl* a = Parent; a != nullptr; a = a->Parent)
-        if (a->OriginLag.x != 0 || a->OriginLag.y != 0)
-            lagging = a;
-    if (lagging == nullptr)
-        return WindowOrigin;
-    // From the topmost down, so that each push carries the lags above it along.
-    std::vector<YControl*> chain;
-    for (YControl* a = Parent; a != lagging; a = a->Parent)
-        chain.push_back(a);
-    lagging->PushOriginLag();
-    for (size_t i = chain.size(); i-- > 0;)
-        chain[i]->PushOriginLag();
+    // Only a control out of sight can lie below a lagging one: each visible area lies inside its
+    // parent's, and a control that comes into sight hands its lag on. The ancestors settle from
+    // the topmost one out of sight down.
+    if (VisibleArea.IsEmpty())
+        SettleParentOrigin();
     return WindowOrigin;
 }
 
