@@ -658,6 +658,10 @@ public:
     // InvalidateRect without waking the event processing: true when it has to be woken to hand
     // the rectangle over, for a caller that hands it over itself at once.
     bool NoteInvalidRect(YRect& rect);
+    // Invalidate for a caller that hands the invalidation to the window system itself at once
+    // (UpdateWindow): neither the event processing nor the timers idling until work waits are
+    // woken for it.
+    void NoteInvalid();
     // Hands the rectangle to the window's painter; false when it was covered already, empty,
     // or the window repaints whole anyway.
     bool MarkDirty(const YRect& rect);

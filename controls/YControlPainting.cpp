@@ -106,6 +106,12 @@ void YControl::Invalidate()
     InvalidateRect(rect);
 }
 
+void YControl::NoteInvalid()
+{
+    YRect rect = VisibleArea;
+    NoteInvalidRect(rect);
+}
+
 void YControl::InvalidateRect(YRect& rect)
 {
     // The event processing hands the invalidation to the window system.
@@ -118,11 +124,10 @@ bool YControl::NoteInvalidRect(YRect& rect)
     if (Window == nullptr || !Window->Flags.Test(ControlFlag::HasNativeWindow) ||
         !Window->Flags.Test(ControlFlag::WindowLive) || !HasPaintableSize() || !IsShownInTree(true))
         return false;
-    bool waited = false;  // the window's invalidation waited for the event processing already
     ControlWindow& window = *Window->controlWindow;
     if (Window->IsPainted()) {
         ScopedLock hold(PaintLock);
-        waited = window.nativeInvalid;
+        const bool waited = window.nativeInvalid;  // waiting for the event processing already
         window.nativeInvalid = true;
         return !waited;
     }
@@ -131,7 +136,7 @@ bool YControl::NoteInvalidRect(YRect& rect)
         return false;
     YRect native = Moved(rect, GetWindowOrigin().x, GetWindowOrigin().y);
     ScopedLock hold(PaintLock);
-    waited = window.nativeInvalid;
+    const bool waited = window.nativeInvalid;
     if (!window.nativeInvalid || window.nativeInvalidRect.IsEmpty()) {
         window.nativeInvalidRect = native;
         window.nativeInvalid = true;

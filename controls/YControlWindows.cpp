@@ -767,10 +767,8 @@ void YControl::RefreshAndUpdateWindow()
         Invalidate();
         return;
     }
-    // The window system takes the invalidation over at once below: neither the event processing
-    // nor the timers idling until work waits are woken for it.
-    YRect rect = VisibleArea;
-    NoteInvalidRect(rect);
+    // The window system takes the invalidation over at once below.
+    NoteInvalid();
     window->SyncNativeWindowSize();
     window->UpdateWindow();
 }

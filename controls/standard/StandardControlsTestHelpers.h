@@ -10,6 +10,7 @@
 #include "controls/TestStyle.h"
 #include "controls/WindowTestSupport.h"
 #include "controls/standard/YButton.h"
+#include "controls/standard/YTimer.h"
 #include "graphics/fonts/FontTestHelpers.h"
 #include "graphics/fonts/YFont.h"
 
@@ -54,6 +55,17 @@ inline std::vector<YButton*> ButtonsOf(YControl& window)
             buttons.push_back(button);
     return buttons;
 }
+
+// A timer idling until work waits, as the main window's tick does at rest: it ticks again only
+// once the event processing is woken.
+struct IdlingTimer : YTimer {
+    int32_t ticks = 0;
+    void OnTick() override
+    {
+        ++ticks;
+        Idle();
+    }
+};
 
 class StandardControlTest : public WindowTest {
 protected:

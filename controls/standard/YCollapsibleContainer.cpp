@@ -237,7 +237,7 @@ void YCollapsibleContainer::OnToggleClicked(ControlEventArgs&)
         if (window->IsWindow()) {
             window->InvalidateWindow();
         } else if (IsVisible()) {
-            Invalidate();
+            NoteInvalid();
             UpdateWindow();
         }
         if (!c)

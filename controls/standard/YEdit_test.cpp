@@ -579,16 +579,9 @@ TEST_F(EditTest, TheCursorBlinksEvery200MillisecondsWhileFocusedAndStopsHidden)
 
 TEST_F(EditTest, ABlinkPaintsTheEditAtOnceAndWakesNoTimerThatIdles)
 {
-    // A timer idling until work waits (the main window's tick at rest) sleeps through the
-    // blinks: each blink's repaint is handed to the window system and painted at once.
-    struct IdlingTimer : YTimer {
-        int32_t ticks = 0;
-        void OnTick() override
-        {
-            ++ticks;
-            Idle();
-        }
-    } idling;
+    // A timer idling until work waits sleeps through the blinks: each blink's repaint is handed
+    // to the window system and painted at once.
+    standardtest::IdlingTimer idling;
     idling.Start(100);
     YEdit* edit = Shown("abc");
     ControlMessage gained;

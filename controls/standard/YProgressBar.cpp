@@ -185,7 +185,7 @@ void YProgressBar::PacedRepaint(Repaint repaint, Events events)
     }
     lastRepaint = now;
     repaintOwed = false;
-    Invalidate();
+    NoteInvalid();  // handed to the window system below
     YWindows* windows = GetGuiObject();
     if (events == Events::Run && windows != nullptr)
         windows->ProcessEvents();

@@ -123,6 +123,25 @@ TEST_F(ProgressBarTest, ChangesOnTheGuiThreadRepaintAtOnceAtMostEvery100Ms)
     EXPECT_EQ(YProgressBar::PercentageText(bar->GetSnapshot()), YString("50%"));
 }
 
+TEST_F(ProgressBarTest, APacedRepaintIsPaintedAtOnceAndWakesNoTimerThatIdles)
+{
+    // A timer idling until work waits sleeps through the repaints, which the bar hands to the
+    // window system itself.
+    standardtest::IdlingTimer idling;
+    idling.Start(100);
+    RecordingBar* bar = ShownBar();
+    Pump();
+    const int32_t ticks = idling.ticks;
+    ASSERT_GE(ticks, 1);
+    for (size_t step = 1; step <= 3; ++step) {
+        clock.Advance(200);
+        bar->SetValue(10.0 * step, Repaint::Paced);
+        EXPECT_EQ(bar->paints.size(), step);
+        Pump();
+    }
+    EXPECT_EQ(idling.ticks, ticks);
+}
+
 // A caller that gives the bar its values at every tick (the main window's status row) repaints
 // nothing while they stay, and still shows the last change that the pacing held back.
 TEST_F(ProgressBarTest, TheValuesItHoldsAskForNoRepaintButAHeldBackChangeIsShownOnceDue)
