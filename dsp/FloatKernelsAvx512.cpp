@@ -855,6 +855,14 @@ DSP_AVX512 bool InPowRange(const float* src, int n)
     return true;
 }
 
+// Whether the n floats from a and those from b share one.
+inline bool Overlap(const float* a, const float* b, int n)
+{
+    const uintptr_t x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+    const uintptr_t bytes = static_cast<uintptr_t>(n) * sizeof(float);
+    return x < y + bytes && y < x + bytes;
+}
+
 DSP_AVX512 void SinCosRunTime(float* sinOut, float* cosOut, const float* src, int n)
 {
     for (int i = 0; i < n; ++i) {
@@ -980,17 +988,30 @@ DSP_AVX512 void SinCosBufferAvx512(float* sinOut, float* cosOut, const float* sr
         const float* s = src + start;
         float* so = sinOut + start;
         float* co = cosOut + start;
-        if (HasLargeArgument(s, n)) {
+        // A block with a large argument is taken by the run time whole. Written apart from its
+        // input, the lanes are stored while their arguments are tested and written again by
+        // the run time if one was large, which saves a pass over the block before them.
+        const bool apart = !Overlap(so, s, n) && !Overlap(co, s, n);
+        if (!apart && HasLargeArgument(s, n)) {
             SinCosRunTime(so, co, s, n);
             continue;
         }
+        __mmask16 large = 0;
         int i = 0;
         for (; i + 16 <= n; i += 16) {
-            const SinCosFloat16 r = VectorSinCosFloat(Load16(s + i));
+            const __m512 x = Load16(s + i);
+            large |= _mm512_cmp_ps_mask(vectormath::AndBits(x, vectormath::Splat16Bits(0x7FFFFFFFu)), Splat(8192.0f),
+                                        _CMP_GT_OQ);
+            const SinCosFloat16 r = VectorSinCosFloat(x, SinCosArguments::Moderate);
             Store16(so + i, r.sine);
             Store16(co + i, r.cosine);
         }
-        SinCosRunTime(so + i, co + i, s + i, n - i);
+        if (apart && (large != 0 || HasLargeArgument(s + i, n - i))) {
+            SinCosRunTime(so, co, s, n);
+            continue;
+        }
+        if (i < n)
+            SinCosRunTime(so + i, co + i, s + i, n - i);
     }
 }
 

@@ -408,6 +408,16 @@ TEST(FloatKernels, RangeTestsSendWholeBlocksToTheRunTime)
                 fromRunTime += BitsOf(s[i]) == BitsOf(sinf(in[i]));
             EXPECT_EQ(fromRunTime, 256) << at;
         }
+    // So does one among the last elements, after the block's last whole group.
+    for (const auto form : forms) {
+        std::vector<float> in = x, s(300), c(300);
+        in[298] = 8192.5f;
+        form(s.data(), c.data(), in.data(), 300);
+        int fromRunTime = 0;
+        for (int i = 256; i < 300; ++i)
+            fromRunTime += BitsOf(s[i]) == BitsOf(sinf(in[i])) && BitsOf(c[i]) == BitsOf(cosf(in[i]));
+        EXPECT_EQ(fromRunTime, 44);
+    }
 
     auto powers = [&](float special) {
         std::vector<float> in = x, out(300);

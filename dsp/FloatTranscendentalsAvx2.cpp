@@ -140,6 +140,14 @@ DSP_AVX2 bool InPowRange(const float* src, int n)
     return true;
 }
 
+// Whether the n floats from a and those from b share one.
+inline bool Overlap(const float* a, const float* b, int n)
+{
+    const uintptr_t x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+    const uintptr_t bytes = static_cast<uintptr_t>(n) * sizeof(float);
+    return x < y + bytes && y < x + bytes;
+}
+
 DSP_AVX2 void SinCosRunTime(float* sinOut, float* cosOut, const float* src, int n)
 {
     for (int i = 0; i < n; ++i) {
@@ -172,17 +180,30 @@ DSP_AVX2 void SinCosBufferAvx2(float* sinOut, float* cosOut, const float* src, i
         const float* s = src + start;
         float* so = sinOut + start;
         float* co = cosOut + start;
-        if (HasLargeArgument(s, n)) {
+        // A block with a large argument is taken by the run time whole. Written apart from its
+        // input, the lanes are stored while their arguments are tested and written again by
+        // the run time if one was large, which saves a pass over the block before them.
+        const bool apart = !Overlap(so, s, n) && !Overlap(co, s, n);
+        if (!apart && HasLargeArgument(s, n)) {
             SinCosRunTime(so, co, s, n);
             continue;
         }
+        const __m256 abs = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+        __m256 large = _mm256_setzero_ps();
         int i = 0;
         for (; i + 8 <= n; i += 8) {
-            SinCosFloat8 r = VectorSinCosFloat(_mm256_loadu_ps(s + i));
+            const __m256 x = _mm256_loadu_ps(s + i);
+            large = _mm256_or_ps(large, _mm256_cmp_ps(_mm256_and_ps(x, abs), _mm256_set1_ps(8192.0f), _CMP_GT_OQ));
+            SinCosFloat8 r = VectorSinCosFloat(x, SinCosArguments::Moderate);
             _mm256_storeu_ps(so + i, r.sine);
             _mm256_storeu_ps(co + i, r.cosine);
         }
-        SinCosRunTime(so + i, co + i, s + i, n - i);
+        if (apart && (!_mm256_testz_ps(large, large) || HasLargeArgument(s + i, n - i))) {
+            SinCosRunTime(so, co, s, n);
+            continue;
+        }
+        if (i < n)
+            SinCosRunTime(so + i, co + i, s + i, n - i);
     }
 }
 

@@ -10,6 +10,10 @@
 #include "dsp/KernelTarget.h"
 #include "dsp/VectorMath.h"
 
+// What a caller of a sine and cosine knows of its arguments: Moderate ones lie within ±8192, or
+// the lanes of larger ones are thrown away.
+enum class SinCosArguments { Any, Moderate };
+
 // Sine and cosine of 8 float or 4 double lanes.
 struct SinCosFloat8 {
     __m256 sine;
@@ -55,7 +59,9 @@ DSP_AVX2 inline __m256d Select(__m256d mask, __m256d b, __m256d a)
 
 }  // namespace vectormath
 
-DSP_AVX2 inline SinCosFloat8 VectorSinCosFloat(__m256 x)
+// Arguments within ±8192 keep their quadrant in range: a caller that knows so (or that throws
+// away the lanes of larger ones) skips the test for its overflow.
+DSP_AVX2 inline SinCosFloat8 VectorSinCosFloat(__m256 x, SinCosArguments arguments = SinCosArguments::Any)
 {
     using namespace vectormath;
     const __m256i xBits = _mm256_castps_si256(x);
@@ -73,7 +79,7 @@ DSP_AVX2 inline SinCosFloat8 VectorSinCosFloat(__m256 x)
     __m256 c = _mm256_add_ps(_mm256_fmadd_ps(z, Splat(-0.5f), Splat(1.0f)), _mm256_mul_ps(w, cosPoly));
     // q negative with a finite x: the quadrant overflowed (tested for the group first, as such
     // lanes are rare).
-    if (!_mm256_testz_si256(q, SplatBits32(0x80000000u))) {
+    if (arguments == SinCosArguments::Any && !_mm256_testz_si256(q, SplatBits32(0x80000000u))) {
         const __m256 finite = _mm256_cmp_ps(a, Splat(INFINITY), _CMP_LT_OQ);
         const __m256 overflow = _mm256_and_ps(_mm256_castsi256_ps(q), finite);  // sign bit decides blendv
         s = _mm256_blendv_ps(s, _mm256_setzero_ps(), overflow);

@@ -77,7 +77,9 @@ DSP_AVX512 inline __m512d XorBits(__m512d a, __m512d b)
 
 }  // namespace vectormath
 
-DSP_AVX512 inline SinCosFloat16 VectorSinCosFloat(__m512 x)
+// Arguments within ±8192 keep their quadrant in range: a caller that knows so (or that throws
+// away the lanes of larger ones) skips the test for its overflow.
+DSP_AVX512 inline SinCosFloat16 VectorSinCosFloat(__m512 x, SinCosArguments arguments = SinCosArguments::Any)
 {
     using namespace vectormath;
     const __m512i xBits = _mm512_castps_si512(x);
@@ -96,7 +98,7 @@ DSP_AVX512 inline SinCosFloat16 VectorSinCosFloat(__m512 x)
     // q negative with a finite x: the quadrant overflowed (tested for the group first, as such
     // lanes are rare).
     const __mmask16 negative = _mm512_cmplt_epi32_mask(q, _mm512_setzero_si512());
-    if (negative) {
+    if (arguments == SinCosArguments::Any && negative) {
         const __mmask16 overflow = _mm512_mask_cmp_ps_mask(negative, a, Splat16(INFINITY), _CMP_LT_OQ);
         s = _mm512_mask_mov_ps(s, overflow, _mm512_setzero_ps());
         c = _mm512_mask_mov_ps(c, overflow, Splat16(1.0f));
