@@ -1006,7 +1006,7 @@ DSP_AVX512 void SinCosBufferAvx512(float* sinOut, float* cosOut, const float* sr
             Store16(so + i, r.sine);
             Store16(co + i, r.cosine);
         }
-        if (apart && (large != 0 || HasLargeArgument(s + i, n - i))) {
+        if (apart && (large != 0 || (i < n && HasLargeArgument(s + i, n - i)))) {
             SinCosRunTime(so, co, s, n);
             continue;
         }

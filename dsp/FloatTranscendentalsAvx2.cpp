@@ -198,7 +198,7 @@ DSP_AVX2 void SinCosBufferAvx2(float* sinOut, float* cosOut, const float* src, i
             _mm256_storeu_ps(so + i, r.sine);
             _mm256_storeu_ps(co + i, r.cosine);
         }
-        if (apart && (!_mm256_testz_ps(large, large) || HasLargeArgument(s + i, n - i))) {
+        if (apart && (!_mm256_testz_ps(large, large) || (i < n && HasLargeArgument(s + i, n - i)))) {
             SinCosRunTime(so, co, s, n);
             continue;
         }
