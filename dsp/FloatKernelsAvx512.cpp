@@ -815,22 +815,25 @@ DSP_AVX512 inline __m128 PowLanes4(__m128 x, double exponent)
     return _mm256_cvtpd_ps(VectorPow(_mm256_cvtps_pd(x), _mm256_set1_pd(exponent)));
 }
 
+// The lanes with |x| > 8192 (infinities included, NaN not).
+DSP_AVX512 inline __mmask16 LargeLanes(__m512 x)
+{
+    return _mm512_cmp_ps_mask(vectormath::AndBits(x, vectormath::Splat16Bits(0x7FFFFFFFu)), Splat(8192.0f), _CMP_GT_OQ);
+}
+
 // True when some element has |x| > 8192 (infinities included, NaN not).
 DSP_AVX512 bool HasLargeArgument(const float* src, int n)
 {
-    const __m512 limit = Splat(8192.0f);
     int i = 0;
     // One test for each group of 64, of the four comparisons' masks together.
     for (; i + 64 <= n; i += 64) {
-        const __mmask16 low = _mm512_cmp_ps_mask(Magnitude16(src + i), limit, _CMP_GT_OQ) |
-                              _mm512_cmp_ps_mask(Magnitude16(src + i + 16), limit, _CMP_GT_OQ);
-        const __mmask16 high = _mm512_cmp_ps_mask(Magnitude16(src + i + 32), limit, _CMP_GT_OQ) |
-                               _mm512_cmp_ps_mask(Magnitude16(src + i + 48), limit, _CMP_GT_OQ);
+        const __mmask16 low = LargeLanes(Load16(src + i)) | LargeLanes(Load16(src + i + 16));
+        const __mmask16 high = LargeLanes(Load16(src + i + 32)) | LargeLanes(Load16(src + i + 48));
         if (low | high)
             return true;
     }
     for (; i + 16 <= n; i += 16)
-        if (_mm512_cmp_ps_mask(Magnitude16(src + i), limit, _CMP_GT_OQ))
+        if (LargeLanes(Load16(src + i)))
             return true;
     for (; i < n; ++i)
         if (std::fabs(src[i]) > 8192.0f)
@@ -1000,8 +1003,7 @@ DSP_AVX512 void SinCosBufferAvx512(float* sinOut, float* cosOut, const float* sr
         int i = 0;
         for (; i + 16 <= n; i += 16) {
             const __m512 x = Load16(s + i);
-            large |= _mm512_cmp_ps_mask(vectormath::AndBits(x, vectormath::Splat16Bits(0x7FFFFFFFu)), Splat(8192.0f),
-                                        _CMP_GT_OQ);
+            large |= LargeLanes(x);
             const SinCosFloat16 r = VectorSinCosFloat(x, SinCosArguments::Moderate);
             Store16(so + i, r.sine);
             Store16(co + i, r.cosine);

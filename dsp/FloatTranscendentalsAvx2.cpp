@@ -97,15 +97,19 @@ DSP_AVX2 inline int BlockLength(int count, int start)
     return count - start < BlockSize ? count - start : BlockSize;
 }
 
+// All ones in the lanes with |x| > 8192 (infinities included, NaN not).
+DSP_AVX2 inline __m256 LargeLanes(__m256 x)
+{
+    const __m256 abs = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    return _mm256_cmp_ps(_mm256_and_ps(x, abs), _mm256_set1_ps(8192.0f), _CMP_GT_OQ);
+}
+
 // True when some element has |x| > 8192 (infinities included, NaN not).
 DSP_AVX2 bool HasLargeArgument(const float* src, int n)
 {
-    const __m256 abs = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
-    const __m256 limit = _mm256_set1_ps(8192.0f);
     int i = 0;
     // One test for each group of 32, of the four comparisons together.
-    auto big = [&](int at)
-                   DSP_AVX2 { return _mm256_cmp_ps(_mm256_and_ps(_mm256_loadu_ps(src + at), abs), limit, _CMP_GT_OQ); };
+    auto big = [&](int at) DSP_AVX2 { return LargeLanes(_mm256_loadu_ps(src + at)); };
     for (; i + 32 <= n; i += 32) {
         const __m256 any = _mm256_or_ps(_mm256_or_ps(big(i), big(i + 8)), _mm256_or_ps(big(i + 16), big(i + 24)));
         if (!_mm256_testz_ps(any, any))
@@ -188,12 +192,11 @@ DSP_AVX2 void SinCosBufferAvx2(float* sinOut, float* cosOut, const float* src, i
             SinCosRunTime(so, co, s, n);
             continue;
         }
-        const __m256 abs = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
         __m256 large = _mm256_setzero_ps();
         int i = 0;
         for (; i + 8 <= n; i += 8) {
             const __m256 x = _mm256_loadu_ps(s + i);
-            large = _mm256_or_ps(large, _mm256_cmp_ps(_mm256_and_ps(x, abs), _mm256_set1_ps(8192.0f), _CMP_GT_OQ));
+            large = _mm256_or_ps(large, LargeLanes(x));
             SinCosFloat8 r = VectorSinCosFloat(x, SinCosArguments::Moderate);
             _mm256_storeu_ps(so + i, r.sine);
             _mm256_storeu_ps(co + i, r.cosine);

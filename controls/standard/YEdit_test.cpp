@@ -10,7 +10,6 @@
 #include "controls/lists/PopupList.h"
 #include "controls/standard/StandardControlsTestHelpers.h"
 #include "controls/standard/YScrollBar.h"
-#include "controls/standard/YTimer.h"
 #include "core/CharFold.h"
 #include "core/YEvent.h"
 #include "core/YException.h"
