@@ -12,9 +12,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dsp/TranscendentalBlocks.h"
+
 namespace {
 
-constexpr int BlockSize = 256;
+using kernelblocks::BlockLength;
+using kernelblocks::BlockSize;
 
 __m128 Load(const float* p)
 {
@@ -586,7 +589,7 @@ void ReverseBufferBaseline(float* dst, const float* src, int count)
 void ExpBufferBaseline(float* dst, const float* src, int count)
 {
     for (int start = 0; start < count; start += BlockSize) {
-        const int n = count - start < BlockSize ? count - start : BlockSize;
+        const int n = BlockLength(count, start);
         const float* s = src + start;
         float* d = dst + start;
         int i = 0;
@@ -616,13 +619,7 @@ void LogBufferBaseline(float* dst, const float* src, int count)
 void SinCosBufferBaseline(float* sinOut, float* cosOut, const float* src, int count)
 {
     // The range test of a block only chooses between two loops that both call the run-time.
-    for (int i = 0; i < count; ++i) {
-        const float x = src[i];
-        const float s = sinf(x);
-        const float c = cosf(x);
-        sinOut[i] = s;
-        cosOut[i] = c;
-    }
+    kernelblocks::SinCosRunTime(sinOut, cosOut, src, count);
 }
 
 namespace {
@@ -642,7 +639,7 @@ void PowBufferBaseline(float* dst, const float* src, int count, float exponent)
 {
     const double p = exponent;
     for (int start = 0; start < count; start += BlockSize) {
-        const int n = count - start < BlockSize ? count - start : BlockSize;
+        const int n = BlockLength(count, start);
         const float* s = src + start;
         float* d = dst + start;
         int i = 0;
@@ -687,7 +684,7 @@ void ComplexPhaseBaseline(float* dst, const float* src, int count)
 {
     float re[BlockSize], im[BlockSize];
     for (int start = 0; start < count; start += BlockSize) {
-        const int n = count - start < BlockSize ? count - start : BlockSize;
+        const int n = BlockLength(count, start);
         const float* pairs = src + 2 * static_cast<ptrdiff_t>(start);
         for (int k = 0; k < n; ++k) {
             re[k] = pairs[2 * k];

@@ -18,6 +18,7 @@
 #include "dsp/Avx512Routines.h"
 #include "dsp/FloatKernels.h"
 #include "dsp/KernelTarget.h"
+#include "dsp/TranscendentalBlocks.h"
 #include "dsp/VectorMathAvx512.h"
 
 namespace {
@@ -764,12 +765,10 @@ DSP_AVX512 void ComplexMagnitudeAvx512(float* dst, const float* src, int count)
 
 namespace {
 
-constexpr int BlockSize = 256;
-
-DSP_AVX512 inline int BlockLength(int count, int start)
-{
-    return count - start < BlockSize ? count - start : BlockSize;
-}
+using kernelblocks::BlockLength;
+using kernelblocks::BlockSize;
+using kernelblocks::Overlap;
+using kernelblocks::SinCosRunTime;
 
 // Groups of 4 run through the 8-lane functions with their upper lanes zero (lanes are
 // independent, so the values are those of a 4-lane evaluation).
@@ -856,25 +855,6 @@ DSP_AVX512 bool InPowRange(const float* src, int n)
         if (!(src[i] > 0.0f && src[i] < 1e30f))
             return false;
     return true;
-}
-
-// Whether the n floats from a and those from b share one.
-inline bool Overlap(const float* a, const float* b, int n)
-{
-    const uintptr_t x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
-    const uintptr_t bytes = static_cast<uintptr_t>(n) * sizeof(float);
-    return x < y + bytes && y < x + bytes;
-}
-
-DSP_AVX512 void SinCosRunTime(float* sinOut, float* cosOut, const float* src, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        const float x = src[i];  // read first: either output may be src
-        const float s = sinf(x);
-        const float c = cosf(x);
-        sinOut[i] = s;
-        cosOut[i] = c;
-    }
 }
 
 }  // namespace

@@ -9,11 +9,15 @@
 
 #include "dsp/FloatKernels.h"
 #include "dsp/KernelTarget.h"
+#include "dsp/TranscendentalBlocks.h"
 #include "dsp/VectorMathAvx2.h"
 
 namespace {
 
-constexpr int BlockSize = 256;
+using kernelblocks::BlockLength;
+using kernelblocks::BlockSize;
+using kernelblocks::Overlap;
+using kernelblocks::SinCosRunTime;
 
 // A group of 4 runs through the 8-lane functions with its upper lanes zero (lanes are
 // independent, so the values are those of a 4-lane evaluation).
@@ -92,11 +96,6 @@ DSP_AVX2 void PowBlock(const float& exponent, float* dst, const float* src, int 
         dst[i] = powf(src[i], exponent);
 }
 
-DSP_AVX2 inline int BlockLength(int count, int start)
-{
-    return count - start < BlockSize ? count - start : BlockSize;
-}
-
 // All ones in the lanes with |x| > 8192 (infinities included, NaN not).
 DSP_AVX2 inline __m256 LargeLanes(__m256 x)
 {
@@ -142,25 +141,6 @@ DSP_AVX2 bool InPowRange(const float* src, int n)
         if (!(src[i] > 0.0f && src[i] < 1e30f))
             return false;
     return true;
-}
-
-// Whether the n floats from a and those from b share one.
-inline bool Overlap(const float* a, const float* b, int n)
-{
-    const uintptr_t x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
-    const uintptr_t bytes = static_cast<uintptr_t>(n) * sizeof(float);
-    return x < y + bytes && y < x + bytes;
-}
-
-DSP_AVX2 void SinCosRunTime(float* sinOut, float* cosOut, const float* src, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        const float x = src[i];  // read first: either output may be src
-        const float s = sinf(x);
-        const float c = cosf(x);
-        sinOut[i] = s;
-        cosOut[i] = c;
-    }
 }
 
 }  // namespace

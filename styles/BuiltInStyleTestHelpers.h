@@ -6,12 +6,16 @@
 
 #include "core/PathCodec.h"
 #include "core/YFileStream.h"
+#include "graphics/fonts/FontLibrary.h"
+#include "graphics/fonts/FontTestHelpers.h"
 #include "io/ApplicationResourceLibrary.h"
 #include "io/YMemoryResourceLibrary.h"
 #include "styles/YTexturedStyles.h"
 #include "styles/default/BuiltInStyle.h"
 #include "testsupport/TestData.h"
 #include "text/YElement.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -25,6 +29,25 @@ inline void LoadBuiltInStyleBlock()
     BindApplicationResources();
     block.Seek(0, YStream::FromStart);
     GetApplicationResources().LoadFromMemory(block);
+}
+
+// Runs check(style, dpi) with the built-in style read for each scale of 96, 144 and 192 dpi,
+// after restart(dpi) has started the GUI again at that scale and given its module; the font
+// library runs throughout.
+template <typename Restart, typename Check>
+void AtEachBuiltInScale(Restart restart, Check check)
+{
+    fonttest::FontSet::Get();
+    fontlibrary::Start();
+    LoadBuiltInStyleBlock();
+    for (double dpi : {96.0, 144.0, 192.0}) {
+        SCOPED_TRACE(dpi);
+        YWindowsModule* module = restart(dpi);
+        YTexturedStyles builtIn;
+        builtIn.ReadDefinition(module);
+        check(builtIn, dpi);
+    }
+    fontlibrary::Stop();
 }
 
 // The file "Contrast.ystyle18" made from styles/testdata/contrast.

@@ -25,8 +25,6 @@
 #include "controls/WindowTestSupport.h"
 #include "controls/standard/YButton.h"
 #include "controls/standard/YEdit.h"
-#include "graphics/fonts/FontLibrary.h"
-#include "graphics/fonts/FontTestHelpers.h"
 #include "styles/BuiltInStyleTestHelpers.h"
 #include "styles/YTexturedStyles.h"
 #include "testsupport/KeyringTestSupport.h"
@@ -310,24 +308,21 @@ protected:
     template <class Check>
     void AtEachScale(Check check)
     {
-        fonttest::FontSet::Get();
-        fontlibrary::Start();
-        styletest::LoadBuiltInStyleBlock();
-        for (double dpi : {96.0, 144.0, 192.0}) {
-            SCOPED_TRACE(dpi);
-            StopGui();
-            StartGui(dpi);
-            YTexturedStyles builtIn;
-            builtIn.ReadDefinition(module.get());
-            auto owner =
-                MakeTestWindow(Root(), builtIn, YString("main"), YPoint{100, 100}, YPoint{840, 523}, YPoint{50, 40});
-            owner->ShowWindow();
-            SignInWindow window(*owner, YString("anna@example.com"));
-            window.InvalidateWindow();
-            window.ShowWindow();
-            check(window, dpi);
-        }
-        fontlibrary::Stop();
+        styletest::AtEachBuiltInScale(
+            [&](double dpi) {
+                StopGui();
+                StartGui(dpi);
+                return module.get();
+            },
+            [&](YTexturedStyles& builtIn, double dpi) {
+                auto owner = MakeTestWindow(Root(), builtIn, YString("main"), YPoint{100, 100}, YPoint{840, 523},
+                                            YPoint{50, 40});
+                owner->ShowWindow();
+                SignInWindow window(*owner, YString("anna@example.com"));
+                window.InvalidateWindow();
+                window.ShowWindow();
+                check(window, dpi);
+            });
     }
     // Where the size grip lies: the pixels that change when the window paints without it.
     YRect GripRect(SignInWindow& window)

@@ -16,8 +16,6 @@
 #include "controls/standard/YButton.h"
 #include "controls/standard/YLabel.h"
 #include "core/testsupport/TextConversions.h"
-#include "graphics/fonts/FontLibrary.h"
-#include "graphics/fonts/FontTestHelpers.h"
 #include "graphics/text/StmlDocument.h"
 #include "styles/BuiltInStyleTestHelpers.h"
 #include "styles/YTexturedStyles.h"
@@ -385,15 +383,12 @@ class ProgramMessageBoxes : public StandardWindowsTest {};
 
 TEST_F(ProgramMessageBoxes, EveryMessageIsWholeInsideItsCentredBox)
 {
-    fonttest::FontSet::Get();
-    fontlibrary::Start();
-    styletest::LoadBuiltInStyleBlock();
-    for (double dpi : {96.0, 144.0, 192.0}) {
-        SCOPED_TRACE(dpi);
+    const auto restart = [&](double dpi) {
         StopGui();
         StartGui(dpi);
-        YTexturedStyles builtIn;
-        builtIn.ReadDefinition(module.get());
+        return module.get();
+    };
+    styletest::AtEachBuiltInScale(restart, [&](YTexturedStyles& builtIn, double dpi) {
         const double scale = dpi / 96.0;
         // The main window at its first size, in the middle of the screen.
         std::unique_ptr<YControl> owner =
@@ -450,8 +445,7 @@ TEST_F(ProgramMessageBoxes, EveryMessageIsWholeInsideItsCentredBox)
             EXPECT_TRUE(inspected);
         }
         owner.reset();
-    }
-    fontlibrary::Stop();
+    });
 }
 
 }  // namespace
