@@ -510,9 +510,14 @@ DSP_AVX512 Extremes Avx512Extremes(const float* src, int count)
     return {mn, mx};
 }
 
+DSP_AVX512 inline __m512 Magnitude16(__m512 x)
+{
+    return vectormath::AndBits(x, vectormath::Splat16Bits(0x7FFFFFFFu));
+}
+
 DSP_AVX512 inline __m512 Magnitude16(const float* p)
 {
-    return vectormath::AndBits(Load16(p), vectormath::Splat16Bits(0x7FFFFFFFu));
+    return Magnitude16(Load16(p));
 }
 
 // From +0 over groups of 64 from element 0: max_ps(v, m) is (v > m) ? v : m, the sequential rule,
@@ -817,7 +822,7 @@ DSP_AVX512 inline __m128 PowLanes4(__m128 x, double exponent)
 // The lanes with |x| > 8192 (infinities included, NaN not).
 DSP_AVX512 inline __mmask16 LargeLanes(__m512 x)
 {
-    return _mm512_cmp_ps_mask(vectormath::AndBits(x, vectormath::Splat16Bits(0x7FFFFFFFu)), Splat(8192.0f), _CMP_GT_OQ);
+    return _mm512_cmp_ps_mask(Magnitude16(x), Splat(8192.0f), _CMP_GT_OQ);
 }
 
 // True when some element has |x| > 8192 (infinities included, NaN not).
