@@ -768,18 +768,15 @@ public:
     // ===== layouts and properties ===========================================================
 
     // ===== the data model ===================================================================
+    // What the passes over a whole tree read of every control (its place, areas and paint
+    // bookkeeping) comes first and together, so that each of a long grid's tiles costs a pass
+    // a few cache lines; the texts and the events follow.
     ControlFlags Flags;
-    FixedHashSet16 TaggedData;
-    YString Id;
-    YWindowsModule* Gui = nullptr;  // the GUI module: default style, modal window, drag state
-    PtrArray<YControl> Children;    // owned, in creation order
+    PtrArray<YControl> Children;  // owned, in creation order
     YControl* Window = nullptr;
     YControl* Parent = nullptr;
     YPoint Position;  // in the parent's client area; a window's on the screen
     YPoint Size;
-    YPoint MinimalSize;
-    YPoint MaximalSize{2147483647, 2147483647};  // design units; 2147483647: unlimited
-    YPoint MinClientSize;                        // design units; 0: none
     YPoint CollapsedSize;
     YPoint ScrollOffset;
     YPoint WindowOrigin;
@@ -787,6 +784,36 @@ public:
     YRect ClientArea = NoRect;
     YRect VisibleArea = NoRect;
     CollapsedBinding Collapsed;
+
+protected:
+    // The area the layouts inside the frame arrange, and what the layouts outside the frame take
+    // from each side (x0 left, y0 top, x1 right, y1 bottom); the style frames the rest.
+    YRect LayoutArea = NoRect;
+    YRect FrameBands{0, 0, 0, 0};
+    // Paint bookkeeping: the area the running paint pass paints (current) and the area marked
+    // dirty since the last pass (pending). Guarded by the paint lock.
+    YRect PaintRect = NoRect;
+    YRect DirtyRect = NoRect;
+    bool PaintPending = false;
+    bool Dirty = false;
+    // A descendant was marked dirty since the last pass visited this control; the last pass
+    // gave this control or a descendant something to paint. A pass leaves out the subtrees
+    // where both are clear and no part of the dirty rectangle falls.
+    bool DirtyBelow = false;
+    bool PaintBelow = false;
+
+private:
+    YLayout* OwnerLayout = nullptr;
+    // The origins below a control out of sight lag by this much (PlaceFromParent).
+    YPoint OriginLag;
+
+public:
+    FixedHashSet16 TaggedData;
+    YString Id;
+    YWindowsModule* Gui = nullptr;  // the GUI module: default style, modal window, drag state
+    YPoint MinimalSize;
+    YPoint MaximalSize{2147483647, 2147483647};  // design units; 2147483647: unlimited
+    YPoint MinClientSize;                        // design units; 0: none
     YPoint LayoutRatio{100, 100};
     YPoint LayoutBorder;
     YPoint EffectiveBorder;  // the layout border raised to the style's default
@@ -822,22 +849,7 @@ protected:
     // The tab ring BuildTabRing links (GetTabNext gives the next one).
     YControl* TabNext = nullptr;
     YControl* TabPrevious = nullptr;
-    // The area the layouts inside the frame arrange, and what the layouts outside the frame take
-    // from each side (x0 left, y0 top, x1 right, y1 bottom); the style frames the rest.
-    YRect LayoutArea = NoRect;
-    YRect FrameBands{0, 0, 0, 0};
     float PlasticFactor = 1.0f;  // the aspect factor of the plastic size adaptation
-    // Paint bookkeeping: the area the running paint pass paints (current) and the area marked
-    // dirty since the last pass (pending). Guarded by the paint lock.
-    YRect PaintRect = NoRect;
-    bool PaintPending = false;
-    YRect DirtyRect = NoRect;
-    bool Dirty = false;
-    // A descendant was marked dirty since the last pass visited this control; the last pass
-    // gave this control or a descendant something to paint. A pass leaves out the subtrees
-    // where both are clear and no part of the dirty rectangle falls.
-    bool DirtyBelow = false;
-    bool PaintBelow = false;
     // The key bindings (AddShortcut), read under the lock.
     std::vector<ControlShortcut> Shortcuts;
     YCriticalSectionLock ShortcutsLock;
@@ -853,7 +865,6 @@ private:
     YControl* HoverChild = nullptr;
     YControl* CaptureChild = nullptr;
     YControl* Companion = nullptr;
-    YLayout* OwnerLayout = nullptr;
 
     explicit YControl(YWindowsModule& module);
     void Construct(YControl* parent, const YString& id);
@@ -880,7 +891,6 @@ private:
     // is placed from it.
     void SettleParentOrigin();
     void PlaceFromParent();
-    YPoint OriginLag;
     // What an activation does before its window is brought forward: the owner and the hover
     // states are told, and the window that must keep the activation (the exclusive window or
     // an open dialog) is brought forward instead of this one. The window system of a window

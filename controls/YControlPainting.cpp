@@ -244,6 +244,9 @@ void YControl::DistributeDirtyRect(const std::optional<YRect>& rect)
         Merge(PaintRect, *rect);
     }
     PaintBelow = PaintPending;
+    // A child is shown in the tree when this control is and the child itself is visible: one
+    // walk up the ancestors for all the children, however many there are.
+    const bool shown = Children.GetCount() > 0 && IsShownInTree(true);
     for (int32_t i = 0; i < Children.GetCount(); ++i) {
         YControl& child = *Children[i];
         // Nothing reaches a subtree that no part of the rectangle meets, that has nothing marked
@@ -251,20 +254,20 @@ void YControl::DistributeDirtyRect(const std::optional<YRect>& rect)
         const bool marked = child.Dirty || child.DirtyBelow || child.PaintBelow;
         if (!marked && PaintRect.IsEmpty())
             continue;
-        if (!child.HasPaintableSize() || !child.IsShownInTree(true)) {
+        const YPoint offset = child.GetOffsetInParent();
+        const YPoint size = child.GetEffectiveSize();
+        const YRect area{offset.x, offset.y, offset.x + size.x - 1, offset.y + size.y - 1};
+        const YRect shared = Intersection(area, PaintRect);
+        if (!marked && shared.IsEmpty())
+            continue;
+        if (size.x <= 0 || size.y <= 0 || !shown || !child.Flags.Test(ControlFlag::Visible)) {
             child.Dirty = false;
             child.PaintPending = false;
             child.PaintBelow = false;
             child.DirtyRect = NoRect;
             continue;
         }
-        YPoint offset = child.GetOffsetInParent();
-        YPoint size = child.GetEffectiveSize();
-        YRect area{offset.x, offset.y, offset.x + size.x - 1, offset.y + size.y - 1};
-        YRect shared = Intersection(area, PaintRect);
         if (shared.IsEmpty()) {
-            if (!marked)
-                continue;
             child.DistributeDirtyRect(std::nullopt);
         } else {
             child.DistributeDirtyRect(Moved(shared, -offset.x, -offset.y));

@@ -180,12 +180,16 @@ bool YControl::CanTakeFocus()
 
 bool YControl::HitTest(bool onlyEnabled, const YPoint& point, YControl* control)
 {
-    if (!control->Flags.Test(ControlFlag::Visible) || control->Flags.Test(ControlFlag::MouseTransparent))
+    // The place first: of a long grid's tiles all but the few under the point fail there, before
+    // the enabled state's walk up the ancestors (or the settling of a lagging origin).
+    if (!control->Flags.Test(ControlFlag::Visible) || control->Flags.Test(ControlFlag::MouseTransparent) ||
+        control->VisibleArea.IsEmpty())
+        return false;
+    const YPoint origin = control->GetWindowOrigin();
+    const YPoint local{point.x - origin.x, point.y - origin.y};
+    if (!RectContains(control->VisibleArea, local))
         return false;
     if (onlyEnabled && (!control->IsEffectivelyEnabled() || !control->Flags.Test(ControlFlag::AcceptsInput)))
-        return false;
-    YPoint local{point.x - control->GetWindowOrigin().x, point.y - control->GetWindowOrigin().y};
-    if (!RectContains(control->VisibleArea, local))
         return false;
     if (control->Flags.Test(ControlFlag::Round))
         return control->IsInsideCircle(local);

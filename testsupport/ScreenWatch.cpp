@@ -219,9 +219,11 @@ ScreenWatch::Drawing ScreenWatch::WatchDrawing(int32_t ms)
             if (event.type != damageEvent + XDamageNotify)
                 continue;
             const Clock::time_point now = Clock::now();
-            if (drawing.reports == 0)
+            if (drawing.reports == 0) {
+                drawing.firstReport = now;
                 drawing.firstReportMs =
                     static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
+            }
             quietSince(lastReport, now);
             lastReport = now;
             const XRectangle& area = reinterpret_cast<const XDamageNotifyEvent&>(event).area;

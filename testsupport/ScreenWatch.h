@@ -59,8 +59,10 @@ public:
     // What drawing is reported within a stretch of time (the picture is not read).
     struct Drawing {
         int32_t reports = 0;
-        // When the first report came, from the start of the stretch (-1: none came).
+        // When the first report came, from the start of the stretch (-1: none came), and the
+        // time it was read (for timing below the millisecond; meaningful when one came).
         int32_t firstReportMs = -1;
+        Clock::time_point firstReport;
         // The longest time without a report, from the start of the stretch to its end.
         int32_t longestQuietMs = 0;
         // The bounding box of the reported areas, in the watched window's pixels (right and

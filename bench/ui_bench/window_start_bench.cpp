@@ -511,13 +511,14 @@ bool WaitForLastDrawing(testsupport::ScreenWatch& watch, bool ignoreCaret, Clock
     bool seen = false;
     Clock::time_point quietSince = Clock::now();
     while (Clock::now() < deadline) {
-        const Clock::time_point start = Clock::now();
         const testsupport::ScreenWatch::Drawing drawing = watch.WatchDrawing(StretchMs);
         const bool caret =
             drawing.right - drawing.left <= CaretAreaLimit || drawing.bottom - drawing.top <= CaretAreaLimit;
         if (drawing.reports > 0 && !(ignoreCaret && caret && seen)) {
             seen = true;
-            *last = start + std::chrono::milliseconds(std::max(drawing.firstReportMs, 0));
+            // The time the report was read, not its whole milliseconds from the stretch's start:
+            // a notch draws in about a millisecond.
+            *last = drawing.firstReport;
             quietSince = Clock::now();
         } else if (seen && Clock::now() - quietSince >= std::chrono::milliseconds(QuietMs)) {
             return true;
