@@ -70,6 +70,12 @@ protected:
         module.reset();
         system = nullptr;
     }
+    // The running GUI stopped and a new one started on a display of the DPI.
+    void RestartGui(double dpi)
+    {
+        StopGui();
+        StartGui(dpi);
+    }
 
     platform::HeadlessDisplay& Display() { return system->GetHeadlessDisplay(); }
     YControl* Root() { return module->rootControl->GetControl(); }

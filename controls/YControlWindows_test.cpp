@@ -499,8 +499,7 @@ TEST_F(WindowTest, ANewDisplayScaleResizesTheWindow)
 
 TEST_F(WindowTest, WorkAreaSizeInLogicalUnits)
 {
-    StopGui();
-    StartGui(144.0);
+    RestartGui(144.0);
     Display().SetMonitors({Monitor(0, 0, 1920, 1080, 1040, true)});
     auto window = NewWindow("main", {400, 300});
     EXPECT_EQ(window->GetWorkAreaSize(), (YPoint{1280, 693}));

@@ -273,8 +273,7 @@ TEST_F(TexturedStyleGuiTest, DerivedStylesServeOtherDisplayScalesAndAreShared)
         GuiStyle* kept = module->style;
         ++kept->useCount;
         near.reset();
-        StopGui();
-        StartGui(144.0);
+        RestartGui(144.0);
         EXPECT_EQ(GetGuiObject()->GetBaseScale(), 1.5);
         style.ownerModule = nullptr;
         auto first = NewWindow("first", {200, 100});
@@ -325,8 +324,7 @@ TEST_F(TexturedStyleGuiTest, ADerivedStyleThatFailsLeavesTheStyleItself)
     YTexturedStyles& style = ModuleStyle();
     GuiStyle* kept = module->style;
     ++kept->useCount;
-    StopGui();
-    StartGui(144.0);
+    RestartGui(144.0);
     style.ownerModule = nullptr;
     YFile::Delete(FromUtf8(temp / "machine/YTexturedStyles/Zazi.ystyle"));
     auto window = NewWindow("window", {200, 100});

@@ -310,8 +310,7 @@ protected:
     {
         styletest::AtEachBuiltInScale(
             [&](double dpi) {
-                StopGui();
-                StartGui(dpi);
+                RestartGui(dpi);
                 return module.get();
             },
             [&](YTexturedStyles& builtIn, double dpi) {

@@ -384,8 +384,7 @@ class ProgramMessageBoxes : public StandardWindowsTest {};
 TEST_F(ProgramMessageBoxes, EveryMessageIsWholeInsideItsCentredBox)
 {
     const auto restart = [&](double dpi) {
-        StopGui();
-        StartGui(dpi);
+        RestartGui(dpi);
         return module.get();
     };
     styletest::AtEachBuiltInScale(restart, [&](YTexturedStyles& builtIn, double dpi) {

@@ -177,8 +177,7 @@ TEST_F(TrackerTest, ARelativeDragWheelsByVerticalMovementAndKeepsThePointerInPla
 
 TEST_F(TrackerTest, ARelativeDragAtScaleOneAndAHalfTakesMorePixels)
 {
-    StopGui();
-    StartGui(144.0);
+    RestartGui(144.0);
     window = NewWindow("main", YPoint{300, 200});
     window->SetWindowStyle(&trackStyle);
     window->ShowWindow();

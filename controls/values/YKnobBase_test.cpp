@@ -178,8 +178,7 @@ TEST_F(KnobTest, TheMiddleButtonDragsFineAndAResolutionOverrideSetsThePace)
 
 TEST_F(KnobTest, ADragAtScaleOneAndAHalfTakesMorePixels)
 {
-    StopGui();
-    StartGui(144.0);
+    RestartGui(144.0);
     window = NewWindow("main", YPoint{300, 200});
     window->SetWindowStyle(&valueStyle);
     window->ShowWindow();

@@ -287,8 +287,7 @@ TEST_F(StyleConfigurationTest, TheStyleListTakesUpToFourColumns)
         EXPECT_EQ(Find<YSelector>(window, "Styles").Columns, c.columns);
         EXPECT_EQ(Find<YSelector>(window, "Styles").GetItemCount(), c.names);
         windows.clear();
-        StopGui();
-        StartGui(96.0);
+        RestartGui(96.0);
     }
 }
 

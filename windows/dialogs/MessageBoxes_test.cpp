@@ -203,8 +203,7 @@ TEST_F(MessageBoxTest, TheBoxStartsAsWideAsItsMessageUpToTheScaledLimit)
         SCOPED_TRACE(dpi);
         const double scale = dpi / 96.0;
         window.reset();
-        StopGui();
-        StartGui(dpi);
+        RestartGui(dpi);
         YTexturedStyles builtIn;
         builtIn.ReadDefinition(module.get());
         window = MakeTestWindow(Root(), builtIn, YString("main"), YPoint{100, 100}, YPoint{400, 300}, YPoint{50, 40});
