@@ -5,10 +5,11 @@
 // - BM_TileGridScrollFrame: one frame is one wheel notch on the grid, alternately down and up
 //   (between the top and one notch below it), delivered through the window's message routing,
 //   then the paint of what it left invalid and the present, as the window system does them;
-// - BM_TileGridDirectPaint: the same frames without the controls: the visible tiles'
-//   backgrounds, pictures, names and status texts of the same two scroll positions, taken from
-//   the laid-out window, painted straight through the same kind of window's drawer at the same
-//   places and clipped alike, over the grid's rectangle, then the same present.
+// - BM_TileGridDirectPaint: the same frames without the controls: the visible tiles' (a twin
+//   tile's too) backgrounds as their style paints them, pictures, names and status texts of the
+//   same two scroll positions, taken from the laid-out window, painted straight through the same
+//   kind of window's drawer at the same places and clipped alike, over the grid's rectangle, then
+//   the same present. The tiles' web buttons are left out.
 // Both time by the wall clock: the X server's share of a present (and Mesa's of an OpenGL
 // frame) is not this thread's processor time. scripts/bench.sh prints
 // BM_TileGridDirectPaint / BM_TileGridScrollFrame for each drawer.
@@ -206,9 +207,11 @@ public:
         for (const Piece& piece : *pieces) {
             target->SetClip(piece.clip);
             YControlDrawer drawer(target, piece.origin, controlinternals::StyleContextOf(*piece.control));
-            if (piece.content.IsEmpty())
-                piece.control->Paint(drawer);
-            else
+            if (piece.content.IsEmpty()) {
+                // As the window's painter paints a control: its style's background, then itself.
+                if (piece.control->PaintBackground(drawer) && !piece.control->IsCollapsed())
+                    piece.control->Paint(drawer);
+            } else
                 piece.content->Paint(piece.content, drawer, piece.rect, nullptr, piece.alpha);
         }
     }
@@ -251,19 +254,25 @@ std::vector<DirectWindow::Piece> VisiblePieces(MainWindowScene& scene)
     for (YLabel* heading : scene.window->categoryLabels)
         if (DirectWindow::Piece piece; LabelPiece(style, heading, piece))
             pieces.push_back(piece);
-    for (size_t i = 0; i < scene.manager.pluginRecords.size(); ++i) {
-        const PluginTileParts* parts = scene.window->TileAt(static_cast<int32_t>(i));
-        if (parts == nullptr || IsEmptyRect(parts->tile->VisibleArea) || !parts->tile->IsShownInTree(true))
-            continue;
+    const auto addTile = [&](const PluginTileParts& parts) {
+        if (IsEmptyRect(parts.tile->VisibleArea) || !parts.tile->IsShownInTree(true))
+            return;
         DirectWindow::Piece background;
-        background.control = parts->tile;
-        background.origin = parts->tile->GetWindowOrigin();
-        background.clip = InWindow(parts->tile->VisibleArea, background.origin);
+        background.control = parts.tile;
+        background.origin = parts.tile->GetWindowOrigin();
+        background.clip = InWindow(parts.tile->VisibleArea, background.origin);
         pieces.push_back(background);
-        for (YLabel* label : {parts->picture, parts->name, parts->status})
+        for (YLabel* label : {parts.picture, parts.name, parts.status})
             if (DirectWindow::Piece piece; LabelPiece(style, label, piece))
                 pieces.push_back(piece);
-    }
+    };
+    for (size_t i = 0; i < scene.manager.pluginRecords.size(); ++i)
+        if (const PluginTileParts* parts = scene.window->TileAt(static_cast<int32_t>(i))) {
+            addTile(*parts);
+            // A plug-in shown in a second category has a twin tile there.
+            for (const PluginTileParts& twin : parts->twins)
+                addTile(twin);
+        }
     return pieces;
 }
 
