@@ -211,8 +211,9 @@ public:
                 // As the window's painter paints a control: its style's background, then itself.
                 if (piece.control->PaintBackground(drawer) && !piece.control->IsCollapsed())
                     piece.control->Paint(drawer);
-            } else
+            } else {
                 piece.content->Paint(piece.content, drawer, piece.rect, nullptr, piece.alpha);
+            }
         }
     }
 
