@@ -35,6 +35,13 @@ T IncrementOf(T min, T max) noexcept
     }
 }
 
+// The tolerance of IsDefault.
+template <class T>
+bool IsNear(T a, T b) noexcept
+{
+    return std::fabs(a - b) < T(1e-10);
+}
+
 }  // namespace
 
 template <class T>
@@ -84,12 +91,21 @@ bool YFloatingValue<T>::Reset()
 template <class T>
 bool YFloatingValue<T>::IsDefault() const
 {
-    return std::fabs(this->GetValue() - this->Default) < T(1e-10);
+    return IsNear(this->GetValue(), this->Default);
 }
 
 template <class T>
 void YFloatingValue<T>::Serialize(YElementIO& io)
 {
+    // A value off the default whose storage text reads back as the default (a float nearer zero
+    // than its last decimal) is saved as the default is, with no attribute: else the next load
+    // and save would drop the attribute this save wrote.
+    if (io.element != nullptr && !io.IsReading() && !IsDefault()) {
+        T readBack = T(ParseDouble(GetRawText()));
+        readBack = readBack > this->Max ? this->Max : (readBack < this->Min ? this->Min : readBack);
+        if (IsNear(readBack, this->Default))
+            return;
+    }
     YNamedValue::Serialize(io);
     this->Clamp();
 }

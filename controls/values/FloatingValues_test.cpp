@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "controls/values/ValueTestHelpers.h"
+#include "text/YElement.h"
 
 using valuetest::Str;
 
@@ -41,6 +42,42 @@ TEST(FloatingValueTest, StorageTexts)
     EXPECT_EQ(d.GetValue(), 1.0) << "clamped";
     EXPECT_EQ(Str(d.GetText()), "1.0000");
     EXPECT_EQ(&d.GetCharacterFilter(), &CharacterFilter::Number());
+}
+
+// A save, a load and a second save give the same attribute, also for a value whose storage text
+// reads back as the default though the value was not the default.
+TEST(FloatingValueTest, ASaveReadsBackToTheSameSave)
+{
+    const struct {
+        float defaultValue;
+        float value;
+        const char* saved;  // nullptr: no attribute
+    } cases[] = {
+        {0.0f, 0.0f, nullptr},
+        {0.0f, 0.000000185f, nullptr},  // "0.00000000" would read back as the default
+        {0.0f, 0.5f, "0.50000000"},
+        {0.25f, 0.000000185f, "0.00000000"},  // reads back as 0, which is not the default
+    };
+    for (const auto& c : cases) {
+        YFloatValue f;
+        f.Name = YString("gain");
+        f.Default = c.defaultValue;
+        f.Binding.Assign(c.value);
+        YElement first;
+        YElementIO writeFirst{YElementIO::WriteFlag, &first};
+        f.Serialize(writeFirst);
+        EXPECT_EQ(first.HasAttribute(YKey("gain")), c.saved != nullptr) << c.value;
+        if (c.saved != nullptr) {
+            EXPECT_EQ(Str(first.GetAttributeText(YKey("gain"))), c.saved);
+        }
+        YElementIO reading{0, &first};
+        f.Serialize(reading);
+        YElement second;
+        YElementIO writeSecond{YElementIO::WriteFlag, &second};
+        f.Serialize(writeSecond);
+        EXPECT_EQ(second.HasAttribute(YKey("gain")), first.HasAttribute(YKey("gain"))) << c.value;
+        EXPECT_EQ(second.GetAttributeText(YKey("gain")), first.GetAttributeText(YKey("gain"))) << c.value;
+    }
 }
 
 TEST(FloatingValueTest, Operations)
