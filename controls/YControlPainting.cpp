@@ -260,7 +260,7 @@ void YControl::DistributeDirtyRect(const std::optional<YRect>& rect)
         const YRect shared = Intersection(area, PaintRect);
         if (!marked && shared.IsEmpty())
             continue;
-        if (size.x <= 0 || size.y <= 0 || !shown || !child.Flags.Test(ControlFlag::Visible)) {
+        if (!child.HasPaintableSize() || !shown || !child.Flags.Test(ControlFlag::Visible)) {
             child.Dirty = false;
             child.PaintPending = false;
             child.PaintBelow = false;
