@@ -60,10 +60,14 @@ DrawerStyleContext StyleContextWith(GuiControl* control, DrawerStyle* scaledStyl
     return context;
 }
 
+}  // namespace
+
 DrawerStyleContext StyleContextOf(GuiControl* control)
 {
     return StyleContextWith(control, ScaledStyleOf(control->GetWindow()));
 }
+
+namespace {
 
 YDrawer* WindowDrawerOf(GuiControl* window)
 {

@@ -138,6 +138,10 @@ private:
     int32_t passDepth = 0;
 };
 
+// The style context of the drawers the painters give a control: the control, its draw state and
+// its window's style at the window's display scale.
+DrawerStyleContext StyleContextOf(GuiControl* control);
+
 // The control's layer bitmap, made (opaque black) or re-sized to the control's size for painting.
 YBitmap& EnsureLayerBitmap(GuiControl* control);
 

@@ -21,6 +21,15 @@ bool FakeInput::Button(unsigned int button)
     return true;
 }
 
+bool FakeInput::Move(int x, int y)
+{
+    if (display == nullptr)
+        return false;
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
 bool FakeInput::Key(const char* keysymName)
 {
     const KeySym symbol = display != nullptr ? XStringToKeysym(keysymName) : NoSymbol;
@@ -31,4 +40,10 @@ bool FakeInput::Key(const char* keysymName)
     XTestFakeKeyEvent(display, code, False, CurrentTime);
     XFlush(display);
     return true;
+}
+
+void SyncDisplay(_XDisplay* display)
+{
+    if (display != nullptr)
+        XSync(display, False);
 }

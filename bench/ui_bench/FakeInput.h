@@ -7,6 +7,7 @@
 //     FakeInput input(":1");
 //     input.Button(5);       // one wheel notch down, where the pointer is
 //     input.Key("BackSpace");
+//     input.Move(640, 400);  // the pointer to the screen's point
 
 #include <string>
 
@@ -21,6 +22,9 @@ public:
 
     // A press and a release of the pointer button; false without a display.
     bool Button(unsigned int button);
+    // The pointer moved to the point of the screen, as a person moves it; returns when the
+    // server has made the move. False without a display.
+    bool Move(int x, int y);
     // A press and a release of the key of the keysym's name ("b", "BackSpace"); false when the
     // display has no key for it.
     bool Key(const char* keysymName);
@@ -28,3 +32,7 @@ public:
 private:
     _XDisplay* display;
 };
+
+// Returns when the X server has handled every request sent on the connection: the events they
+// cause (a warp's motion, a focus change) have then reached it, to be taken without blocking.
+void SyncDisplay(_XDisplay* display);

@@ -3,13 +3,16 @@
 // on the display, with the software drawer (/0) or the OpenGL drawer (/1, Mesa's under Xvfb).
 //
 // - BM_TileGridScrollFrame: one frame is one wheel notch on the grid, alternately down and up
-//   (between the top and one notch below it), delivered through the window's message routing,
-//   then the paint of what it left invalid and the present, as the window system does them;
-// - BM_TileGridDirectPaint: the same frames without the controls: the visible tiles' (a twin
-//   tile's too) backgrounds as their style paints them, pictures, names and status texts of the
-//   same two scroll positions, taken from the laid-out window, painted straight through the same
-//   kind of window's drawer at the same places and clipped alike, over the grid's rectangle, then
-//   the same present. The tiles' web buttons are left out.
+//   (between the top and one notch below it), delivered through the window's message routing
+//   with the pointer over the grid (moved there by a fake input, as a person moves it), then the
+//   paint of what it left invalid and the present, as the window system does them;
+// - BM_TileGridDirectPaint: the same frames without the control tree: the visible category
+//   headings and tiles (a twin tile's too), each tile with its picture, name, status and web
+//   button, of the same two scroll positions, taken from the laid-out window and painted each by
+//   its own paint (its style's background, then the control's) straight through the same kind of
+//   window's drawer at the same places and clipped alike, over the grid's rectangle filled with
+//   the page's colour, then the same present: no walk of the tree, no layers, no dispatch. The
+//   grid's scroll bar is left out.
 // Both time by the wall clock: the X server's share of a present (and Mesa's of an OpenGL
 // frame) is not this thread's processor time. scripts/bench.sh prints
 // BM_TileGridDirectPaint / BM_TileGridScrollFrame for each drawer.
@@ -22,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -35,9 +39,10 @@
 #include "app/ui/MainWindowControls.h"
 #include "app/ui/QuarriosMainWindow.h"
 #include "bench/BenchStyle.h"
-#include "controls/ControlInternals.h"
+#include "bench/ui_bench/FakeInput.h"
 #include "controls/FixedSizeWindow.h"
 #include "controls/YControl.h"
+#include "controls/standard/YButton.h"
 #include "controls/standard/YLabel.h"
 #include "controls/standard/YPanel.h"
 #include "core/Upward.h"
@@ -47,6 +52,7 @@
 #include "gui/GuiHooks.h"
 #include "gui/GuiSettings.h"
 #include "gui/NativeWindowSystem.h"
+#include "gui/WindowPainter.h"
 #include "gui/WindowSystem.h"
 #include "io/BindCompressionStreams.h"
 #include "testsupport/TestData.h"
@@ -167,6 +173,33 @@ struct MainWindowScene {
     }
     int32_t ScrollPosition() const { return window->tileGrid->Inner->GetOffsetInParent().y; }
 
+    // The pointer moved to where the wheel turns, by a person's move (the display takes a warp
+    // of the program's own as no input): from then on the key state and the pointer's place are
+    // the last input's, as when a person wheels the grid, not asked of the server (a round
+    // trip) at each notch. What the window's show brings first (its focus, after which the
+    // server's key state counts until the next input) is taken before the move.
+    bool PointAtGrid()
+    {
+        PluginTileGrid* grid = window->tileGrid;
+        const YPoint origin = grid->GetWindowOrigin();
+        const YPoint size = grid->GetEffectiveSize();
+        YNativeWindowSystem* system = gui.System();
+        _XDisplay* own = system->GetDisplay().GetXDisplay();
+        const char* name = std::getenv("DISPLAY");
+        FakeInput input(name != nullptr ? name : "");
+        SyncDisplay(own);
+        gui.Settle();
+        // The window lies at (0, 0) of the screen. Twice, a pixel apart: a move to where the
+        // pointer is already makes no motion.
+        for (int32_t step : {1, 0}) {
+            if (!input.Move(origin.x + size.x / 2 + step, origin.y + size.y / 2))
+                return false;
+            SyncDisplay(own);
+            gui.Settle();
+        }
+        return true;
+    }
+
     Gui& gui;
     Quarrios manager;
     std::unique_ptr<QuarriosMainWindow> window;
@@ -177,12 +210,9 @@ struct MainWindowScene {
 class DirectWindow : public YControl {
 public:
     struct Piece {
-        YControl* control = nullptr;  // the tile (its background) or a label (its content)
-        YTextPainterPtr content;      // empty for a background
-        YRect rect;                   // the content rectangle, control coordinates
+        YControl* control = nullptr;  // a tile or one of its labels
         YPoint origin;                // in the window at the scroll position
         YRect clip;                   // the visible part, window coordinates
-        uint8_t alpha = 255;
     };
 
     DirectWindow(YControl* root, YStyles* style) : YControl(root, YString("DirectTiles"))
@@ -206,14 +236,10 @@ public:
         target->FillRectangle(area, background, BlendModeCopy);
         for (const Piece& piece : *pieces) {
             target->SetClip(piece.clip);
-            YControlDrawer drawer(target, piece.origin, controlinternals::StyleContextOf(*piece.control));
-            if (piece.content.IsEmpty()) {
-                // As the window's painter paints a control: its style's background, then itself.
-                if (piece.control->PaintBackground(drawer) && !piece.control->IsCollapsed())
-                    piece.control->Paint(drawer);
-            } else {
-                piece.content->Paint(piece.content, drawer, piece.rect, nullptr, piece.alpha);
-            }
+            // As the window's painter paints a control: its style's background, then itself.
+            YControlDrawer drawer(target, piece.origin, StyleContextOf(piece.control));
+            if (piece.control->PaintBackground(drawer) && !piece.control->IsCollapsed())
+                piece.control->Paint(drawer);
         }
     }
 
@@ -232,18 +258,15 @@ bool IsEmptyRect(const YRect& rect)
     return rect.x1 < rect.x0 || rect.y1 < rect.y0;
 }
 
-// A label's content as a piece; false when none of it is visible.
-bool LabelPiece(YStyles* style, YLabel* label, DirectWindow::Piece& piece)
+// A control as a piece at the window's present scroll position; false when none of it is
+// visible.
+bool VisiblePiece(YControl* control, DirectWindow::Piece& piece)
 {
-    if (IsEmptyRect(label->VisibleArea) || label->ContentHandle().IsEmpty() || !label->IsShownInTree(true))
+    if (IsEmptyRect(control->VisibleArea) || !control->IsShownInTree(true))
         return false;
-    piece.control = label;
-    piece.content = label->ContentHandle();
-    YRect frame;
-    style->GetContentRects(label, frame, piece.rect);
-    piece.origin = label->GetWindowOrigin();
-    piece.clip = InWindow(label->VisibleArea, piece.origin);
-    piece.alpha = label->ContentAlpha;
+    piece.control = control;
+    piece.origin = control->GetWindowOrigin();
+    piece.clip = InWindow(control->VisibleArea, piece.origin);
     return true;
 }
 
@@ -251,21 +274,17 @@ bool LabelPiece(YStyles* style, YLabel* label, DirectWindow::Piece& piece)
 std::vector<DirectWindow::Piece> VisiblePieces(MainWindowScene& scene)
 {
     std::vector<DirectWindow::Piece> pieces;
-    YStyles* style = scene.window->GetScaledStyle();
     for (YLabel* heading : scene.window->categoryLabels)
-        if (DirectWindow::Piece piece; LabelPiece(style, heading, piece))
+        if (DirectWindow::Piece piece; VisiblePiece(heading, piece))
             pieces.push_back(piece);
     const auto addTile = [&](const PluginTileParts& parts) {
-        if (IsEmptyRect(parts.tile->VisibleArea) || !parts.tile->IsShownInTree(true))
-            return;
-        DirectWindow::Piece background;
-        background.control = parts.tile;
-        background.origin = parts.tile->GetWindowOrigin();
-        background.clip = InWindow(parts.tile->VisibleArea, background.origin);
-        pieces.push_back(background);
-        for (YLabel* label : {parts.picture, parts.name, parts.status})
-            if (DirectWindow::Piece piece; LabelPiece(style, label, piece))
+        const std::initializer_list<YControl*> controls{parts.tile, parts.picture, parts.name, parts.status, parts.web};
+        for (YControl* control : controls) {
+            if (DirectWindow::Piece piece; control != nullptr && VisiblePiece(control, piece))
                 pieces.push_back(piece);
+            else if (control == parts.tile)
+                return;
+        }
     };
     for (size_t i = 0; i < scene.manager.pluginRecords.size(); ++i)
         if (const PluginTileParts* parts = scene.window->TileAt(static_cast<int32_t>(i))) {
@@ -314,6 +333,10 @@ void BM_TileGridScrollFrame(benchmark::State& state)
     MainWindowScene scene(gui);
     if (!HasDrawer(state, *scene.window))
         return;
+    if (!scene.PointAtGrid()) {
+        benchbits::SkipRun(state, "no input to the display");
+        return;
+    }
     const int32_t top = scene.ScrollPosition();
     scene.Wheel(-Notch);
     scene.window->UpdateWindow();
