@@ -67,6 +67,12 @@ DrawerStyleContext StyleContextOf(GuiControl* control)
     return StyleContextWith(control, ScaledStyleOf(control->GetWindow()));
 }
 
+void PaintWithBackground(GuiControl* control, YDrawer& drawer)
+{
+    if (control->PaintBackground(drawer) && !control->IsCollapsed())
+        control->Paint(drawer);
+}
+
 namespace {
 
 YDrawer* WindowDrawerOf(GuiControl* window)
@@ -511,8 +517,7 @@ YBitmap& YSoftwareWindowPainter::PaintIntoLayer(GuiControl* control, const YRect
     }
     YDrawerToYBitmap drawer(&layer, ContextOf(control));
     layer.SetClipRect(rect);
-    if (control->PaintBackground(drawer) && !control->IsCollapsed())
-        control->Paint(drawer);
+    PaintWithBackground(control, drawer);
     layer.SetWholeClip();
     if (Overlap(rect, layer.stale))
         layer.Keep(Intersection(rect, WholeOf(PaintingSize(control))));
@@ -541,8 +546,7 @@ bool YSoftwareWindowPainter::PaintWindow(GuiControl* control, const YRect& rect,
                 window->SetClip(saved);
             layer.SetWholeClip();
         });
-        if (control->PaintBackground(drawer) && !control->IsCollapsed())
-            control->Paint(drawer);
+        PaintWithBackground(control, drawer);
     }
     drawer.KeepRing();
     if (!drawer.OnWindow() && !drawer.Covered() && Overlap(rect, layer.stale))
@@ -625,8 +629,7 @@ bool YSoftwareWindowPainter::PaintStraightOntoWindow(GuiControl* control, const 
 void YSoftwareWindowPainter::PaintKeepingClip(GuiControl* control, YDrawer& drawer, YDrawer& window, const YRect& saved)
 {
     ScopeGuard restore([&] { window.SetClip(saved); });
-    if (control->PaintBackground(drawer) && !control->IsCollapsed())
-        control->Paint(drawer);
+    PaintWithBackground(control, drawer);
 }
 
 // A control painted straight onto the window's drawer, whose bitmap holds the rectangle, over
@@ -814,8 +817,7 @@ void YOpenGLWindowPainter::PaintControl(GuiControl* control, const YRect& rect)
         YRect black = rect;
         drawer.FillRectangle(black, OpaqueBlack, BlendMode::Copy);
     }
-    if (control->PaintBackground(drawer) && !control->IsCollapsed())
-        control->Paint(drawer);
+    PaintWithBackground(control, drawer);
 }
 
 void YOpenGLWindowPainter::FinishWindowPaint(GuiControl* window)

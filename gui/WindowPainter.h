@@ -142,6 +142,10 @@ private:
 // its window's style at the window's display scale.
 DrawerStyleContext StyleContextOf(GuiControl* control);
 
+// How the painters paint a control on its drawer: its background, then, when the background
+// leaves it to the control and the control is not collapsed, the control's own paint.
+void PaintWithBackground(GuiControl* control, YDrawer& drawer);
+
 // The control's layer bitmap, made (opaque black) or re-sized to the control's size for painting.
 YBitmap& EnsureLayerBitmap(GuiControl* control);
 

@@ -236,10 +236,8 @@ public:
         target->FillRectangle(area, background, BlendModeCopy);
         for (const Piece& piece : *pieces) {
             target->SetClip(piece.clip);
-            // As the window's painter paints a control: its style's background, then itself.
             YControlDrawer drawer(target, piece.origin, StyleContextOf(piece.control));
-            if (piece.control->PaintBackground(drawer) && !piece.control->IsCollapsed())
-                piece.control->Paint(drawer);
+            PaintWithBackground(piece.control, drawer);
         }
     }
 
