@@ -206,11 +206,11 @@ struct MainWindowScene {
 };
 
 // A window of the main window's size whose paint pass draws the recorded pieces straight
-// through its drawer: no controls, no layers.
+// through its drawer: no walk of the control tree, no layers.
 class DirectWindow : public YControl {
 public:
     struct Piece {
-        YControl* control = nullptr;  // a tile or one of its labels
+        YControl* control = nullptr;  // a heading, a tile or a part of a tile
         YPoint origin;                // in the window at the scroll position
         YRect clip;                   // the visible part, window coordinates
     };
