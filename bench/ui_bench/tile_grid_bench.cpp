@@ -160,18 +160,25 @@ struct MainWindowScene {
     // One wheel notch over the middle of the grid, through the window's routing.
     void Wheel(int32_t delta)
     {
-        PluginTileGrid* grid = window->tileGrid;
-        const YPoint origin = grid->GetWindowOrigin();
-        const YPoint size = grid->GetEffectiveSize();
+        const YPoint middle = GridMiddle();
         ControlMessage message;
         message.target = window.get();
         message.type = MessageWheel;
-        message.x = origin.x + size.x / 2;
-        message.y = origin.y + size.y / 2;
+        message.x = middle.x;
+        message.y = middle.y;
         message.wheelDelta = delta;
         window->RouteMessage(message);
     }
     int32_t ScrollPosition() const { return window->tileGrid->Inner->GetOffsetInParent().y; }
+
+    // Where the wheel turns: the middle of the grid, in the window.
+    YPoint GridMiddle() const
+    {
+        PluginTileGrid* grid = window->tileGrid;
+        const YPoint origin = grid->GetWindowOrigin();
+        const YPoint size = grid->GetEffectiveSize();
+        return YPoint{origin.x + size.x / 2, origin.y + size.y / 2};
+    }
 
     // The pointer moved to where the wheel turns, by a person's move (the display takes a warp
     // of the program's own as no input): from then on the key state and the pointer's place are
@@ -180,9 +187,7 @@ struct MainWindowScene {
     // server's key state counts until the next input) is taken before the move.
     bool PointAtGrid()
     {
-        PluginTileGrid* grid = window->tileGrid;
-        const YPoint origin = grid->GetWindowOrigin();
-        const YPoint size = grid->GetEffectiveSize();
+        const YPoint middle = GridMiddle();
         YNativeWindowSystem* system = gui.System();
         _XDisplay* own = system->GetDisplay().GetXDisplay();
         const char* name = std::getenv("DISPLAY");
@@ -192,7 +197,7 @@ struct MainWindowScene {
         // The window lies at (0, 0) of the screen. Twice, a pixel apart: a move to where the
         // pointer is already makes no motion.
         for (int32_t step : {1, 0}) {
-            if (!input.Move(origin.x + size.x / 2 + step, origin.y + size.y / 2))
+            if (!input.Move(middle.x + step, middle.y))
                 return false;
             SyncDisplay(own);
             gui.Settle();
