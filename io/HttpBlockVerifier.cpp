@@ -6,7 +6,8 @@
 #include "core/ProcessorInfo.h"
 
 YHttpClient::BlockVerifier::BlockVerifier(YHttpClient& owner, bool withHelper, int64_t blockBytes)
-    : client(owner), blockSize(blockBytes), hasHelper(withHelper)
+    : client(owner), blockSize(blockBytes), hasHelper(withHelper),
+      groupSize(withHelper ? Md5LaneCount : Md5LanesAtOnce())
 {
     if (hasHelper)
         helper = std::thread([this] { Run(); });
@@ -60,7 +61,7 @@ bool YHttpClient::BlockVerifier::Append(const uint8_t* data, int64_t count)
         ++group.count;
         filling = false;
         client.submittedBytes += static_cast<uint64_t>(blockSize);
-        if (group.count == Md5LaneCount)
+        if (group.count == groupSize)
             CloseCurrent(false);
     }
     return true;
@@ -138,9 +139,9 @@ void YHttpClient::BlockVerifier::CloseCurrent(bool tail)
 
 void YHttpClient::BlockVerifier::Judge(Group& group)
 {
-    const uint8_t* bytes[Md5LaneCount] = {};
-    int64_t sizes[Md5LaneCount] = {};
-    uint8_t digests[Md5LaneCount][Md5DigestBytes];
+    const uint8_t* bytes[Md5WideLaneCount] = {};
+    int64_t sizes[Md5WideLaneCount] = {};
+    uint8_t digests[Md5WideLaneCount][Md5DigestBytes];
     for (int32_t i = 0; i < group.count; ++i) {
         bytes[i] = group.blocks[i].bytes.Data();
         sizes[i] = group.blocks[i].size;

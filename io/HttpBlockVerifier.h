@@ -13,16 +13,19 @@
 #include "io/Md5Lanes.h"
 #include "io/YHttpClient.h"
 
-// The blocks of a file download, verified in groups of up to Md5LaneCount: the client thread
-// fills the blocks of one group in file order, and once the group is full (or the results are
-// read, or the file's last, short block is closed by FlushLastBlock) it closes the group, whose
-// blocks are hashed side by side (io/Md5Lanes.h), judged and written strictly in file order.
-// After the first failure (a mismatch or a write error) no later block is written. Where the
-// process may run on more than one processor a helper thread takes a closed group while the
-// client thread fills the other one; on one processor the client thread takes it at once, since
-// a helper would only add a switch of threads to every hand-off, and fills the same group again.
-// A block's verdict thus comes up to Md5LaneCount - 1 blocks after its last byte. The client
-// thread reads the results only while no group is in work (the mutex orders both).
+// The blocks of a file download, verified in groups: the client thread fills the blocks of one
+// group in file order, and once the group is full (or the results are read, or the file's last,
+// short block is closed by FlushLastBlock) it closes the group, whose blocks are hashed side by
+// side (io/Md5Lanes.h), judged and written strictly in file order. After the first failure (a
+// mismatch or a write error) no later block is written. Where the process may run on more than
+// one processor a helper thread takes a closed group of Md5LaneCount blocks while the client
+// thread fills the other one; on one processor the client thread takes it at once, since a
+// helper would only add a switch of threads to every hand-off, and fills the same group again:
+// there the hashing is on the transfer's way, and a group holds as many blocks as the processor
+// hashes side by side in about the time of two (Md5LanesAtOnce; with AVX-512 as many as the
+// helper's two groups). A block's verdict thus comes up to a group's size less one blocks after
+// its last byte. The client thread reads the results only while no group is in work (the mutex orders
+// both).
 class YHttpClient::BlockVerifier {
 public:
     BlockVerifier(YHttpClient& owner, bool withHelper, int64_t blockBytes);
@@ -63,7 +66,7 @@ private:
         int64_t size = 0;
     };
     struct Group {
-        Block blocks[Md5LaneCount];
+        Block blocks[Md5WideLaneCount];
         int32_t count = 0;  // complete blocks
         bool tail = false;  // its last block is the file's last, short one
         GroupState state = GroupState::Idle;
@@ -88,6 +91,7 @@ private:
     YHttpClient& client;
     const int64_t blockSize;
     const bool hasHelper;
+    const int32_t groupSize;  // the blocks of a full group
     std::mutex mutex;
     std::condition_variable changed;  // a group was closed or became idle, or the stop
     bool stop = false;

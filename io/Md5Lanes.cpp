@@ -1,6 +1,6 @@
 #include "io/Md5Lanes.h"
 
-#include <immintrin.h>
+#include "dsp/IntrinsicsAvx512.h"
 
 #include <algorithm>
 #include <bit>
@@ -56,9 +56,9 @@ DSP_AVX2 inline void LoadWords(const uint8_t* const lanes[Md5LaneCount], int64_t
 }
 
 // The compression function over blockCount 64-byte blocks of every lane; state[k][lane] is word
-// k of lane's chaining value. The words are little-endian, as x86 loads them.
-DSP_AVX2 void TransformLanesAvx2(uint32_t (*state)[Md5LaneCount], const uint8_t* const lanes[Md5LaneCount],
-                                 int64_t blockCount)
+// k of lane's chaining value (lanes 0 to 7 of rows of Md5WideLaneCount). The words are
+// little-endian, as x86 loads them.
+DSP_AVX2 void TransformLanesAvx2(uint32_t (*state)[Md5WideLaneCount], const uint8_t* const lanes[], int64_t blockCount)
 {
     const __m256i ones = _mm256_set1_epi32(-1);
     __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(state[0]));
@@ -86,6 +86,106 @@ DSP_AVX2 void TransformLanesAvx2(uint32_t (*state)[Md5LaneCount], const uint8_t*
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(state[3]), d);
 }
 
+// The same steps on sixteen lanes of a 512-bit vector, with AVX-512's rotation and three-input
+// logic. MD5's time is its chain (each step's new word waits for the last one's), not its
+// instructions: eight lanes of 256 bits leave most of the processor idle, and sixteen lanes
+// hash twice the messages in about the time of eight. The round functions are the same bit
+// functions (G's two terms share no bit, so their sum is their union), so the digests are the
+// same.
+#define WIDE_STEP(a, b, f, x, s, t)                                                                                    \
+    a = _mm512_add_epi32(a, _mm512_add_epi32((x), _mm512_set1_epi32(static_cast<int32_t>(t))));                        \
+    a = _mm512_add_epi32(a, (f));                                                                                      \
+    a = _mm512_add_epi32(_mm512_rol_epi32(a, s), (b))
+// Truth tables of the round functions over (b, c, d) = (0xF0, 0xCC, 0xAA).
+#define WIDE_F(a, b, c, d, x, s, t) WIDE_STEP(a, b, _mm512_ternarylogic_epi32((b), (c), (d), 0xCA), x, s, t)
+#define WIDE_G(a, b, c, d, x, s, t) WIDE_STEP(a, b, _mm512_ternarylogic_epi32((b), (c), (d), 0xE4), x, s, t)
+#define WIDE_H(a, b, c, d, x, s, t) WIDE_STEP(a, b, _mm512_ternarylogic_epi32((b), (c), (d), 0x96), x, s, t)
+#define WIDE_I(a, b, c, d, x, s, t) WIDE_STEP(a, b, _mm512_ternarylogic_epi32((b), (c), (d), 0x39), x, s, t)
+
+// The 16 words of one 64-byte block of every lane, one vector per word (a 16 x 16 transpose:
+// words within 128-bit quarters among groups of four lanes, then the quarters).
+DSP_AVX512 inline void LoadWideWords(const uint8_t* const lanes[Md5WideLaneCount], int64_t offset, __m512i* words)
+{
+    __m512i r[16];
+    for (int j = 0; j < 16; ++j)
+        r[j] = _mm512_loadu_si512(lanes[j] + offset);
+    // quarters[g][m], quarter q: word 4q + m of lanes 4g to 4g + 3.
+    __m512i quarters[4][4];
+    for (int g = 0; g < 4; ++g) {
+        const __m512i t0 = _mm512_unpacklo_epi32(r[4 * g], r[4 * g + 1]);
+        const __m512i t1 = _mm512_unpackhi_epi32(r[4 * g], r[4 * g + 1]);
+        const __m512i t2 = _mm512_unpacklo_epi32(r[4 * g + 2], r[4 * g + 3]);
+        const __m512i t3 = _mm512_unpackhi_epi32(r[4 * g + 2], r[4 * g + 3]);
+        quarters[g][0] = _mm512_unpacklo_epi64(t0, t2);
+        quarters[g][1] = _mm512_unpackhi_epi64(t0, t2);
+        quarters[g][2] = _mm512_unpacklo_epi64(t1, t3);
+        quarters[g][3] = _mm512_unpackhi_epi64(t1, t3);
+    }
+    for (int m = 0; m < 4; ++m) {
+        const __m512i a0 = _mm512_shuffle_i32x4(quarters[0][m], quarters[1][m], 0x44);
+        const __m512i a1 = _mm512_shuffle_i32x4(quarters[0][m], quarters[1][m], 0xEE);
+        const __m512i a2 = _mm512_shuffle_i32x4(quarters[2][m], quarters[3][m], 0x44);
+        const __m512i a3 = _mm512_shuffle_i32x4(quarters[2][m], quarters[3][m], 0xEE);
+        words[m] = _mm512_shuffle_i32x4(a0, a2, 0x88);
+        words[4 + m] = _mm512_shuffle_i32x4(a0, a2, 0xDD);
+        words[8 + m] = _mm512_shuffle_i32x4(a1, a3, 0x88);
+        words[12 + m] = _mm512_shuffle_i32x4(a1, a3, 0xDD);
+    }
+}
+
+DSP_AVX512 void TransformLanesAvx512(uint32_t (*state)[Md5WideLaneCount], const uint8_t* const lanes[],
+                                     int64_t blockCount)
+{
+    __m512i a = _mm512_loadu_si512(state[0]);
+    __m512i b = _mm512_loadu_si512(state[1]);
+    __m512i c = _mm512_loadu_si512(state[2]);
+    __m512i d = _mm512_loadu_si512(state[3]);
+    for (int64_t n = 0; n < blockCount; ++n) {
+        __m512i w[16];
+        LoadWideWords(lanes, n * 64, w);
+        const __m512i aa = a, bb = b, cc = c, dd = d;
+
+#define WIDE_STEP_OF(f, a, b, c, d, k, s, t) WIDE_##f(a, b, c, d, w[k], s, t);
+        MD5_STEPS(WIDE_STEP_OF)
+#undef WIDE_STEP_OF
+
+        a = _mm512_add_epi32(a, aa);
+        b = _mm512_add_epi32(b, bb);
+        c = _mm512_add_epi32(c, cc);
+        d = _mm512_add_epi32(d, dd);
+    }
+    _mm512_storeu_si512(state[0], a);
+    _mm512_storeu_si512(state[1], b);
+    _mm512_storeu_si512(state[2], c);
+    _mm512_storeu_si512(state[3], d);
+}
+
+using TransformLanes = void (*)(uint32_t (*)[Md5WideLaneCount], const uint8_t* const[], int64_t);
+
+// A form's side-by-side transform and its number of lanes; no transform: one message after
+// another.
+struct LanesForm {
+    TransformLanes transform = nullptr;
+    int32_t width = Md5LaneCount;
+};
+
+LanesForm FormOf(Md5Form form)
+{
+    const int32_t level = GetInstructionSetLevel();
+    switch (form) {
+    case Md5Form::Best:
+        if (level >= 9)
+            return {TransformLanesAvx512, Md5WideLaneCount};
+        [[fallthrough]];
+    case Md5Form::Avx2:
+        if (level >= 8)
+            return {TransformLanesAvx2, Md5LaneCount};
+        break;
+    case Md5Form::OneByOne: break;
+    }
+    return {};
+}
+
 // The blocks after `done`, the padding and the digest of one message, on the chaining value.
 void FinishOne(uint32_t value[4], const uint8_t* message, int64_t size, int64_t done, uint8_t digest[Md5DigestBytes])
 {
@@ -107,17 +207,18 @@ void FinishOne(uint32_t value[4], const uint8_t* message, int64_t size, int64_t 
             digest[4 * k + i] = static_cast<uint8_t>(value[k] >> (8 * i));
 }
 
-// One group of 1 to Md5LaneCount messages: side by side while at least two of them have whole
-// blocks left (a message that runs out leaves the others to go on together), then each alone.
+// One group of 1 to the form's width of messages: side by side while at least two of them have
+// whole blocks left (a message that runs out leaves the others to go on together), then each
+// alone.
 void HashGroup(const uint8_t* const messages[], const int64_t sizes[], int32_t count,
-               uint8_t (*digests)[Md5DigestBytes], bool lanes)
+               uint8_t (*digests)[Md5DigestBytes], LanesForm form)
 {
-    uint32_t state[Md5LaneCount][4];
-    int64_t done[Md5LaneCount] = {};
+    uint32_t state[Md5WideLaneCount][4];
+    int64_t done[Md5WideLaneCount] = {};
     for (int32_t i = 0; i < count; ++i)
         std::memcpy(state[i], InitialState, sizeof InitialState);
-    while (lanes) {
-        int32_t active[Md5LaneCount];
+    while (form.transform != nullptr) {
+        int32_t active[Md5WideLaneCount];
         int32_t activeCount = 0;
         int64_t step = 0;
         for (int32_t i = 0; i < count; ++i) {
@@ -130,15 +231,15 @@ void HashGroup(const uint8_t* const messages[], const int64_t sizes[], int32_t c
         if (activeCount < 2)
             break;
         // Lanes without a message repeat the first active one; their results are not read.
-        uint32_t vectors[4][Md5LaneCount];
-        const uint8_t* pointers[Md5LaneCount];
-        for (int32_t lane = 0; lane < Md5LaneCount; ++lane) {
+        uint32_t vectors[4][Md5WideLaneCount];
+        const uint8_t* pointers[Md5WideLaneCount];
+        for (int32_t lane = 0; lane < form.width; ++lane) {
             const int32_t i = active[lane < activeCount ? lane : 0];
             pointers[lane] = messages[i] + done[i] * 64;
             for (int k = 0; k < 4; ++k)
                 vectors[k][lane] = state[i][k];
         }
-        TransformLanesAvx2(vectors, pointers, step);
+        form.transform(vectors, pointers, step);
         for (int32_t lane = 0; lane < activeCount; ++lane) {
             const int32_t i = active[lane];
             for (int k = 0; k < 4; ++k)
@@ -156,9 +257,14 @@ void Md5OfMessages(const uint8_t* const messages[], const int64_t sizes[], int32
                    uint8_t (*digests)[Md5DigestBytes], Md5Form form)
 {
     static_assert(std::endian::native == std::endian::little, "the lanes load the words as little-endian");
-    const bool lanes = form == Md5Form::Best && GetInstructionSetLevel() >= 8;
-    for (int32_t first = 0; first < count; first += Md5LaneCount) {
-        const int32_t group = std::min(Md5LaneCount, count - first);
+    const LanesForm lanes = FormOf(form);
+    for (int32_t first = 0; first < count; first += lanes.width) {
+        const int32_t group = std::min(lanes.width, count - first);
         HashGroup(messages + first, sizes + first, group, digests + first, lanes);
     }
+}
+
+int32_t Md5LanesAtOnce()
+{
+    return FormOf(Md5Form::Best).width;
 }

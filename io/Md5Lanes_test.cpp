@@ -1,7 +1,7 @@
 // MD5 of several messages at once against OpenSSL's MD5 of each: groups of every count, sizes
 // around the 64-byte block and its padding boundary, a short last block among whole ones,
-// messages that start at odd addresses, and both forms (on a processor without AVX2 the best
-// form is the one-by-one one).
+// messages that start at odd addresses, and every form (the best, AVX-512's where the processor
+// has it; AVX2's; one by one; a form the processor lacks is the next one down).
 
 #include "io/Md5Lanes.h"
 
@@ -40,6 +40,9 @@ TEST(Md5Lanes, EveryMessageGetsItsOwnStandardDigest)
         {"an empty message among long ones", {4096, 0, 4096}},
         {"one message", {1000}},
         {"more than a group", std::vector<int64_t>(11, 64 * 33 + 7)},
+        {"more than a wide group", std::vector<int64_t>(19, 64 * 5 + 60)},
+        {"a wide group running out one by one",
+         {64, 128, 192, 256, 320, 384, 448, 512, 576, 640, 704, 768, 832, 896, 960, 1024}},
         {"odd lengths", {3, 640, 6400, 64000, 5, 17}},
     };
     uint32_t seed = 1;
@@ -53,7 +56,7 @@ TEST(Md5Lanes, EveryMessageGetsItsOwnStandardDigest)
         for (const std::string& s : storage)
             messages.push_back(reinterpret_cast<const uint8_t*>(s.data()) + 1);
         const int32_t count = static_cast<int32_t>(c.sizes.size());
-        for (Md5Form form : {Md5Form::Best, Md5Form::OneByOne}) {
+        for (Md5Form form : {Md5Form::Best, Md5Form::Avx2, Md5Form::OneByOne}) {
             std::vector<uint8_t> digests(static_cast<size_t>(count) * Md5DigestBytes, 0xEE);
             Md5OfMessages(messages.data(), c.sizes.data(), count,
                           reinterpret_cast<uint8_t(*)[Md5DigestBytes]>(digests.data()), form);
@@ -61,7 +64,10 @@ TEST(Md5Lanes, EveryMessageGetsItsOwnStandardDigest)
                 EXPECT_EQ(Hex(&digests[static_cast<size_t>(i) * Md5DigestBytes]),
                           testsupport::ToUpperAscii(
                               testsupport::Md5Hex(std::string_view(storage[static_cast<size_t>(i)]).substr(1))))
-                    << "message " << i << (form == Md5Form::Best ? " (best form)" : " (one by one)");
+                    << "message " << i
+                    << (form == Md5Form::Best   ? " (best form)"
+                        : form == Md5Form::Avx2 ? " (AVX2)"
+                                                : " (one by one)");
         }
     }
 }

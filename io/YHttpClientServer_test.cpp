@@ -511,7 +511,12 @@ TEST_P(VerifiedDownloadTest, VerifiedDownloadsOfSeveralSizes)
         size_t size;
         bool upperCase;
         int extraDigests;
-    } cases[] = {{2 * MiB, false, 1}, {2 * MiB + MiB / 2, true, 0}, {5000000, false, 0}, {10000000, true, 0}};
+    } cases[] = {{2 * MiB, false, 1},
+                 {2 * MiB + MiB / 2, true, 0},
+                 {5000000, false, 0},
+                 {10000000, true, 0},
+                 // More blocks than a group of sixteen, the widest.
+                 {17 * MiB + 3, false, 0}};
     int n = 0;
     for (const Case& c : cases) {
         const std::string payload = testsupport::PatternBytes(c.size, 11 + n);

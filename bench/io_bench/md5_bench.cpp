@@ -1,6 +1,7 @@
 // MD5 of a 64 MiB buffer: our hash stream against OpenSSL's EVP_Digest on the same bytes; and the
 // same buffer as 64 blocks of 1 MiB with a digest each, as a package is checked: side by side in
-// groups of eight (Md5OfMessages) against OpenSSL's digest of one block after another.
+// groups of eight (Md5OfMessages) against OpenSSL's digest of one block after another, and the
+// best form of the groups against their AVX2 form.
 
 #include <benchmark/benchmark.h>
 
@@ -63,7 +64,7 @@ BENCHMARK(BM_OpenSslMd5)->Unit(benchmark::kMillisecond);
 constexpr size_t BlockBytes = 1048576;
 constexpr int32_t Blocks = static_cast<int32_t>(BufferBytes / BlockBytes);
 
-void BM_Md5Blocks(benchmark::State& state)
+void TimeMd5Blocks(benchmark::State& state, Md5Form form)
 {
     const std::vector<uint8_t>& buffer = Buffer();
     std::vector<const uint8_t*> blocks;
@@ -72,13 +73,25 @@ void BM_Md5Blocks(benchmark::State& state)
         blocks.push_back(buffer.data() + static_cast<size_t>(i) * BlockBytes);
     std::vector<uint8_t> digests(static_cast<size_t>(Blocks) * Md5DigestBytes);
     for (auto _ : state) {
-        Md5OfMessages(blocks.data(), sizes.data(), Blocks,
-                      reinterpret_cast<uint8_t(*)[Md5DigestBytes]>(digests.data()));
+        Md5OfMessages(blocks.data(), sizes.data(), Blocks, reinterpret_cast<uint8_t(*)[Md5DigestBytes]>(digests.data()),
+                      form);
         benchmark::DoNotOptimize(digests.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(buffer.size()));
 }
+
+void BM_Md5Blocks(benchmark::State& state)
+{
+    TimeMd5Blocks(state, Md5Form::Best);
+}
 BENCHMARK(BM_Md5Blocks)->Unit(benchmark::kMillisecond);
+
+// The AVX2 form of the lanes, the twin of the best form where that is the AVX-512 one.
+void BM_Md5BlocksAvx2(benchmark::State& state)
+{
+    TimeMd5Blocks(state, Md5Form::Avx2);
+}
+BENCHMARK(BM_Md5BlocksAvx2)->Unit(benchmark::kMillisecond);
 
 void BM_OpenSslMd5Blocks(benchmark::State& state)
 {
