@@ -116,16 +116,116 @@ bool DecodeGeneral(const uint8_t* bytes, int64_t size, int64_t& i, char16_t* out
     return true;
 }
 
+// One window of bytes from i copied out widened: thirty-two at once, near the end sixteen or
+// eight (count never passes i, so all of them fit). True when the window was all plain ASCII
+// (i and count moved past it); otherwise i and count moved to its first byte of 0x80 or more or
+// zero, or, with fewer than eight bytes left, stayed.
+//
+// In text with a character beyond ASCII every dozen bytes or so, thirty-two bytes nearly always
+// hold one, so the branch on a plain window is rarely mispredicted, where sixteen are plain too
+// often for it to be foreseen.
+[[gnu::always_inline]] inline bool CopyPlainWindow(const uint8_t* bytes, int64_t size, int64_t& i, char16_t* out,
+                                                   int32_t& count) noexcept
+{
+    constexpr uint64_t high = 0x8080808080808080ull;
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    int32_t skip = 0;
+    if (i + 32 <= size) {
+        const ByteLanes::Bytes v = ByteLanes::LoadBytes(bytes + i);
+        const ByteLanes::Bytes w = ByteLanes::LoadBytes(bytes + i + 16);
+        ByteLanes::StoreWidened(out + count, v);
+        ByteLanes::StoreWidened(out + count + 16, w);
+        const uint32_t stops = StopBits(v) | (StopBits(w) << 16);
+        if (stops == 0) {
+            i += 32;
+            count += 32;
+            return true;
+        }
+        skip = std::countr_zero(stops);
+    } else if (i + 16 <= size) {
+        const ByteLanes::Bytes v = ByteLanes::LoadBytes(bytes + i);
+        ByteLanes::StoreWidened(out + count, v);
+        const uint32_t stops = StopBits(v);
+        if (stops == 0) {
+            i += 16;
+            count += 16;
+            return true;
+        }
+        skip = std::countr_zero(stops);
+    } else if (i + 8 <= size) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        // Bytes of 0x80 or more and zero bytes; the lowest flagged byte is exact.
+        const uint64_t stop = (word & high) | ((word - ones) & ~word & high);
+        // Every unit goes out at once; those from the first flagged byte on are written again.
+        const uint8_t* in = bytes + i;
+        char16_t* to = out + count;
+        to[0] = in[0];
+        to[1] = in[1];
+        to[2] = in[2];
+        to[3] = in[3];
+        to[4] = in[4];
+        to[5] = in[5];
+        to[6] = in[6];
+        to[7] = in[7];
+        if (stop == 0) {
+            i += 8;
+            count += 8;
+            return true;
+        }
+        skip = std::countr_zero(stop) >> 3;
+    }
+    i += skip;
+    count += skip;
+    return false;
+}
+
+// The well-formed sequence of two, three or four bytes led by b at i decoded (a byte-order mark,
+// an overlong form or a value beyond U+10FFFF is not taken; nor a sequence cut short by the end).
+// True when it was taken.
+[[gnu::always_inline]] inline bool TakeSequence(uint32_t b, const uint8_t* bytes, int64_t size, int64_t& i,
+                                                char16_t* out, int32_t& count) noexcept
+{
+    if (b >= 0xC2 && b <= 0xDF) {
+        if (i + 1 < size && IsContinuation(bytes[i + 1])) {
+            out[count++] = static_cast<char16_t>(((b & 0x1F) << 6) | (bytes[i + 1] & 0x3Fu));
+            i += 2;
+            return true;
+        }
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        if (i + 2 < size && IsContinuation(bytes[i + 1]) && IsContinuation(bytes[i + 2])) {
+            const uint32_t value = ((b & 0x0F) << 12) | ((bytes[i + 1] & 0x3Fu) << 6) | (bytes[i + 2] & 0x3Fu);
+            if (value >= 0x800 && value != 0xFEFF) {
+                out[count++] = static_cast<char16_t>(value);
+                i += 3;
+                return true;
+            }
+        }
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        if (i + 3 < size && IsContinuation(bytes[i + 1]) && IsContinuation(bytes[i + 2]) &&
+            IsContinuation(bytes[i + 3])) {
+            const uint32_t value = ((b & 0x07) << 18) | ((bytes[i + 1] & 0x3Fu) << 12) | ((bytes[i + 2] & 0x3Fu) << 6) |
+                                   (bytes[i + 3] & 0x3Fu);
+            if (value >= 0x10000 && value <= 0x10FFFF) {
+                out[count++] = static_cast<char16_t>(((value - 0x10000) >> 10) + 0xD800);
+                out[count++] = static_cast<char16_t>((value & 0x3FF) + 0xDC00);
+                i += 4;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Decodes from the sequence boundary i (count units written so far; room for size + 1 units in
 // all) and returns true when the text has ended. Bounded, it returns at the first boundary from
 // limit on instead, or after the general loop's first sequence when the first loop stops early:
 // the wide form's stretch of plain decoding where its blocks do not hold.
 //
-// The first loop takes what nearly all text is: ASCII thirty-two (near the end sixteen or eight)
-// bytes at a time and well-formed sequences one at a time, each giving exactly what the general
-// loop (DecodeGeneral) would give from a sequence boundary. At the first byte it does not take (a
-// zero, a fault, a byte-order mark, a sequence cut short by the end) the general loop goes on from
-// there.
+// The first loop takes what nearly all text is: ASCII a window at a time and well-formed
+// sequences one at a time, each giving exactly what the general loop (DecodeGeneral) would give
+// from a sequence boundary. At the first byte it does not take (a zero, a fault, a byte-order
+// mark, a sequence cut short by the end) the general loop goes on from there.
 // Its branches are what its speed hangs on in text that mixes ASCII with other characters: the
 // widened windows find the first byte to stop at without a branch on where it lies, and the
 // window is wide enough for its "all plain" branch to be foreseen.
@@ -133,71 +233,14 @@ template <bool Bounded>
 bool DecodeScalarFrom(const uint8_t* bytes, int64_t size, int64_t& i, char16_t* out, int32_t& count,
                       int64_t limit) noexcept
 {
-    constexpr uint64_t high = 0x8080808080808080ull;
-    constexpr uint64_t ones = 0x0101010101010101ull;
     for (;;) {
         if (Bounded && i >= limit) {
             return false;
         }
-        if (i + 32 <= size) {
-            // Thirty-two at once (count never passes i, so all thirty-two fit): in text with a
-            // character beyond ASCII every dozen bytes or so, thirty-two bytes nearly always hold
-            // one, so the branch on a plain window is rarely mispredicted, where sixteen are plain
-            // too often for it to be foreseen.
-            const ByteLanes::Bytes v = ByteLanes::LoadBytes(bytes + i);
-            const ByteLanes::Bytes w = ByteLanes::LoadBytes(bytes + i + 16);
-            ByteLanes::StoreWidened(out + count, v);
-            ByteLanes::StoreWidened(out + count + 16, w);
-            const uint32_t stops = StopBits(v) | (StopBits(w) << 16);
-            if (stops == 0) {
-                i += 32;
-                count += 32;
-                continue;
-            }
-            const int skip = std::countr_zero(stops);
-            i += skip;
-            count += skip;
-        } else if (i + 16 <= size) {
-            // Sixteen at once, the same way (count never passes i, so all sixteen fit).
-            const ByteLanes::Bytes v = ByteLanes::LoadBytes(bytes + i);
-            ByteLanes::StoreWidened(out + count, v);
-            const uint32_t stops = StopBits(v);
-            if (stops == 0) {
-                i += 16;
-                count += 16;
-                continue;
-            }
-            const int skip = std::countr_zero(stops);
-            i += skip;
-            count += skip;
-        } else if (i + 8 <= size) {
-            uint64_t word;
-            std::memcpy(&word, bytes + i, 8);
-            // Bytes of 0x80 or more and zero bytes; the lowest flagged byte is exact.
-            const uint64_t stop = (word & high) | ((word - ones) & ~word & high);
-            // Every unit goes out at once (count never passes i, so all eight fit); those from the
-            // first flagged byte on are written again below.
-            const uint8_t* in = bytes + i;
-            char16_t* to = out + count;
-            to[0] = in[0];
-            to[1] = in[1];
-            to[2] = in[2];
-            to[3] = in[3];
-            to[4] = in[4];
-            to[5] = in[5];
-            to[6] = in[6];
-            to[7] = in[7];
-            if (stop == 0) {
-                i += 8;
-                count += 8;
-                continue;
-            }
-            const int skip = std::countr_zero(stop) >> 3;
-            i += skip;
-            count += skip;
-        } else if (i >= size) {
+        if (CopyPlainWindow(bytes, size, i, out, count))
+            continue;
+        if (i >= size)
             return true;
-        }
         const uint32_t b = bytes[i];
         if (b < 0x80) {
             if (b == 0)
@@ -206,35 +249,8 @@ bool DecodeScalarFrom(const uint8_t* bytes, int64_t size, int64_t& i, char16_t* 
             ++i;
             continue;
         }
-        if (b >= 0xC2 && b <= 0xDF) {
-            if (i + 1 < size && IsContinuation(bytes[i + 1])) {
-                out[count++] = static_cast<char16_t>(((b & 0x1F) << 6) | (bytes[i + 1] & 0x3Fu));
-                i += 2;
-                continue;
-            }
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            if (i + 2 < size && IsContinuation(bytes[i + 1]) && IsContinuation(bytes[i + 2])) {
-                const uint32_t value = ((b & 0x0F) << 12) | ((bytes[i + 1] & 0x3Fu) << 6) | (bytes[i + 2] & 0x3Fu);
-                if (value >= 0x800 && value != 0xFEFF) {
-                    out[count++] = static_cast<char16_t>(value);
-                    i += 3;
-                    continue;
-                }
-            }
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            if (i + 3 < size && IsContinuation(bytes[i + 1]) && IsContinuation(bytes[i + 2]) &&
-                IsContinuation(bytes[i + 3])) {
-                const uint32_t value = ((b & 0x07) << 18) | ((bytes[i + 1] & 0x3Fu) << 12) |
-                                       ((bytes[i + 2] & 0x3Fu) << 6) | (bytes[i + 3] & 0x3Fu);
-                if (value >= 0x10000 && value <= 0x10FFFF) {
-                    out[count++] = static_cast<char16_t>(((value - 0x10000) >> 10) + 0xD800);
-                    out[count++] = static_cast<char16_t>((value & 0x3FF) + 0xDC00);
-                    i += 4;
-                    continue;
-                }
-            }
-        }
-        break;
+        if (!TakeSequence(b, bytes, size, i, out, count))
+            break;
     }
     return DecodeGeneral<Bounded>(bytes, size, i, out, count);
 }

@@ -781,47 +781,35 @@ private:
     }
 
     bool ReadText(bool& found);
+    // The character data's bytes from q to stop decoded to o, a blank run as one space written at
+    // its first blank (previousBlank: the last byte was one; ampersands: an '&' was among them).
+    // False at a fault (a lone carriage return, a broken sequence).
+    [[gnu::always_inline]] inline bool DecodeText(const uint8_t* q, const uint8_t* stop, char16_t*& o,
+                                                  bool& previousBlank, bool& ampersands);
     bool ReadQuotedValue(YShortString& value);
     bool ReadEndTag(InPlaceOutcome& outcome);
     // The name's bytes stay in the document; the element gets them decoded once it is made.
     bool ReadTag(const uint8_t* name, int32_t nameLength, InPlaceOutcome& outcome);
 };
 
-// The character data up to the next '<' (consumed), as the engine reports it less the blanks at
-// its ends (which the builder trims anyway): what the builder does with it, unless it is empty.
-bool InPlaceReader::ReadText(bool& found)
+// The entities of a decoded text replaced, then the blanks at its ends dropped: an entity may
+// stand for a blank ("&#10;"), which the builder's trimming would drop. The new length.
+int32_t UnescapeAndTrim(char16_t* first, int32_t length)
 {
-    // Blank-only runs between tags (the indentation) make nothing. The leading run is left out
-    // here, a line feed after a carriage return included, so the text begins with no blank; the
-    // search for its end starts behind it.
-    const uint8_t* q = p;
-    while (q < end && *q <= 32 && (*q != '\r' || (q + 1 < end && q[1] == '\n')))
-        ++q;
-    if (q < end && *q == '<') {
-        found = true;
-        p = q + 1;
-        return true;
-    }
-    const uint8_t* lt = Find(q, '<');
-    found = lt != nullptr;
-    const uint8_t* const stop = found ? lt : end;
-    if (q == stop) {
-        p = found ? stop + 1 : stop;
-        return true;
-    }
-    // Decoded straight into the open element's value when that is still an empty text (nearly
-    // always), else into a compact text that the builder appends.
-    YShortString* const target = builder.EmptyTextOfCurrent();
-    YShortString local;
-    YShortString& text = target ? *target : local;
-    text.Reserve(static_cast<int32_t>(stop - q));
-    // Reserve made the storage the text's own (a new block need not have its count read back).
-    char16_t* o = const_cast<char16_t*>(text.WideChars());
-    char16_t* const first = o;
-    // A blank run becomes one space; the space is written at the run's first blank and the
-    // output moves on only there. The leading run is already passed.
-    bool previousBlank = false;
-    bool ampersands = false;
+    length = XmlEntityTable::UnescapeInPlace(first, length);
+    int32_t a = 0;
+    while (a < length && first[a] <= 32)
+        ++a;
+    while (length > a && first[length - 1] <= 32)
+        --length;
+    if (a > 0)
+        std::memmove(first, first + a, sizeof(char16_t) * static_cast<size_t>(length - a));
+    return length - a;
+}
+
+inline bool InPlaceReader::DecodeText(const uint8_t* q, const uint8_t* stop, char16_t*& o, bool& previousBlank,
+                                      bool& ampersands)
+{
     // The block path declined the bytes before this point; they go one at a time.
     const uint8_t* singleUntil = q;
     while (q < stop) {
@@ -876,21 +864,51 @@ bool InPlaceReader::ReadText(bool& found)
         ampersands |= c == '&';
         ++q;
     }
+    return true;
+}
+
+// The character data up to the next '<' (consumed), as the engine reports it less the blanks at
+// its ends (which the builder trims anyway): what the builder does with it, unless it is empty.
+bool InPlaceReader::ReadText(bool& found)
+{
+    // Blank-only runs between tags (the indentation) make nothing. The leading run is left out
+    // here, a line feed after a carriage return included, so the text begins with no blank; the
+    // search for its end starts behind it.
+    const uint8_t* q = p;
+    while (q < end && *q <= 32 && (*q != '\r' || (q + 1 < end && q[1] == '\n')))
+        ++q;
+    if (q < end && *q == '<') {
+        found = true;
+        p = q + 1;
+        return true;
+    }
+    const uint8_t* lt = Find(q, '<');
+    found = lt != nullptr;
+    const uint8_t* const stop = found ? lt : end;
+    if (q == stop) {
+        p = found ? stop + 1 : stop;
+        return true;
+    }
+    // Decoded straight into the open element's value when that is still an empty text (nearly
+    // always), else into a compact text that the builder appends.
+    YShortString* const target = builder.EmptyTextOfCurrent();
+    YShortString local;
+    YShortString& text = target ? *target : local;
+    text.Reserve(static_cast<int32_t>(stop - q));
+    // Reserve made the storage the text's own (a new block need not have its count read back).
+    char16_t* o = const_cast<char16_t*>(text.WideChars());
+    char16_t* const first = o;
+    // A blank run becomes one space; the space is written at the run's first blank and the
+    // output moves on only there. The leading run is already passed.
+    bool previousBlank = false;
+    bool ampersands = false;
+    if (!DecodeText(q, stop, o, previousBlank, ampersands))
+        return false;
     if (previousBlank)
         --o;  // the trailing run
     int32_t length = static_cast<int32_t>(o - first);
-    if (ampersands) {
-        // An entity may stand for a blank ("&#10;"), which the builder's trimming would drop.
-        length = XmlEntityTable::UnescapeInPlace(first, length);
-        int32_t a = 0;
-        while (a < length && first[a] <= 32)
-            ++a;
-        while (length > a && first[length - 1] <= 32)
-            --length;
-        if (a > 0)
-            std::memmove(first, first + a, sizeof(char16_t) * static_cast<size_t>(length - a));
-        length -= a;
-    }
+    if (ampersands)
+        length = UnescapeAndTrim(first, length);
     text.SetLength(length);
     if (length <= YShortString::MaxInlineLength && text.GetMode() == YString::Heap) {
         // Blanks collapsed (or entities replaced) into a short text: held inline, as a copy of it

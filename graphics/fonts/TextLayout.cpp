@@ -94,6 +94,22 @@ void YTextLayout::ResetLine()
     itemsLeft = 0;
 }
 
+void YTextLayout::LineExtent::RaiseTo(const YFont& font)
+{
+    const YFontFace& face = *font.face;
+    height = std::max(height, face.lineHeight);
+    advance = std::max(advance, SaturatingAdd(face.lineHeight, font.verticalSpace));
+    faceHeight = std::max(faceHeight, face.lineHeight);
+    ascender = std::max(ascender, face.ascender);
+}
+
+void YTextLayout::TakeLine(const LineExtent& extent, int32_t items)
+{
+    lineWidth = extent.width, lineAscender = extent.ascender, lineHeight = extent.height;
+    lineAdvance = extent.advance, lineFaceHeight = extent.faceHeight;
+    itemsLeft = consumed = items;
+}
+
 void YTextLayout::MeasureLine(int32_t available)
 {
     ResetLine();
@@ -102,31 +118,25 @@ void YTextLayout::MeasureLine(int32_t available)
         lineAscender = lineHeight - 1;
         return;
     }
-    int32_t w = 0, a = 0, h = 0, v = 0, f = 0, n = 0, b = 0;
-    int32_t bw = 0, ba = 0, bh = 0, bv = 0, bf = 0;
-    // The last separator inside the line's first word: items up to it, their extent.
-    int32_t s = 0, sw = 0, sa = 0, sh = 0, sv = 0, sf = 0;
-    // The last inline object when it is the item just before: its index and the extent before it.
-    int32_t o = -1, ow0 = 0, oa = 0, oh0 = 0, ov = 0, of = 0;
+    // The line so far (n items), and as it stood before the last blank or line feed (b: the
+    // items up to and with it), with the last separator inside its first word (s: the items up
+    // to it), and before the last inline object when that is the item just before (o: its index).
+    LineExtent e, atBlank, atSeparator, beforeObject;
+    int32_t n = 0, b = 0, s = 0, o = -1;
     bool objectBeforeCut = false;
     int32_t wp = 0;
-    bool atBreak = false;
-    bool overflow = false;
+    bool atBreak = false, overflow = false;
     for (;;) {
-        wp = w;
+        wp = e.width;
         if (source->IsCharacter()) {
             char16_t c = 0;
             YFont* font = source->NextCharacter(c);
             objectBeforeCut = o >= 0 && o == n - 1 && IsClosingPunctuation(c);
             if (font->face) {
-                const YFontFace& face = *font->face;
-                h = std::max(h, face.lineHeight);
-                v = std::max(v, SaturatingAdd(face.lineHeight, font->verticalSpace));
-                f = std::max(f, face.lineHeight);
-                a = std::max(a, face.ascender);
+                e.RaiseTo(*font);
                 bool measure = c > 32;
                 if (c <= 32) {
-                    bw = wp, ba = a, bh = h, bv = v, bf = f;
+                    atBlank = e;
                     b = n + 1;
                     if (IsBlank(c)) {
                         ++blanks;
@@ -138,32 +148,32 @@ void YTextLayout::MeasureLine(int32_t available)
                     }
                 }
                 if (measure) {
-                    w = SaturatingAdd(wp, font->CharacterAdvance(c));
-                    if (w > available) {
+                    e.width = SaturatingAdd(wp, font->CharacterAdvance(c));
+                    if (e.width > available) {
                         overflow = true;
                         break;
                     }
                     if (b == 0 && IsPathSeparator(c))
-                        s = n + 1, sw = w, sa = a, sh = h, sv = v, sf = f;
+                        s = n + 1, atSeparator = e;
                 }
             }
         } else {
             objectBeforeCut = false;
-            o = n, ow0 = wp, oa = a, oh0 = h, ov = v, of = f;
+            o = n, beforeObject = e;
             int32_t ow = 0, oh = 0;
             source->GetObjectSize(ow, oh);
             if (int64_t(wp) + ow <= available) {
-                w = SaturatingAdd(wp, ow);
+                e.width = SaturatingAdd(wp, ow);
             } else if (wp <= 0) {
-                w = available;
+                e.width = available;
             } else {
                 overflow = true;
                 break;
             }
             // The object raises the advance too (as on a single line): the next line must not
             // start inside a picture taller than the text.
-            h = std::max(h, oh);
-            v = std::max(v, oh);
+            e.height = std::max(e.height, oh);
+            e.advance = std::max(e.advance, oh);
         }
         ++n;
         if (source->AtEnd()) {
@@ -174,24 +184,22 @@ void YTextLayout::MeasureLine(int32_t available)
     if (overflow && b > 0)
         atBreak = true;
     if (atBreak) {
-        lineWidth = bw, lineAscender = ba, lineHeight = bh, lineAdvance = bv, lineFaceHeight = bf;
-        itemsLeft = b - 1;
+        TakeLine(atBlank, b - 1);
         consumed = b;
         blanks = std::max(0, blanks - 1);
     } else if (overflow && objectBeforeCut && o > 0) {
         // A word wider than the line cut at punctuation right after an inline object ("?."):
         // the object goes to the next line with it.
-        lineWidth = ow0, lineAscender = oa, lineHeight = oh0, lineAdvance = ov, lineFaceHeight = of;
-        itemsLeft = consumed = o;
+        TakeLine(beforeObject, o);
     } else if (overflow && s > 1) {
         // A word wider than the line with a separator after its first character: the
         // separator ends the line (a line of the separator alone would help nobody).
-        lineWidth = sw, lineAscender = sa, lineHeight = sh, lineAdvance = sv, lineFaceHeight = sf;
-        itemsLeft = consumed = s;
+        TakeLine(atSeparator, s);
     } else {
-        lineWidth = overflow ? wp : w;
-        lineAscender = a, lineHeight = h, lineAdvance = v, lineFaceHeight = f;
-        itemsLeft = consumed = n;
+        // Cut by the width: the line stands as before the item that did not fit.
+        if (overflow)
+            e.width = wp;
+        TakeLine(e, n);
     }
     if (lineFaceHeight == 0)
         lineAscender = lineHeight - 1;

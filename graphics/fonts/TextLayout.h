@@ -96,8 +96,23 @@ private:
     struct MeasureOnly {};
     YTextLayout(YTextSource& source, const YRect& rect, TextLayout flags, MeasureOnly);
 
+    // A line's extent up to some item: its width and the tallest ascender, height, advance and
+    // face height of what stands on it.
+    struct LineExtent {
+        int32_t width = 0;
+        int32_t ascender = 0;
+        int32_t height = 0;
+        int32_t advance = 0;
+        int32_t faceHeight = 0;
+
+        // Raised to hold a character of the font.
+        void RaiseTo(const YFont& font);
+    };
+
     void ResetLine();
     void MeasureLine(int32_t available);
+    // The line's extent made the measured line's; items: those on it.
+    void TakeLine(const LineExtent& extent, int32_t items);
     void MeasureSingleLine();
     void StartLine();
     bool NextItemOnLine(LayoutItem& item);

@@ -235,6 +235,15 @@ void PresetsWindow::BuildList(bool secret)
         "onto a folder to move it there. Please note that these are not actual files on disk, but records in the "
         "preset database."));
 
+    AddListItems(list);
+    AddListButtons(list, secret);
+    list.SetFocus();
+}
+
+// The list's caption items: the favourite mark and the view switches (in a named set), then
+// random, previous and next.
+void PresetsWindow::AddListItems(YPresetListBox& list)
+{
     if (named) {
         AddItem(list, "Favourite", MakeTextPainter(StdIcon::HeartFull, FitPlacement::Centered),
                 "<name><img icon=heartfull> Favourite</name> button marks the selected preset as a favourite, or "
@@ -266,7 +275,12 @@ void PresetsWindow::BuildList(bool secret)
                        "<name><img icon=righttriangle> Next</name> button selects and loads the next preset from the "
                        "current folder.");
     nextItem->pressEvent.Connect(this, &PresetsWindow::OnNextPreset);
+}
 
+// The two rows of buttons under the list, outside its frame: the online exchange's, then the
+// presets' own.
+void PresetsWindow::AddListButtons(YPresetListBox& list, bool secret)
+{
     auto* first = new YSideLayout(&list, SideBottom);
     // The button rows stand under the list's frame, which holds the rows and their scroll bar.
     first->outsideFrame = true;
@@ -322,7 +336,6 @@ void PresetsWindow::BuildList(bool secret)
                                   "note that this change is permanent.");
         sortButton->ClickEvent.Connect(this, &PresetsWindow::OnSortPresets);
     }
-    list.SetFocus();
 }
 
 void PresetsWindow::BuildSearchAndInformation()

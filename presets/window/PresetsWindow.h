@@ -177,6 +177,8 @@ private:
 
     void BuildTree(bool withSecretFeatures);
     void BuildList(bool withSecretFeatures);
+    void AddListItems(YPresetListBox& list);
+    void AddListButtons(YPresetListBox& list, bool withSecretFeatures);
     void BuildSearchAndInformation();
     // New nodes from the manager's tree; the old ones go with the tree's old root.
     void BuildNodes();
