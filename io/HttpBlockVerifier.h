@@ -20,12 +20,11 @@
 // mismatch or a write error) no later block is written. Where the process may run on more than
 // one processor a helper thread takes a closed group of Md5LaneCount blocks while the client
 // thread fills the other one; on one processor the client thread takes it at once, since a
-// helper would only add a switch of threads to every hand-off, and fills the same group again:
-// there the hashing is on the transfer's way, and a group holds as many blocks as the processor
-// hashes side by side in about the time of two (Md5LanesAtOnce; with AVX-512 as many as the
-// helper's two groups). A block's verdict thus comes up to a group's size less one blocks after
-// its last byte. The client thread reads the results only while no group is in work (the mutex orders
-// both).
+// helper would only add a switch of threads to every hand-off, and fills the same group again.
+// There the hashing lies on the transfer's way, so a group holds as many blocks as the best form
+// hashes side by side (Md5LanesAtOnce: sixteen with AVX-512, as many as the helper's two groups
+// hold). A block's verdict thus comes up to a group's size less one blocks after its last byte.
+// The client thread reads the results only while no group is in work (the mutex orders both).
 class YHttpClient::BlockVerifier {
 public:
     BlockVerifier(YHttpClient& owner, bool withHelper, int64_t blockBytes);

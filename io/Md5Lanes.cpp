@@ -89,7 +89,7 @@ DSP_AVX2 void TransformLanesAvx2(uint32_t (*state)[Md5WideLaneCount], const uint
 // The same steps on sixteen lanes of a 512-bit vector, with AVX-512's rotation and three-input
 // logic. MD5's time is its chain (each step's new word waits for the last one's), not its
 // instructions: eight lanes of 256 bits leave most of the processor idle, and sixteen lanes
-// hash twice the messages in about the time of eight. The round functions are the same bit
+// hash twice the messages in less time than eight take. The round functions are the same bit
 // functions (G's two terms share no bit, so their sum is their union), so the digests are the
 // same.
 #define WIDE_STEP(a, b, f, x, s, t)                                                                                    \

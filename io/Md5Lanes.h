@@ -6,7 +6,7 @@
 // two messages of a group have whole blocks left; the rest of each message, and every message
 // on other processors, goes through YMD5Stream's own transform. The digests are standard MD5
 // (YMD5Stream with seed 0), bit for bit, whichever way they were made. One message is as fast
-// either way; a group of a size takes about the time of two messages.
+// either way; a full group of messages of a size takes about the time of three one by one.
 //
 //     const uint8_t* blocks[3] = {first, second, last};
 //     const int64_t sizes[3] = {1048576, 1048576, 4000};

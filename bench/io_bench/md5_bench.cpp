@@ -1,7 +1,7 @@
 // MD5 of a 64 MiB buffer: our hash stream against OpenSSL's EVP_Digest on the same bytes; and the
 // same buffer as 64 blocks of 1 MiB with a digest each, as a package is checked: side by side in
-// groups of eight (Md5OfMessages) against OpenSSL's digest of one block after another, and the
-// best form of the groups against their AVX2 form.
+// groups (Md5OfMessages) against OpenSSL's digest of one block after another, and the best form
+// of the groups (sixteen lanes with AVX-512) against their AVX2 form (eight lanes).
 
 #include <benchmark/benchmark.h>
 

@@ -196,7 +196,8 @@ void YTextLayout::MeasureLine(int32_t available)
         // separator ends the line (a line of the separator alone would help nobody).
         TakeLine(atSeparator, s);
     } else {
-        // Cut by the width: the line stands as before the item that did not fit.
+        // The items to the end of the text or of the line, or, cut by the width, those before
+        // the item that did not fit.
         if (overflow)
             e.width = wp;
         TakeLine(e, n);
