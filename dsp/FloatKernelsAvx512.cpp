@@ -969,7 +969,38 @@ DSP_AVX512 void LogBufferAvx512(float* dst, const float* src, int count)
         avx512::VectorLogArray(dst + start, src + start, BlockLength(count, start));
 }
 
-DSP_AVX512 void SinCosBufferAvx512(float* sinOut, float* cosOut, const float* src, int count)
+namespace {
+
+// The sixteen-element steps of a block: sine and cosine of its first n - n % 16 elements, taken
+// as moderate, and the lanes among them whose argument was large.
+[[gnu::always_inline]] DSP_AVX512 inline __mmask16 SinCosStepsInline(float* so, float* co, const float* s, int n)
+{
+    __mmask16 large = 0;
+    for (int i = 0; i + 16 <= n; i += 16) {
+        const __m512 x = Load16(s + i);
+        large |= LargeLanes(x);
+        const SinCosFloat16 r = VectorSinCosFloat(x, SinCosArguments::Moderate);
+        Store16(so + i, r.sine);
+        Store16(co + i, r.cosine);
+    }
+    return large;
+}
+
+// The same as a leaf of its own: the steps keep their constants in registers without the block
+// loop's calls around them.
+[[gnu::noinline]] DSP_AVX512 __mmask16 SinCosSteps(float* so, float* co, const float* s, int n)
+{
+    return SinCosStepsInline(so, co, s, n);
+}
+
+// The run time's sine and cosine of a whole block (rare: an argument was large).
+[[gnu::noinline, gnu::cold]] void SinCosBlockRunTime(float* so, float* co, const float* s, int n)
+{
+    SinCosRunTime(so, co, s, n);
+}
+
+// Every block of the buffer.
+[[gnu::noinline]] DSP_AVX512 void SinCosBlocks(float* sinOut, float* cosOut, const float* src, int count)
 {
     for (int start = 0; start < count; start += BlockSize) {
         const int n = BlockLength(count, start);
@@ -984,15 +1015,8 @@ DSP_AVX512 void SinCosBufferAvx512(float* sinOut, float* cosOut, const float* sr
             SinCosRunTime(so, co, s, n);
             continue;
         }
-        __mmask16 large = 0;
-        int i = 0;
-        for (; i + 16 <= n; i += 16) {
-            const __m512 x = Load16(s + i);
-            large |= LargeLanes(x);
-            const SinCosFloat16 r = VectorSinCosFloat(x, SinCosArguments::Moderate);
-            Store16(so + i, r.sine);
-            Store16(co + i, r.cosine);
-        }
+        const __mmask16 large = SinCosSteps(so, co, s, n);
+        const int i = n & ~15;
         if (apart && (large != 0 || (i < n && HasLargeArgument(s + i, n - i)))) {
             SinCosRunTime(so, co, s, n);
             continue;
@@ -1000,6 +1024,22 @@ DSP_AVX512 void SinCosBufferAvx512(float* sinOut, float* cosOut, const float* sr
         if (i < n)
             SinCosRunTime(so + i, co + i, s + i, n - i);
     }
+}
+
+}  // namespace
+
+DSP_AVX512 void SinCosBufferAvx512(float* sinOut, float* cosOut, const float* src, int count)
+{
+    // The common call, whole steps no more than a block written apart from their input, taken as
+    // the blocks take it but with no calls around the steps (which would cost a short buffer a
+    // tenth of its time in saved registers and stack).
+    if (count > 0 && count <= BlockSize && count % 16 == 0 && !Overlap(sinOut, src, count) &&
+        !Overlap(cosOut, src, count)) {
+        if (SinCosStepsInline(sinOut, cosOut, src, count) != 0)
+            SinCosBlockRunTime(sinOut, cosOut, src, count);
+        return;
+    }
+    SinCosBlocks(sinOut, cosOut, src, count);
 }
 
 DSP_AVX512 void PowBufferAvx512(float* dst, const float* src, int count, float exponent)

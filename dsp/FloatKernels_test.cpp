@@ -418,6 +418,19 @@ TEST(FloatKernels, RangeTestsSendWholeBlocksToTheRunTime)
             fromRunTime += BitsOf(s[i]) == BitsOf(sinf(in[i])) && BitsOf(c[i]) == BitsOf(cosf(in[i]));
         EXPECT_EQ(fromRunTime, 44);
     }
+    // A buffer of whole groups no longer than a block, written apart from its input, goes the same
+    // way: one large argument, wherever it stands, sends all of it to the run time.
+    for (const auto form : forms)
+        for (int count : {16, 64, 256})
+            for (int at : {0, count - 1}) {
+                std::vector<float> in(x.begin(), x.begin() + count), s(count), c(count);
+                in[at] = 8192.5f;
+                form(s.data(), c.data(), in.data(), count);
+                int fromRunTime = 0;
+                for (int i = 0; i < count; ++i)
+                    fromRunTime += BitsOf(s[i]) == BitsOf(sinf(in[i])) && BitsOf(c[i]) == BitsOf(cosf(in[i]));
+                EXPECT_EQ(fromRunTime, count) << count << " at " << at;
+            }
 
     auto powers = [&](float special) {
         std::vector<float> in = x, out(300);
