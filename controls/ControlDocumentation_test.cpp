@@ -630,7 +630,7 @@ TEST_F(DocumentationTest, AControlUnderEightPixelsEachWayGetsNoScreenshotSection
         if (!c.bare)
             control->HelpText = "Help.";
         if (c.collapsedSize.x != 0 || c.collapsedSize.y != 0) {
-            control->CollapsedSize = c.collapsedSize;
+            control->SetCollapsedSize(c.collapsedSize);
             control->Collapsed.own = true;
             control->Collapsed.value = &control->Collapsed.own;
         }

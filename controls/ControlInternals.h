@@ -89,7 +89,7 @@ inline DrawerStyleContext StyleContextOf(YControl& control)
     context.control = &control;
     context.state = control.GetDrawState();
     context.style = control.GetScaledStyle();
-    context.ownFont = control.Font;
+    context.ownFont = control.GetOwnFont();
     return context;
 }
 

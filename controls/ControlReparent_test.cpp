@@ -128,7 +128,7 @@ TEST_F(ReparentTest, AFirstDetachmentOpensAWindowThatShowsAScrolledPageWholeOver
         reparent.Detach(scroller, main.get(), YString("Settings"));
         EXPECT_EQ(scroller->ControlType, ControlKind::Window);
         EXPECT_NE(scroller->GetCaptionType(), CaptionKind::None);
-        EXPECT_NE(scroller->CaptionButtons & 1, 0);  // the close button
+        EXPECT_NE(scroller->GetCaptionButtons() & 1, 0);  // the close button
         const YRect shown = NativeRect(*scroller);
         const YRect room = scroller->ClientArea;
         if (contentHeight < areaHeight) {

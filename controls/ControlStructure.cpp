@@ -39,8 +39,9 @@ void WriteControlStructure(YControl* control, YElement& element)
     element.SetAttribute("SUBCONTROLS", YVariant(int32_t(control->CountDescendants())));
 
     const bool collapsed = control->IsCollapsed();
-    const int32_t width = collapsed ? std::max(control->CollapsedSize.x, control->Size.x) : control->Size.x;
-    const int32_t height = collapsed ? control->CollapsedSize.y : control->Size.y;
+    const int32_t width =
+        collapsed ? std::max(control->GetCollapsedSize(LayoutAxis::X), control->Size.x) : control->Size.x;
+    const int32_t height = collapsed ? control->GetCollapsedSize(LayoutAxis::Y) : control->Size.y;
     if (width <= 0 || height <= 0 || !VisibleUpToTheTop(control))
         element.SetAttribute("Visible", BoolValue(false));
     if (!control->TestFlag(ControlFlag::Visible))

@@ -66,7 +66,7 @@ Resizable* AddChild(YControl* parent, const char* id)
     child->Position = YPoint{10, 20};
     child->Size = YPoint{30, 40};
     child->MinimalSize = YPoint{5, 6};
-    child->WindowOrigin = YPoint{11, 21};
+    child->SetWindowOrigin(YPoint{11, 21});
     return child;
 }
 
@@ -122,7 +122,7 @@ TEST(ControlStructure, AttributesOnlyWhereTheStateIsUnusual)
     // Collapsed: the wider of the two widths, the collapsed height.
     bool collapsed = true;
     plain->Size = YPoint{50, 40};
-    plain->CollapsedSize = YPoint{30, 20};
+    plain->SetCollapsedSize(YPoint{30, 20});
     plain->Collapsed.value = &collapsed;
     plain->Position = YPoint{-5, 10};
     std::string text = Structure(plain);

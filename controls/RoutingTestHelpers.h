@@ -138,7 +138,7 @@ protected:
         window->Size = YPoint{width, height};
         window->VisibleArea = YRect{0, 0, width - 1, height - 1};
         window->ClientArea = window->VisibleArea;
-        window->ActiveArea = window->VisibleArea;
+        window->SetActiveArea(window->VisibleArea);
         return window;
     }
     // Gives the window a native window at its position, shown unless told otherwise.
@@ -158,10 +158,10 @@ protected:
         auto* child = new Control(parent, GuiText(id));
         child->Position = YPoint{x, y};
         child->Size = YPoint{width, height};
-        child->WindowOrigin = YPoint{parent->GetWindowOrigin().x + x, parent->GetWindowOrigin().y + y};
+        child->SetWindowOrigin(YPoint{parent->GetWindowOrigin().x + x, parent->GetWindowOrigin().y + y});
         child->VisibleArea = YRect{0, 0, width - 1, height - 1};
         child->ClientArea = child->VisibleArea;
-        child->ActiveArea = child->VisibleArea;
+        child->SetActiveArea(child->VisibleArea);
         return child;
     }
     // Puts the pointer at a point of the window (window coordinates).

@@ -97,7 +97,8 @@ void BindRootControl()
 
 YControl* GuiRootOf(const YControl* control)
 {
-    GuiControl* root = control != nullptr && control->Gui != nullptr ? control->Gui->rootControl : nullptr;
+    GuiControl* root =
+        control != nullptr && control->GetGuiModule() != nullptr ? control->GetGuiModule()->rootControl : nullptr;
     return root != nullptr ? root->GetControl() : nullptr;
 }
 
@@ -112,7 +113,7 @@ void YControl::Construct(YControl* parent, const YString& id)
         BecomeWindow();
         return;
     }
-    Gui = parent->Gui;
+    Gui = parent->GetGuiModule();
     if (parent->Flags.Test(ControlFlag::IsRoot)) {
         BecomeWindow();
     } else {

@@ -243,7 +243,12 @@ public:
     bool IsModalEndRequested() const { return controlWindow != nullptr && controlWindow->IsModalEndRequested(); }
     bool IsFocused() const;
     YString GetCaption() override;
+    // The control's own font (StyleFont::Own in its texts stands for it).
+    StyleFont GetOwnFont() const { return Font; }
     void SetFont(StyleFont font) { Font = font; }
+    // The GUI module the control belongs to: default style, modal window, drag state; null for
+    // a window made without one.
+    YWindowsModule* GetGuiModule() const { return Gui; }
     bool TestFlag(ControlFlag flag) const { return Flags.Test(flag); }
     void SetFlag(ControlFlag flag, bool on) { Flags.Set(flag, on); }
     // The defaults of a new control (the id "IDNotDefined", flags, sizes, fields); the tree,
@@ -328,6 +333,40 @@ public:
     void AdaptSizeToContent(bool grow);
     // While collapsed: (max(width, collapsed width), collapsed height); else the size.
     YPoint GetEffectiveSize();
+    // How far the content is scrolled (0 or below in each axis); UpdatePlacement makes a change
+    // show.
+    const YPoint& GetScrollOffset() const { return ScrollOffset; }
+    void SetScrollOffset(const YPoint& offset) { ScrollOffset = offset; }
+    // The area that takes the pointer, in window coordinates (ComputeAreas sets it).
+    const YRect& GetActiveArea() const { return ActiveArea; }
+    void SetActiveArea(const YRect& area) { ActiveArea = area; }
+    // The control's origin in its window as last placed (ComputeAreas and UpdatePlacement set
+    // it); below a control out of sight it may lag, which GetWindowOrigin settles first.
+    const YPoint& GetPlacedWindowOrigin() const { return WindowOrigin; }
+    void SetWindowOrigin(const YPoint& origin) { WindowOrigin = origin; }
+    // The size the style shows while the control is collapsed (the caption's).
+    void SetCollapsedSize(const YPoint& size) { CollapsedSize = size; }
+    // The room the layouts keep around the control, in design units.
+    const YPoint& GetLayoutBorder() const { return LayoutBorder; }
+    void SetLayoutBorder(const YPoint& border) { LayoutBorder = border; }
+    void SetLayoutBorder(LayoutAxis axis, int32_t border)
+    {
+        (axis == LayoutAxis::X ? LayoutBorder.x : LayoutBorder.y) = border;
+    }
+    // Where the control sits in the room a layout gives it: 1 left, 2 right, 4 top, 8 bottom, 16
+    // fill; 0 centred.
+    uint8_t GetLayoutPlacement() const { return LayoutPlacement; }
+    void SetLayoutPlacement(uint8_t placement) { LayoutPlacement = placement; }
+    // The largest size in design units (2147483647: unlimited).
+    void SetMaximalSize(const YPoint& size) { MaximalSize = size; }
+    // The layout border raised to the style's default (UpdateEffectiveBorder sets it).
+    void SetEffectiveBorder(const YPoint& border) { EffectiveBorder = border; }
+    // Part of a caption strip (the caption panel and its text area).
+    bool IsCaptionStrip() const { return CaptionStrip; }
+    void SetCaptionStrip(bool strip) { CaptionStrip = strip; }
+    // The caption buttons a window shows: 1 close, 2 maximize, 4 minimize, 8 help, 16 collapse.
+    uint8_t GetCaptionButtons() const { return CaptionButtons; }
+    void SetCaptionButtons(uint8_t buttons) { CaptionButtons = buttons; }
 
     // ----- geometry and placement ----------------------------------------------------------
     void PlaceInRect(const YRect& rect) override;
@@ -703,6 +742,8 @@ public:
     void SetCaptionType(CaptionKind captionType);
     // The caption painter, else a new painter of the caption text.
     YTextPainterPtr GetCaptionPainter();
+    // Whether a caption painter was set (SetCaptionPainter).
+    bool HasCaptionPainter() const { return !CaptionPainter.IsEmpty(); }
     // Shares the painter as the caption painter, marked as one.
     YTextPainterPtr SetCaptionPainter(const YTextPainterPtr& painter);
     // Takes the item over; an item without a colour takes the control's colorize colour.
@@ -714,6 +755,9 @@ public:
     // The colorize colour, alpha cleared when the settings switch colorizing off for the
     // control's kind (panels and the others apart).
     YColor GetColorize();
+    // The colorize colour as set, whatever the settings.
+    YColor GetColorizeSetting() const { return Colorize; }
+    void SetColorize(YColor color) { Colorize = color; }
     // The type of the nearest panel-like ancestor (window, panel, control, display, editor,
     // edit, menu); "window" when there is none.
     ControlKind GetEnclosingPanelType();
@@ -777,10 +821,14 @@ public:
     YControl* Parent = nullptr;
     YPoint Position;  // in the parent's client area; a window's on the screen
     YPoint Size;
+
+private:
     YPoint CollapsedSize;
     YPoint ScrollOffset;
     YPoint WindowOrigin;
     YRect ActiveArea = NoRect;
+
+public:
     YRect ClientArea = NoRect;
     YRect VisibleArea = NoRect;
     CollapsedBinding Collapsed;
@@ -810,24 +858,13 @@ private:
 public:
     FixedHashSet16 TaggedData;
     YString Id;
-    YWindowsModule* Gui = nullptr;  // the GUI module: default style, modal window, drag state
     YPoint MinimalSize;
-    YPoint MaximalSize{2147483647, 2147483647};  // design units; 2147483647: unlimited
-    YPoint MinClientSize;                        // design units; 0: none
+    YPoint MinClientSize;  // design units; 0: none
     YPoint LayoutRatio{100, 100};
-    YPoint LayoutBorder;
-    YPoint EffectiveBorder;  // the layout border raised to the style's default
-    int32_t Space = 0;       // room after the control; a grid's spans (low 16 column, high 16 row)
     YControl* ClientControl = nullptr;
-    PtrArray<YLayout> Layouts;    // owned
-    uint8_t LayoutPlacement = 1;  // 1 left, 2 right, 4 top, 8 bottom, 16 fill
-    bool CaptionStrip = false;    // the caption panel and its text area
+    PtrArray<YLayout> Layouts;  // owned
     YString Caption;
-    YTextPainterPtr CaptionPainter;
     ControlKind ControlType = ControlKind::Control;  // "controltype"; a number without a kind stays that number
-    StyleFont Font = StyleFont::Normal;
-    uint8_t CaptionButtons = 0x1F;  // 1 close, 2 maximize, 4 minimize, 8 help, 16 collapse
-    YColor Colorize = 0x808080;
     PtrArray<YControlAttachment> Attachments;
     YString HelpText;
     YEvent<ControlEventArgs> LeftClickEvent;
@@ -843,6 +880,19 @@ public:
     YEvent<ControlEventArgs> DestroyedEvent;
     YEvent<ControlEventArgs> OnChangeEvent;  // value controls run it after every change
     YEvent<MessageHookArgs> MessageHookEvent;
+
+private:
+    YWindowsModule* Gui = nullptr;               // the GUI module: default style, modal window, drag state
+    YPoint MaximalSize{2147483647, 2147483647};  // design units; 2147483647: unlimited
+    YPoint LayoutBorder;
+    YPoint EffectiveBorder;       // the layout border raised to the style's default
+    int32_t Space = 0;            // room after the control; a grid's spans (low 16 column, high 16 row)
+    uint8_t LayoutPlacement = 1;  // 1 left, 2 right, 4 top, 8 bottom, 16 fill
+    bool CaptionStrip = false;    // the caption panel and its text area
+    YTextPainterPtr CaptionPainter;
+    StyleFont Font = StyleFont::Normal;
+    uint8_t CaptionButtons = 0x1F;  // 1 close, 2 maximize, 4 minimize, 8 help, 16 collapse
+    YColor Colorize = 0x808080;
 
 protected:
     CaptionKind CaptionType = CaptionKind::None;

@@ -49,7 +49,8 @@ YControl* TopWindow(YControl* control)
 YPoint ShownSize(YControl* control)
 {
     if (control->IsCollapsed())
-        return YPoint{std::max(control->Size.x, control->CollapsedSize.x), control->CollapsedSize.y};
+        return YPoint{std::max(control->Size.x, control->GetCollapsedSize(LayoutAxis::X)),
+                      control->GetCollapsedSize(LayoutAxis::Y)};
     return control->Size;
 }
 
@@ -291,8 +292,8 @@ YString EntryHeading(YControl* control, const YString& title, const YString& inf
     if (entry) {
         if (!title.IsEmpty() && title[0] >= u'A' && title[0] <= u'Z')
             heading = title;
-        else if (control->TestFlag(ControlFlag::DocMainWindow) && control->Gui != nullptr)
-            heading = control->Gui->name;
+        else if (control->TestFlag(ControlFlag::DocMainWindow) && control->GetGuiModule() != nullptr)
+            heading = control->GetGuiModule()->name;
         if (heading.IsEmpty())
             heading = FindHelpName(info);
         if (heading.IsEmpty())
@@ -523,7 +524,7 @@ YString GetDocumentationRoot(YModule* module)
 YString GenerateDocumentation(YControl* control)
 {
     YControl* window = TopWindow(control);
-    const YString root = GetDocumentationRoot(window->Gui);
+    const YString root = GetDocumentationRoot(window->GetGuiModule());
     const YString name = MakeDocumentationPageName(control->Id, control->Caption, control->IsWindow());
     const YString folder = PrepareDocumentationFolder(root, name);
     const YString path = JoinPath(folder, "index.htm");
@@ -549,7 +550,7 @@ void GenerateDocumentationPdf(YControl* control)
         progress->SetStage(YString(), 0, 2, 0, 0, true);
         const YString html = GenerateDocumentation(control);
         progress->AddStageValue(1, 0, true);
-        YString root = GetDocumentationRoot(TopWindow(control)->Gui);
+        YString root = GetDocumentationRoot(TopWindow(control)->GetGuiModule());
         while (root.Length() > 1 && root[root.Length() - 1] == u'/')
             root = root.Left(root.Length() - 1);
         const YString folder = GetFolderPart(root);
@@ -572,11 +573,11 @@ YString TakeWindowScreenshot(YControl* window)
         YBitmap shot;
         if (YWindowSystem* system = controlinternals::WindowSystem())
             system->TakeScreenshot(window, shot);
-        if (window->Gui == nullptr)
+        if (window->GetGuiModule() == nullptr)
             ThrowError("The screenshot needs the GUI module's data folder.");
         // The application name is outside text for a file name: one component.
-        const YString name = MakeDocumentationName(RemoveCompanyName(window->Gui->name));
-        const YString folder = window->Gui->GetDataPath_File_User(JoinPath("SCREENSHOTS", name), false);
+        const YString name = MakeDocumentationName(RemoveCompanyName(window->GetGuiModule()->name));
+        const YString folder = window->GetGuiModule()->GetDataPath_File_User(JoinPath("SCREENSHOTS", name), false);
         YFile::CreatePath(folder);
         YString path;
         for (int32_t i = 0; i < 100; ++i) {

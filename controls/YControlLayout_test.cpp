@@ -92,8 +92,8 @@ TEST_F(ControlLayoutTest, PlaceInRectFollowsAspectFillAndPlacement)
         control->SetFlag(ControlFlag::layoutsaveratiox, c.keepAspect);
         control->SetFlag(ControlFlag::layoutsaveratioy, c.keepAspect);
         control->LayoutRatio = c.ratio;
-        control->LayoutPlacement = c.placement;
-        control->EffectiveBorder = c.border;
+        control->SetLayoutPlacement(c.placement);
+        control->SetEffectiveBorder(c.border);
         control->Size = c.size;
         control->PlaceInRect(c.rect);
         EXPECT_EQ(control->GetRect(), c.expected) << c.name;
@@ -104,7 +104,7 @@ TEST_F(ControlLayoutTest, ACollapsedControlPlacedByALayoutKeepsItsHeight)
 {
     auto* control = new YControl(window.get(), "c");
     control->Size = YPoint{40, 30};
-    control->CollapsedSize = YPoint{20, 8};
+    control->SetCollapsedSize(YPoint{20, 8});
     control->ToggleCollapsed();
     control->PlaceInRect(YRect{0, 0, 99, 99});
     EXPECT_EQ(control->Size, (YPoint{100, 30}));
@@ -135,7 +135,7 @@ TEST_F(ControlLayoutTest, MaximalSizeInDesignUnitsCapsTheScaledMinimalSize)
 {
     style.scale = 1.25;
     window->MinClientSize = YPoint{300, 40};
-    window->MaximalSize = YPoint{200, 2147483647};
+    window->SetMaximalSize(YPoint{200, 2147483647});
     window->RecalcLayout();
     EXPECT_EQ(window->MinimalSize, (YPoint{250, 50}));
     EXPECT_EQ(window->Size, (YPoint{250, 50}));
@@ -318,11 +318,11 @@ TEST_F(ControlLayoutTest, ExtremeValuesSaturateInsteadOfOverflowing)
     aspect->SetFlag(ControlFlag::layoutsaveratiox, true);
     aspect->SetFlag(ControlFlag::layoutsaveratioy, true);
     aspect->MinimalSize = YPoint{2147483647, 1};
-    aspect->EffectiveBorder = YPoint{-2147483647, -2147483647};
+    aspect->SetEffectiveBorder(YPoint{-2147483647, -2147483647});
     aspect->PlaceInRect(YRect{-2147483647, -2147483647, 2147483647, 2147483647});
     EXPECT_GE(aspect->Size.x, 0);
     aspect->SetFlag(ControlFlag::layoutsaveratiox, false);
-    aspect->LayoutPlacement = 2;
+    aspect->SetLayoutPlacement(2);
     aspect->PlaceInRect(YRect{-2147483647, -2147483647, 2147483647, 2147483647});
     EXPECT_GE(aspect->Size.y, 0);
     aspect->UpdateVisualState();

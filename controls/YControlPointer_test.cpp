@@ -74,7 +74,7 @@ TEST_F(RoutingTest, ATransparentChildLetsANestedSiblingBelowTakeThePoint)
     auto* glass = new Glass(window, YString("glass"));
     glass->Position = YPoint{5, 5};
     glass->Size = YPoint{40, 30};
-    glass->WindowOrigin = glass->Position;
+    glass->SetWindowOrigin(glass->Position);
     glass->VisibleArea = YRect{0, 0, 39, 29};
     // The sibling right below does not lie inside the glass, the one further down does.
     EXPECT_EQ(window->FindChildAt(YPoint{15, 15}, true), inside);

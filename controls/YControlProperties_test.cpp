@@ -42,7 +42,7 @@ TEST_F(ControlProperties, EachAttributeSetsItsField)
     const std::vector<Case> cases = {
         {"",
          [](YControl& c) {
-             return (c.CaptionButtons & 8) != 0 && c.ControlType == ControlKind::Button && c.Id.IsEmpty();
+             return (c.GetCaptionButtons() & 8) != 0 && c.ControlType == ControlKind::Button && c.Id.IsEmpty();
          }},
         {"id=\"ok\"", [](YControl& c) { return Utf8(c.Id) == "ok"; }},
         {"visible=\"0\"", [](YControl& c) { return !c.IsVisible(); }},
@@ -52,9 +52,9 @@ TEST_F(ControlProperties, EachAttributeSetsItsField)
         {"enabled=\"0\"", [](YControl& c) { return !c.TestFlag(ControlFlag::Enabled); }},
         {"tabstop=\"0\"", [](YControl& c) { return !c.TestFlag(ControlFlag::tabstop); }},
         {"tabstop=\"true\"", [](YControl& c) { return !c.TestFlag(ControlFlag::tabstop); }},
-        {"font=\"LARGE2\"", [](YControl& c) { return c.Font == StyleFont::Large2; }},
-        {"font=\"huge\"", [](YControl& c) { return c.Font == StyleFont::Normal; }},
-        {"colorize=\"ff8000\"", [](YControl& c) { return c.Colorize == 0xFFFF8000u; }},
+        {"font=\"LARGE2\"", [](YControl& c) { return c.GetOwnFont() == StyleFont::Large2; }},
+        {"font=\"huge\"", [](YControl& c) { return c.GetOwnFont() == StyleFont::Normal; }},
+        {"colorize=\"ff8000\"", [](YControl& c) { return c.GetColorizeSetting() == 0xFFFF8000u; }},
         {"posx=\"-5\" posy=\"10\" sizex=\"30\" sizey=\"20\"",
          [](YControl& c) {
              return c.Position == YPoint{-5, 10} && c.Size == YPoint{30, 20};
@@ -76,11 +76,11 @@ TEST_F(ControlProperties, EachAttributeSetsItsField)
         {"collapsed=\"1\"", [](YControl& c) { return c.IsCollapsed(); }},
         {"layoutratiox=\"0\" layoutratioy=\"300\" layoutborderx=\"3\" layoutbordery=\"4\"",
          [](YControl& c) {
-             return c.LayoutRatio == YPoint{0, 300} && c.LayoutBorder == YPoint{3, 4};
+             return c.LayoutRatio == YPoint{0, 300} && c.GetLayoutBorder() == YPoint{3, 4};
          }},
         {"layoutratiox=\"99999999999\"", [](YControl& c) { return c.LayoutRatio.x <= MaxLayoutNodeValue; }},
-        {"layoutplacement=\"right,bottom\"", [](YControl& c) { return c.LayoutPlacement == 10; }},
-        {"layoutplacement=\"bottom\"", [](YControl& c) { return c.LayoutPlacement == 0; }},
+        {"layoutplacement=\"right,bottom\"", [](YControl& c) { return c.GetLayoutPlacement() == 10; }},
+        {"layoutplacement=\"bottom\"", [](YControl& c) { return c.GetLayoutPlacement() == 0; }},
         {"layoutsaveratiox=\"1\" layoutsaveratioy=\"1\"",
          [](YControl& c) {
              return c.TestFlag(ControlFlag::layoutsaveratiox) && c.TestFlag(ControlFlag::layoutsaveratioy);
@@ -116,11 +116,11 @@ TEST_F(ControlProperties, ANodeWithoutAttributesChangesNothingButTheHelpButton)
 {
     auto window = std::make_unique<YControl>(nullptr, YString("w"));
     auto* control = new YControl(window.get(), "keep");
-    control->CaptionButtons = 0x10;
+    control->SetCaptionButtons(0x10);
     const ControlFlags before = control->Flags;
     YElement empty("control");
     control->LoadProperties(empty);
-    EXPECT_EQ(control->CaptionButtons, 0x18);
+    EXPECT_EQ(control->GetCaptionButtons(), 0x18);
     EXPECT_EQ(control->Flags, before);
     EXPECT_EQ(Utf8(control->Id), "keep");
 
@@ -129,7 +129,7 @@ TEST_F(ControlProperties, ANodeWithoutAttributesChangesNothingButTheHelpButton)
     node.SetAttribute("showhelp", 0);
     node.SetAttribute("help", YString());
     control->LoadProperties(node);
-    EXPECT_EQ(control->CaptionButtons, 0x18);
+    EXPECT_EQ(control->GetCaptionButtons(), 0x18);
     EXPECT_EQ(control->Flags, before);
 }
 

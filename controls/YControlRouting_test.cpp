@@ -225,7 +225,7 @@ TEST_F(FocusTest, ADisabledControlLeavesTheFocusNowhereAndGetsItBackWhenEnabled)
 TEST_F(FocusTest, ControlsFoldedAwayByACollapsedContainerAreNoTabStops)
 {
     GiveNativeWindow(window);
-    group->CollapsedSize = YPoint{0, 10};
+    group->SetCollapsedSize(YPoint{0, 10});
     group->Collapsed.own = true;
     group->Collapsed.value = &group->Collapsed.own;
     std::vector<YControl*> order;

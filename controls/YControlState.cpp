@@ -127,7 +127,7 @@ void LoadAttachmentState(YControlAttachment& item, YElement& node)
 void LoadWindowPlacement(YControl& w, YElement& node)
 {
     YWindowSystem* system = System();
-    if ((w.CaptionButtons & 2) != 0 && !w.IsCollapsed() && w.IsResizable(true) &&
+    if ((w.GetCaptionButtons() & 2) != 0 && !w.IsCollapsed() && w.IsResizable(true) &&
         IntegerAttribute(node, MaximizedKey) != 0) {
         w.MaximizeWindow();
         w.Flags.Set(ControlFlag::StatePositioned, true);
@@ -166,7 +166,7 @@ void LoadWindowPlacement(YControl& w, YElement& node)
     w.Size = YPoint{width, height};
     if (w.IsCollapsed()) {
         YStyles* style = w.GetScaledStyle();
-        w.CollapsedSize = style != nullptr ? style->GetCaptionSize(&w) : YPoint{0, 0};
+        w.SetCollapsedSize(style != nullptr ? style->GetCaptionSize(&w) : YPoint{0, 0});
     }
     if (w.HasNativeWindow()) {
         YPoint shown = w.GetEffectiveSize();

@@ -102,11 +102,11 @@ TEST_F(WindowTest, MaximizedIsReadOnlyWhereTheWindowMayBeMaximized)
     YElement state(YString("ControlState"));
     SetAttribute(state, "maximized", "1");
     SetAttribute(state, "WindowPos", "40,50");
-    window->CaptionButtons = 0x1D;  // no maximize button
+    window->SetCaptionButtons(0x1D);  // no maximize button
     window->LoadWindowState(state);
     EXPECT_FALSE(window->IsMaximized());
     EXPECT_EQ(window->Position, (YPoint{40, 50}));
-    window->CaptionButtons = 0x1F;
+    window->SetCaptionButtons(0x1F);
     window->LoadWindowState(state);
     EXPECT_TRUE(window->IsMaximized());
 }

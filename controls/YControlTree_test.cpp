@@ -17,7 +17,7 @@ TEST(YControlCollapse, CollapsingAControlThatWidenedItsWindowNarrowsItAgain)
     window->SetFlag(ControlFlag::SizeFromLayout, false);
     window->Size = YPoint{200, 100};
     part->Size = YPoint{80, 40};
-    part->CollapsedSize = YPoint{30, 10};
+    part->SetCollapsedSize(YPoint{30, 10});
     part->SetFlag(ControlFlag::GrewWindowWidth, true);
     window->SetFlag(ControlFlag::WindowLive, true);
     part->ToggleCollapsed();
@@ -127,13 +127,13 @@ TEST_F(YControlRootTest, TheBoundRootControlMakesWindowsOfTheModule)
     auto* root = dynamic_cast<YControl*>(module->rootControl);
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(root->TestFlag(ControlFlag::IsRoot));
-    EXPECT_EQ(root->Gui, module.get());
+    EXPECT_EQ(root->GetGuiModule(), module.get());
     {
         YControl window(root, "window");
         auto* child = new YControl(&window, "child");
         EXPECT_TRUE(window.IsWindow());
         EXPECT_EQ(root->Children.GetCount(), 0);
-        EXPECT_EQ(child->Gui, module.get());
+        EXPECT_EQ(child->GetGuiModule(), module.get());
         EXPECT_EQ(child->GetStyle(), style);
     }
     module.reset();

@@ -36,7 +36,7 @@ TEST(ControlUtilities, SetCaptionIgnoresACaseChangeButDropsTheCaptionPainter)
     control.SetCaptionPainter(MakeTextPainter("icon", TextLayout::VCenter));
     control.SetCaption(YString("ok"), CaptionKind::Small);
     EXPECT_EQ(control.Caption, YString("Ok"));
-    EXPECT_TRUE(control.CaptionPainter.IsEmpty());
+    EXPECT_TRUE(!control.HasCaptionPainter());
     control.SetCaption(YString("ok"), CaptionKind::Normal);
     EXPECT_EQ(control.Caption, YString("ok"));
     EXPECT_EQ(control.GetCaptionType(), CaptionKind::Normal);
@@ -61,14 +61,14 @@ TEST(ControlUtilities, CaptionPaintersAreSharedAndMarked)
     YTextPainterPtr plain = MakeTextPainter("Plain", TextLayout::VCenter);
     control.SetCaptionPainter(plain);
     EXPECT_EQ(plain->layoutFlags, TextLayout::VCenter);
-    EXPECT_EQ(control.CaptionPainter->layoutFlags, TextLayout::SingleLineVCenter);
+    EXPECT_EQ(control.GetCaptionPainter()->layoutFlags, TextLayout::SingleLineVCenter);
     EXPECT_EQ(marked.GetReferenceCount(), 2);
 }
 
 TEST(ControlUtilities, AttachmentsBelongToTheControlAndTakeItsColour)
 {
     YControl control(nullptr, "control");
-    control.Colorize = 0xFF336699u;
+    control.SetColorize(0xFF336699u);
     auto* plain = new YControlAttachment("plain", {}, ItemSwitch::Plain, BoolBinding());
     auto* coloured = new YControlAttachment("coloured", {}, ItemSwitch::Plain, BoolBinding());
     coloured->colour = 0x80112233u;
@@ -99,7 +99,7 @@ TEST(ControlUtilities, EnclosingPanelTypeLooksAboveTheControl)
 TEST(ControlUtilities, ColorizeFollowsTheSettingForTheControlsKind)
 {
     YControl control(nullptr, "control");
-    control.Colorize = 0xFF336699u;
+    control.SetColorize(0xFF336699u);
     struct Case {
         ControlKind type;
         bool colorize;

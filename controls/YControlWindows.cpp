@@ -84,7 +84,7 @@ void ClearCaptureUpward(YControl& control)
 bool InCaption(const YControl& control)
 {
     for (const YControl* c = control.Parent; c != nullptr; c = c->Parent)
-        if (c->CaptionStrip)
+        if (c->IsCaptionStrip())
             return true;
     return false;
 }
@@ -119,7 +119,7 @@ void FocusOnShow(YControl& window)
 void AskCollapsedSize(YControl& control)
 {
     YStyles* style = control.GetScaledStyle();
-    control.CollapsedSize = style != nullptr ? style->GetCaptionSize(&control) : YPoint{0, 0};
+    control.SetCollapsedSize(style != nullptr ? style->GetCaptionSize(&control) : YPoint{0, 0});
 }
 
 void ReleaseCapture(YControl& window)
@@ -186,7 +186,7 @@ bool RelayoutOnce(YControl& w)
     }
     w.Flags.Set(ControlFlag::WindowLive, true);
     if (w.HasNativeWindow() && system != nullptr && system->IsWindowMaximized(&w)) {
-        bool mayMaximize = w.IsWindow() && (w.CaptionButtons & 2) != 0 && !w.IsCollapsed() && w.IsResizable(true);
+        bool mayMaximize = w.IsWindow() && (w.GetCaptionButtons() & 2) != 0 && !w.IsCollapsed() && w.IsResizable(true);
         if (!mayMaximize && w.IsResizable(false)) {
             ReleaseCapture(w);
             system->RestoreWindow(&w);

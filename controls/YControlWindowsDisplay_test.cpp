@@ -185,7 +185,7 @@ TEST_F(WindowInputDisplay, BehindAModalDialogTheOwnerTakesNoClickAndEscapeEndsTh
     auto owner = NewWindow("owner", YPoint{100, 100}, YPoint{400, 300});
     owner->SetFlag(ControlFlag::MoveFromDragAreaOnly, true);
     owner->LeftClickEvent.Connect(&counter, &Counter::OnClick);
-    owner->ActiveArea = YRect{0, 0, 399, 299};
+    owner->SetActiveArea(YRect{0, 0, 399, 299});
     Show(*owner);
     Xdotool({"mousemove", "300", "250", "click", "1"});
     Pump(std::chrono::milliseconds(100));

@@ -404,7 +404,7 @@ TEST_F(WindowTest, BorderDragsKeepTheFarEdgeAndScaleTheMaximum)
     for (const Case& c : cases) {
         auto window = NewWindow("drag", {300, 200});
         window->MinimalSize = YPoint{200, 100};
-        window->MaximalSize = YPoint{240, 200};
+        window->SetMaximalSize(YPoint{240, 200});
         window->SetFlag(ControlFlag::ResizableX, c.resizableX);
         window->ShowWindow();
         window->BeginWindowDrag(YPoint{c.pressX, 100}, c.edges);
@@ -446,7 +446,7 @@ TEST_F(WindowTest, PlacementOnTheScreen)
     auto owner = NewWindow("owner", {400, 300});
     owner->ShowWindow();
     auto* anchor = new YControl(owner.get(), "anchor");
-    anchor->WindowOrigin = YPoint{50, 40};
+    anchor->SetWindowOrigin(YPoint{50, 40});
     anchor->Size = YPoint{80, 20};
     struct Case {
         bool below;
@@ -518,7 +518,7 @@ TEST_F(WindowTest, CanMinimizeFollowsTheDialogChain)
     EXPECT_TRUE(dialog->CanMinimize());
     dialog->SetFlag(ControlFlag::collapsable, true);
     EXPECT_TRUE(dialog->HasCollapseButton());
-    dialog->CaptionButtons = 0x0F;
+    dialog->SetCaptionButtons(0x0F);
     EXPECT_FALSE(dialog->HasCollapseButton());
 }
 

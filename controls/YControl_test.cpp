@@ -34,7 +34,7 @@ TEST(YControlConstruction, UnderTheRootAControlIsItsOwnWindowInNoChildList)
 TEST(YControlConstruction, ChildrenAppendWithPowerOfTwoCapacitiesAndTakeTheParentsColorize)
 {
     auto window = MakeWindow();
-    window->Colorize = 0x123456;
+    window->SetColorize(0x123456);
     const int32_t capacities[] = {1, 2, 4, 4, 8};
     for (int32_t i = 0; i < 5; ++i) {
         auto* child = new YControl(window.get(), "c");
@@ -42,7 +42,7 @@ TEST(YControlConstruction, ChildrenAppendWithPowerOfTwoCapacitiesAndTakeTheParen
         EXPECT_EQ(window->Children[window->Children.GetCount() - 1], child);
         EXPECT_EQ(child->Window, window.get());
         EXPECT_EQ(child->Parent, window.get());
-        EXPECT_EQ(child->Colorize, 0x123456u);
+        EXPECT_EQ(child->GetColorizeSetting(), 0x123456u);
     }
 }
 
@@ -52,16 +52,17 @@ TEST(YControlConstruction, DefaultsOfTheDataModel)
     control.ResetToDefaults();
     EXPECT_EQ(Utf8(control.Id), "IDNotDefined");
     EXPECT_EQ(control.ControlType, ControlKind::Control);
-    EXPECT_EQ(control.CaptionButtons, 0x1F);
-    EXPECT_EQ(control.MaximalSize, (YPoint{2147483647, 2147483647}));
+    EXPECT_EQ(control.GetCaptionButtons(), 0x1F);
+    EXPECT_EQ(control.GetMaximalSize(LayoutAxis::X), 2147483647);
+    EXPECT_EQ(control.GetMaximalSize(LayoutAxis::Y), 2147483647);
     EXPECT_EQ(control.LayoutRatio, (YPoint{100, 100}));
-    EXPECT_EQ(control.LayoutPlacement, 1);
+    EXPECT_EQ(control.GetLayoutPlacement(), 1);
     EXPECT_EQ(control.GetResizeBorderWidth(), 24);
     EXPECT_EQ(control.Collapsed.value, &control.Collapsed.own);
     EXPECT_TRUE(control.Collapsed.set);
     EXPECT_FALSE(control.IsCollapsed());
     EXPECT_EQ(control.Flags, ControlFlags::Defaults(false));
-    EXPECT_EQ(control.ActiveArea, NoRect);
+    EXPECT_EQ(control.GetActiveArea(), NoRect);
     EXPECT_EQ(control.GetResizeBorderWidth(), 24);
 }
 

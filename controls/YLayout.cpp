@@ -38,9 +38,9 @@ void YLayout::LoadChildSettings(YControl*, YElement&) {}
 void YLayout::InsertControl(YControl* control)
 {
     if (defaultBorderX >= 0)
-        control->LayoutBorder.x = defaultBorderX;
+        control->SetLayoutBorder(LayoutAxis::X, defaultBorderX);
     if (defaultBorderY >= 0)
-        control->LayoutBorder.y = defaultBorderY;
+        control->SetLayoutBorder(LayoutAxis::Y, defaultBorderY);
     control->SetOwnerLayout(this);
     controls.Add(control);
 }
@@ -61,7 +61,7 @@ void YLayout::RemoveControl(YControl* control)
 void YLayout::AddControl(YControl* control)
 {
     InsertControl(control);
-    control->Space = 0;
+    control->SetSpace(0);
 }
 
 void YLayout::DetachControl(YControl* control)

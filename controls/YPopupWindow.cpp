@@ -12,7 +12,7 @@ YPopupWindow::YPopupWindow(YControl* anchor, const YString& id) : YControl(GuiRo
     CaptionType = CaptionKind::None;
     // A popup that is given a caption (a titled menu) closes from it and offers its help; it
     // has no use for minimising, maximising or collapsing.
-    CaptionButtons = 0x01 | 0x08;
+    SetCaptionButtons(0x01 | 0x08);
     Refresh();
     ControlType = ControlKind::Menu;
 }

@@ -166,7 +166,7 @@ TEST_F(GeometryTest, ContentRectsMoveWithTheOffsetAndThePressedButton)
     panel.Flags.Set(ControlFlag::WindowFrame, false);
     bool collapsed = true;
     panel.Collapsed.value = &collapsed;
-    panel.CollapsedSize = YPoint{80, 24};
+    panel.SetCollapsedSize(YPoint{80, 24});
     style.GetContentRects(&panel, frame, content);
     EXPECT_EQ(frame, (YRect{2, 23, 97, 21}));
 }

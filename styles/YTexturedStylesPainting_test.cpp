@@ -250,7 +250,7 @@ TEST_F(PaintingTest, InversionFromTheBackground)
 
     // The caption strip keeps the flag the caption painter gives it.
     YControl& strip = Control(ControlKind::Static);
-    strip.CaptionStrip = true;
+    strip.SetCaptionStrip(true);
     window.SetInvertedContent(true);
     EXPECT_EQ(style.GetContentInversion(strip.Described()), std::nullopt);
 }

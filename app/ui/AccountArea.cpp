@@ -89,8 +89,8 @@ void SignInWindow::UpdateEffectiveBorder()
     YStyles* style = GetScaledStyle();
     const int32_t border = style != nullptr ? style->ScaleY(FieldRowBorder) : FieldRowBorder;
     for (YControl* field : {static_cast<YControl*>(email), static_cast<YControl*>(password)}) {
-        field->LayoutBorder.y = border;
-        field->GetCompanion()->LayoutBorder.y = border;
+        field->SetLayoutBorder(LayoutAxis::Y, border);
+        field->GetCompanion()->SetLayoutBorder(LayoutAxis::Y, border);
     }
 }
 

@@ -55,7 +55,7 @@ YButton* MakeActionButton(YControl* parent, YLayout& row, const char16_t* captio
 {
     auto* button = new YButton(parent, YString(), MakeTextPainter(YString(caption), TextLayout::SingleLineVCenter));
     button->MinClientSize.y = ActionButtonHeight;
-    button->LayoutBorder = YPoint{8, 8};
+    button->SetLayoutBorder(YPoint{8, 8});
     button->SetHelpText(YString(help));
     row.AddControl(button);
     return button;

@@ -45,7 +45,7 @@ void QuarriosMainWindow::BuildSimpleView(bool visible)
         button->SetFont(StyleFont::Large3);
         button->MinClientSize.y = AddonButtonHeight;
         button->LayoutRatio.y = 100;
-        button->LayoutPlacement = PlaceCentred;
+        button->SetLayoutPlacement(PlaceCentred);
         button->ClickEvent.Connect(this, &QuarriosMainWindow::InstallAddonFiles);
         column->AddControl(button);
     }

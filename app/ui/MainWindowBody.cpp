@@ -109,7 +109,7 @@ void QuarriosMainWindow::BuildBody()
     (new YSideLayout(this, SideBottom))->AddControl(closeButton);
     closeButton->SetFont(StyleFont::Normal);
     closeButton->MinClientSize.y = 18;
-    closeButton->LayoutBorder = YPoint{8, 8};
+    closeButton->SetLayoutBorder(YPoint{8, 8});
     closeButton->ClickEvent.Connect(this, &QuarriosMainWindow::OnCloseClicked);
     closeButton->SetHelpText(YString(CloseHelp));
     NameControl(u"closeButton", closeButton);
@@ -125,7 +125,7 @@ void QuarriosMainWindow::BuildBody()
     bundles = new YDisplay(bundlesPanel, YString(u"Bundles"));
     bundles->ControlType = ControlKind::Display;
     bundles->SetFlag(ControlFlag::tabstop, false);  // a frame around its buttons shows no focus
-    bundles->LayoutPlacement = PlaceCentred;
+    bundles->SetLayoutPlacement(PlaceCentred);
     (new YSideLayout(bundlesPanel, SideTop))->AddControl(bundles);
 
     // The search row's layout; the spacer comes first, the search bar after it.
@@ -236,14 +236,14 @@ void QuarriosMainWindow::BuildTile(int32_t index, const YElement* item, int32_t 
         parts.webPage = std::move(shown.webPage);
     }
     parts.picture = new TilePictureLabel(tile, *parts.keptPicture, [this] { KeepPicturesNearView(); });
-    parts.picture->LayoutPlacement = PlaceTop;
+    parts.picture->SetLayoutPlacement(PlaceTop);
     (new YSideLayout(tile, SideTop))->AddControl(parts.picture);
 
     auto document = std::make_unique<YStmlDocument>();
     document->SetText(
         FormatPluginNameMarkup(displayName, AttributeText(item, "postfix"), record.Free, CategoryNameOf(item)));
     parts.name = new YLabel(tile, YString(), MakeDocumentPainter(std::move(document)), LabelWidth::Natural);
-    parts.name->LayoutPlacement = PlaceCentred;
+    parts.name->SetLayoutPlacement(PlaceCentred);
     (new YSideLayout(tile, SideTop))->AddControl(parts.name);
 
     parts.status =

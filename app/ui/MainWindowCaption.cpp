@@ -160,7 +160,7 @@ void QuarriosMainWindow::OnScaleUp(EventArgument&)
 
 void QuarriosMainWindow::OpenStyleConfiguration()
 {
-    auto* style = Gui != nullptr ? dynamic_cast<YStyles*>(Gui->GetStyle()) : nullptr;
+    auto* style = GetGuiModule() != nullptr ? dynamic_cast<YStyles*>(GetGuiModule()->GetStyle()) : nullptr;
     if (style == nullptr)
         return;
     std::unique_ptr<YControl> made(style->CreateConfigurationWindow(this));

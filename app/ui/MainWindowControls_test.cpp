@@ -33,8 +33,8 @@ protected:
         auto* tile = new YControl(grid->Inner, YString("tile"));
         tile->MinimalSize = YPoint{width, 40};
         tile->Size = YPoint{width, 40};
-        tile->LayoutBorder = YPoint{0, 0};
-        tile->EffectiveBorder = YPoint{0, 0};
+        tile->SetLayoutBorder(YPoint{0, 0});
+        tile->SetEffectiveBorder(YPoint{0, 0});
         grid->tiles.push_back({tile, category});
         return tile;
     }

@@ -199,7 +199,8 @@ TEST_F(MainWindowKeyboardTest, TheMenuKeyOpensTheTileMenuWhoseButtonsTheArrowsWa
     manager->LinkPackagesToPlugins();
     manager->FindGlobalPackageOfPlugin(&Record(1))->UpdateVersion = YString("1.2");
     const auto openMenu = [&]() -> YControl* {
-        YControl* popup = window->Gui != nullptr ? static_cast<YControl*>(window->Gui->popupWindow) : nullptr;
+        YControl* popup =
+            window->GetGuiModule() != nullptr ? static_cast<YControl*>(window->GetGuiModule()->popupWindow) : nullptr;
         return popup != nullptr && popup->TestFlag(ControlFlag::WindowOpen) ? popup : nullptr;
     };
     YControl* tile = Tile(1).tile;

@@ -58,7 +58,7 @@ void QuarriosMainWindow::BuildSearchBar()
     row->AddControl(searchLabel);
 
     searchEdit = new YEdit(pluginsPage, YString(u"Search"), YString(), EditKeyboardButton::None);
-    searchEdit->Colorize = SearchColorize;
+    searchEdit->SetColorize(SearchColorize);
     searchEdit->TextColorIndex = StyleColor::Red;
     searchEdit->OnChangeEvent.Connect(this, &QuarriosMainWindow::OnSearchChanged);
     // A search restored from the window's state filters the tiles as typed text does.
@@ -70,7 +70,7 @@ void QuarriosMainWindow::BuildSearchBar()
     clearSearchButton =
         new YButton(pluginsPage, YString(u"Clear"), MakeTextPainter(YString(u"Clear"), TextLayout::SingleLineVCenter));
     clearSearchButton->LayoutRatio.x = 0;
-    clearSearchButton->LayoutBorder = YPoint{8, 8};
+    clearSearchButton->SetLayoutBorder(YPoint{8, 8});
     clearSearchButton->ClickEvent.Connect(this, &QuarriosMainWindow::OnClearSearch);
     clearSearchButton->SetHelpText(YString(u"<name>Clear</name> button deletes all text in the search field."));
     row->AddControl(clearSearchButton);

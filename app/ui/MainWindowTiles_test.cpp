@@ -727,7 +727,7 @@ TEST_F(MainWindowLooksTest, TheSmallestWindowShowsWholeRowsOfTiles)
         const int32_t shown = grid.ClientArea.y1 - grid.ClientArea.y0 + 1;
         int32_t cut = 0, whole = 0;
         for (const PluginTileGrid::Tile& entry : grid.tiles) {
-            const int32_t top = entry.tile->Position.y + grid.Inner->ScrollOffset.y;
+            const int32_t top = entry.tile->Position.y + grid.Inner->GetScrollOffset().y;
             const int32_t bottom = top + entry.tile->Size.y;
             cut += top < shown && bottom > shown ? 1 : 0;
             whole += bottom <= shown ? 1 : 0;
@@ -805,7 +805,7 @@ TEST_F(MainWindowLooksTest, OnlyThePicturesOnTheScreenOrNearItStayDecoded)
     // Rows of the tile from the grid's screen: 0 on it, else how many tile heights away.
     const auto rowsAway = [&](int32_t i) {
         const YControl& tile = *Tile(size_t(i)).tile;
-        const int32_t top = tile.Position.y + grid.Inner->ScrollOffset.y;
+        const int32_t top = tile.Position.y + grid.Inner->GetScrollOffset().y;
         const int32_t bottom = top + tile.Size.y;
         const int32_t shown = grid.ClientArea.y1 - grid.ClientArea.y0 + 1;
         if (bottom > 0 && top < shown)

@@ -100,7 +100,7 @@ void OfflinePanel::BuildButtons()
     auto* row = new YSideLayout(offlinePanel, SideTop);
     row->AddControl(offlineDataButton);
     offlineDataButton->LayoutRatio.x = 0;
-    offlineDataButton->LayoutBorder.y = ButtonBorder;
+    offlineDataButton->SetLayoutBorder(LayoutAxis::Y, ButtonBorder);
     offlineDataButton->SetHelpText(YString(DownloadHelp));
     offlineDataButton->ClickEvent.Connect(this, &OfflinePanel::OnDownloadOfflineData);
 
@@ -111,7 +111,7 @@ void OfflinePanel::BuildButtons()
     loadOfflineDataButton->SetEnabled(false);
     loadOfflineDataButton->LayoutRatio.x = 0;
     loadOfflineDataButton->MinClientSize.y = ButtonMinimumHeight;
-    loadOfflineDataButton->LayoutBorder = YPoint{ButtonBorder, ButtonBorder};
+    loadOfflineDataButton->SetLayoutBorder(YPoint{ButtonBorder, ButtonBorder});
     loadOfflineDataButton->SetHelpText(YString(LoadHelp));
     loadOfflineDataButton->ClickEvent.Connect(this, &OfflinePanel::OnLoadOfflineData);
 }

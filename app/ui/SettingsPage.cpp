@@ -158,7 +158,7 @@ SettingsPage::SettingsPage(Quarrios& owner, ScrollerContainer& page, SettingsPag
     YPanel* content = page.Inner;
     settingsPanel = new YPanel(content, YString(u"PluginSettingsPanel"), PanelFrame::Shown);
     (new YSideLayout(content, SideTop))->AddControl(settingsPanel);
-    settingsPanel->LayoutBorder.y = SettingsPanelBorderY;
+    settingsPanel->SetLayoutBorder(LayoutAxis::Y, SettingsPanelBorderY);
     settingsPanel->SetCaption(YString(u"Plugin settings"), CaptionKind::Normal);
     BuildFolderRows();
     BuildFormatsRow();
@@ -297,7 +297,7 @@ void SettingsPage::BuildClearButton()
     (new YSideLayout(settingsPanel, SideTop))->AddControl(clearPackagesButton);
     clearPackagesButton->LayoutRatio.x = 0;
     clearPackagesButton->MinClientSize.y = ButtonMinimumHeight;
-    clearPackagesButton->LayoutBorder.y = ButtonBorderY;
+    clearPackagesButton->SetLayoutBorder(LayoutAxis::Y, ButtonBorderY);
     clearPackagesButton->SetHelpText(YString(ClearPackagesHelp));
     clearPackagesButton->ClickEvent.Connect(this, &SettingsPage::OnClearPackages);
 }

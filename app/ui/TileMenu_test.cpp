@@ -103,7 +103,8 @@ protected:
     }
     YButtonMenu* OpenMenu()
     {
-        YControl* popup = window->Gui != nullptr ? static_cast<YControl*>(window->Gui->popupWindow) : nullptr;
+        YControl* popup =
+            window->GetGuiModule() != nullptr ? static_cast<YControl*>(window->GetGuiModule()->popupWindow) : nullptr;
         auto* menu = dynamic_cast<YButtonMenu*>(popup);
         return menu != nullptr && menu->TestFlag(ControlFlag::WindowOpen) ? menu : nullptr;
     }

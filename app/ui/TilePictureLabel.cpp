@@ -101,7 +101,7 @@ void TilePictureLabel::Paint(YDrawer& drawer)
 void KeepTilePicturesNear(ScrollerContainer& grid, const std::vector<std::pair<YControl*, KeptTilePicture*>>& tiles)
 {
     // The screen in the inner panel's coordinates, where the tiles are placed.
-    const int64_t top = -int64_t(grid.Inner->ScrollOffset.y);
+    const int64_t top = -int64_t(grid.Inner->GetScrollOffset().y);
     const int64_t bottom = top + (int64_t(grid.ClientArea.y1) - grid.ClientArea.y0 + 1);
     for (const auto& [tile, picture] : tiles) {
         if (picture == nullptr || !picture->HasPicture())

@@ -91,13 +91,13 @@ void HarmonicsPage::BuildControlColumn()
     count->MaxInc = 10;
     count->Clamp();
     countKnob = new YKnob(page, YString("Harmonics"), YString(), count, DescriptorOwnership::Owned);
-    countKnob->LayoutBorder.x = 8;
+    countKnob->SetLayoutBorder(LayoutAxis::X, 8);
     countKnob->LayoutRatio.x = 100;
     countKnob->SetHelpText(YString("<name>Harmonics</name> knob sets how many harmonics make the wave, 1 to 256."));
     countKnob->OnChangeEvent.Connect(this, &HarmonicsPage::OnHarmonicsCountChange);
     YMultilineLabel* label = AddLabeledControl(*page, YString("Harmonics"), *countKnob);
     label->LayoutRatio.x = 100;
-    label->LayoutPlacement = CentreCentre;
+    label->SetLayoutPlacement(CentreCentre);
     label->SetCentredSingleLine();
 
     auto* spacer = new YControl(page, YString());

@@ -616,7 +616,7 @@ TEST_F(ToolWindowToggleTest, FreshWindowsCloseWithTheSecondPressAndStartAnewWith
     // A collapsed window keeps counting as usable by its expanded size: the press closes it.
     slot->Collapsed.own = true;
     slot->Collapsed.value = &slot->Collapsed.own;
-    slot->CollapsedSize = YPoint{200, 20};
+    slot->SetCollapsedSize(YPoint{200, 20});
     ToggleFreshWindow(slot, Factory());
     EXPECT_EQ(slot, nullptr);
     EXPECT_EQ(built, 3);

@@ -32,7 +32,7 @@ YButton* NewModeButton(YControl& editor, const char* id, int32_t mode, const cha
 {
     auto* button = new YButton(&editor, YString::FromLatin1(id), YTextPainterPtr(), nullptr);
     button->SetCaption(YString::FromLatin1(SignalGeneratorModeNames[mode]), CaptionDirection::BottomToTop);
-    button->Font = StyleFont::Bold;
+    button->SetFont(StyleFont::Bold);
     SetTag(*button, mode);
     button->SetHelpText(YString::FromLiteral(help));
     return button;
@@ -172,7 +172,7 @@ void SignalGeneratorEditor::BuildShapeControls(YControl* trackers)
     shapeValue.Binding = YValueBinding<double>(&generator->Edited.value);
     shapeValue.Binding.assigned = 1;
     shapeKnob = AddKnob(shapePanel, "Shape", "Shape", &shapeValue, 1);
-    shapeKnob->LayoutPlacement = CentreTopPlacement;
+    shapeKnob->SetLayoutPlacement(CentreTopPlacement);
     shapeKnob->ClickEditing = false;
     shapeKnob->Options &= uint8_t(~YKnob::ShowsValue);
     shapeKnob->LeftDoubleClickEvent.Connect(this, &SignalGeneratorEditor::OnShapeMenu);
@@ -245,7 +245,7 @@ void SignalGeneratorEditor::BuildDepthControls(YControl* trackers)
     smoothnessValue.Binding = YValueBinding<double>(&generator->Edited.Smoothness);
     smoothnessValue.Binding.assigned = 1;
     smoothKnob = AddKnob(column, "Smooth", "Smooth", &smoothnessValue, 4);
-    smoothKnob->LayoutPlacement = CentreTopPlacement;
+    smoothKnob->SetLayoutPlacement(CentreTopPlacement);
     smoothKnob->SetHelpText(
         YString("<name>Smooth</name> knob sets the amount of smoothing. It removes the jagged edges (of step "
                 "shapes especially) that cause clicks when the oscillator is modulated."));

@@ -30,7 +30,7 @@ bool HasUsableWindowSize(YControl& window)
     // window is collapsed), so a collapsed window is as usable as the expanded one.
     YPoint size = window.Size;
     if (window.IsCollapsed())
-        size.x = std::max(size.x, window.CollapsedSize.x);
+        size.x = std::max(size.x, window.GetCollapsedSize(LayoutAxis::X));
     return size.x > 0 && size.y > 0;
 }
 

@@ -227,7 +227,7 @@ protected:
         ControlEventArgs click;
         click.sender = menu->snapXButton;
         menu->OnGridButton(click);
-        auto* popup = dynamic_cast<YControl*>(menu->Gui->popupWindow);
+        auto* popup = dynamic_cast<YControl*>(menu->GetGuiModule()->popupWindow);
         if (popup != nullptr) {
             popup->MoveNativeWindowTo(YPoint{20, 20});
             out.emplace_back("envelope-grid-popup", Picture(*popup));
@@ -689,7 +689,7 @@ TEST_F(GraphEditorDisplay, TheGridPopupOpenedInTheCornerStaysInsideTheWorkArea)
     click.sender = menu->snapXButton;
     menu->OnGridButton(click);
     Pump();
-    auto* popup = dynamic_cast<YControl*>(menu->Gui->popupWindow);
+    auto* popup = dynamic_cast<YControl*>(menu->GetGuiModule()->popupWindow);
     ASSERT_NE(popup, nullptr);
     const YRect r = OnScreen(*popup);
     // Opened at the pointer, it is pushed back into the area's corner.
@@ -923,7 +923,7 @@ TEST_F(GraphEditorDisplay, TheMenusModeSelectorAndGridPopupWorkByClicksOfThePoin
     ASSERT_EQ(envelope.OverrideUnitsX, 0);
     ClickAt(*menu, *menu->snapXButton, YRect{0, 0, menu->snapXButton->Size.x - 1, menu->snapXButton->Size.y - 1});
     Pump();
-    auto* popup = dynamic_cast<PopupList*>(menu->Gui->popupWindow);
+    auto* popup = dynamic_cast<PopupList*>(menu->GetGuiModule()->popupWindow);
     ASSERT_NE(popup, nullptr) << "the grid button opened no popup";
     ASSERT_TRUE(testsupport::WaitUntil([&] { return popup->IsVisible(); }, [&](int32_t ms) { Take(ms); }));
     PopupItemArray& rows = *popup->GetItems();
@@ -945,7 +945,7 @@ TEST_F(GraphEditorDisplay, TheMenusModeSelectorAndGridPopupWorkByClicksOfThePoin
     ClickAt(*popup, *popup, popup->GetItemRect(3));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return envelope.OverrideUnitsX == 5; }, [&](int32_t ms) { Take(ms); }));
     EXPECT_EQ(envelope.OverrideUnitsY, 0) << "the other axis keeps its grid";
-    const auto* now = dynamic_cast<PopupList*>(menu->Gui->popupWindow);
+    const auto* now = dynamic_cast<PopupList*>(menu->GetGuiModule()->popupWindow);
     EXPECT_TRUE(now != popup || !popup->IsVisible()) << "the popup closed";
     menu.reset();
 }

@@ -140,7 +140,7 @@ protected:
     // The step menu the right button opened, once it is on the screen; null when none opened.
     PopupList* OpenStepMenu(YControl& window)
     {
-        auto* popup = dynamic_cast<PopupList*>(window.Gui->popupWindow);
+        auto* popup = dynamic_cast<PopupList*>(window.GetGuiModule()->popupWindow);
         if (popup == nullptr)
             return nullptr;
         Display* display = x11->GetDisplay().GetXDisplay();
@@ -246,7 +246,7 @@ TEST_F(StepSequencerInputDisplay, TheRightClickSettingSwapsTheResetAndTheMenu)
     const int32_t result = RunModal(window, [&] {
         Display* display = x11->GetDisplay().GetXDisplay();
         const auto menuShown = [&] {
-            auto* popup = dynamic_cast<PopupList*>(window.Gui->popupWindow);
+            auto* popup = dynamic_cast<PopupList*>(window.GetGuiModule()->popupWindow);
             return popup != nullptr && IsMapped(display, static_cast<Window>(x11->GetNativeHandle(popup)));
         };
         for (const Case& c : cases) {

@@ -140,7 +140,7 @@ public:
     {
         YEdit& edit = *f.edit;
         area = edit.GetTextRect();
-        font = drawer.GetFont(edit.Font);
+        font = drawer.GetFont(edit.GetOwnFont());
         color = drawer.GetColor(edit.TextColorIndex);
         const int32_t height = std::max(font->face->lineHeight, 1);
         const YString text = edit.GetText();

@@ -212,7 +212,7 @@ TEST_F(LayoutTrees, ACollapsedControlKeepsItsHeightAndMeasuresByItsCollapsedSize
     EXPECT_EQ(collapsed.Size.y, 40);
 
     collapsed.Size = YPoint{50, 40};
-    collapsed.CollapsedSize = YPoint{30, 20};
+    collapsed.SetCollapsedSize(YPoint{30, 20});
     collapsed.MinimalSize = YPoint{0, 0};
     EXPECT_EQ(PreferredExtents().Width(collapsed), 50);
     EXPECT_EQ(PreferredExtents().Height(collapsed), 20);
@@ -262,8 +262,8 @@ TEST_F(LayoutTrees, DefaultBordersOverrideTheControlsOwn)
         BuildWindow("<w><vertical deflayoutborderx=\"0\"><control id=\"a\" layoutborderx=\"7\" layoutbordery=\"4\"/>"
                     "</vertical><horizontal><control id=\"b\" layoutborderx=\"7\"/></horizontal></w>",
                     style);
-    EXPECT_EQ(Control(*window, "a").LayoutBorder, (YPoint{0, 4}));
-    EXPECT_EQ(Control(*window, "b").LayoutBorder, (YPoint{7, 0}));
+    EXPECT_EQ(Control(*window, "a").GetLayoutBorder(), (YPoint{0, 4}));
+    EXPECT_EQ(Control(*window, "b").GetLayoutBorder(), (YPoint{7, 0}));
 }
 
 TEST_F(LayoutTrees, ANestedLayoutNodeTakesTheSiblingsAfterIt)
@@ -340,7 +340,7 @@ TEST_F(LayoutTrees, CornerTargetsReplaceAndRefuse)
     EXPECT_EQ(corner->corners[1], &second);
     EXPECT_EQ(first.GetOwnerLayout(), nullptr);
     EXPECT_EQ(corner->controls.GetCount(), 1);
-    EXPECT_EQ(second.LayoutPlacement, 0);
+    EXPECT_EQ(second.GetLayoutPlacement(), 0);
 
     // Destroying a corner control empties its corner.
     delete &second;
@@ -406,7 +406,7 @@ TEST_F(LayoutTrees, TheMaximalSizeCapsTheScaledMinimalSize)
     auto window = BuildWindow(
         "<w><vertical><control id=\"a\" minclientsizex=\"400\" minclientsizey=\"10\"/></vertical></w>", style);
     YControl& a = Control(*window, "a");
-    a.MaximalSize.x = 200;
+    a.SetMaximalSize(YPoint{200, a.GetMaximalSize(LayoutAxis::Y)});
     window->RecalcLayout();
     EXPECT_EQ(a.MinimalSize.x, 250);
 }

@@ -19,14 +19,14 @@ void YCornerLayout::LoadChildSettings(YControl* control, YElement& node)
         if (corners[target] != nullptr)
             RemoveControl(corners[target]);
         InsertControl(control);
-        control->LayoutPlacement = 0;
+        control->SetLayoutPlacement(0);
         corners[target] = control;
         return;
     }
     YStackLayout* edges[4] = {&leftEdge, &topEdge, &rightEdge, &bottomEdge};
     YStackLayout& edge = *edges[target - EdgeLeft];
     edge.InsertControl(control);
-    control->Space = 0;
+    control->SetSpace(0);
     edge.LoadChildSettings(control, node);
 }
 

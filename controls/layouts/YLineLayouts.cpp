@@ -18,7 +18,9 @@ LinePlacement MakeLine(YLayout& layout, bool reverseOrder)
 
 void LoadLineChildSettings(YControl* control, YElement& node)
 {
-    ReadLayoutNodeValue(node, "space", control->Space);
+    int32_t space = control->GetSpace();
+    ReadLayoutNodeValue(node, "space", space);
+    control->SetSpace(space);
 }
 
 YSideLayout::YSideLayout(YControl* owner, int32_t side) : YLayout(owner), side(side) {}

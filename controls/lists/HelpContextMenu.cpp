@@ -32,7 +32,7 @@ private:
 
 void OpenHelpMenu(YControl* control, HelpMenuChoice onHelp)
 {
-    if (control == nullptr || control->Gui == nullptr)
+    if (control == nullptr || control->GetGuiModule() == nullptr)
         return;  // no GUI to show a popup in
     auto* menu = new HelpMenu(control, onHelp);
     MakeCurrentPopup(*menu);

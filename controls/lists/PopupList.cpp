@@ -27,7 +27,7 @@ using controlinternals::ClampToInt32;
 
 void MakeCurrentPopup(YControl& popup)
 {
-    YWindowsModule* module = popup.Gui;
+    YWindowsModule* module = popup.GetGuiModule();
     if (module == nullptr || module->popupWindow == &popup)
         return;
     if (GuiControl* previous = module->popupWindow) {
@@ -59,7 +59,7 @@ PopupList::PopupList(YControl* anchor, const YString& id) : YListBox(GuiRootOf(a
     SetFlag(ControlFlag::ActivateOnHover, true);
     SetFlag(ControlFlag::CloseOnDeactivate, true);
     CaptionType = CaptionKind::None;
-    CaptionButtons &= uint8_t(~0x08);  // no help button
+    SetCaptionButtons(GetCaptionButtons() & uint8_t(~0x08));  // no help button
     ControlType = ControlKind::Menu;
     auto* bottom = new YSideLayout(this, SideBottom);
     bottom->spacing = 0;

@@ -58,7 +58,7 @@ TEST_F(ButtonMenuTest, SectionsStandSideBySideWithTitleGapAndButtons)
     auto* label = dynamic_cast<YLabel*>(version->Children[0]);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->Id, YString("Label"));
-    EXPECT_EQ(label->Font, StyleFont::Large1);
+    EXPECT_EQ(label->GetOwnFont(), StyleFont::Large1);
     EXPECT_EQ(label->ContentAlpha, LabelContentAlpha);
     EXPECT_EQ(label->ContentHandle()->borderX, 8);
     EXPECT_EQ(label->ContentHandle()->borderY, 2);

@@ -396,7 +396,7 @@ void YListBox::GetContentSize(int32_t& width, int32_t& height)
 
 YPoint YListBox::LocalPoint(const ControlMessage& message) const
 {
-    return YPoint{message.x - WindowOrigin.x, message.y - WindowOrigin.y};
+    return YPoint{message.x - GetPlacedWindowOrigin().x, message.y - GetPlacedWindowOrigin().y};
 }
 
 YRect YListBox::GetItemRect(int32_t index)

@@ -51,7 +51,7 @@ void YListControl::ApplyFixedItemHeight()
     int32_t height = itemHeight;
     if ((listFlags & UnscaledItemHeight) == 0 && style != nullptr)
         height = style->ScaleY(itemHeight);
-    YFont* font = style != nullptr ? style->GetFont(Font, this, GetDrawState()) : nullptr;
+    YFont* font = style != nullptr ? style->GetFont(GetOwnFont(), this, GetDrawState()) : nullptr;
     const int32_t line = font == nullptr || font->face == nullptr ? 0 : font->face->lineHeight;
     rowHeight = std::max(height, line);
 }

@@ -198,8 +198,10 @@ void YSplitter::ComputeMinimalSizes()
             cell.minimalHeight = 1;
             if (YControl* control = GetCellControl(c, r)) {
                 // The border the control is placed inside: its own raised to the style's default.
-                cell.minimalWidth = ClampToInt32(2 * int64_t(control->EffectiveBorder.x) + control->MinimalSize.x);
-                cell.minimalHeight = ClampToInt32(2 * int64_t(control->EffectiveBorder.y) + control->MinimalSize.y);
+                cell.minimalWidth =
+                    ClampToInt32(2 * int64_t(control->GetEffectiveBorder(LayoutAxis::X)) + control->MinimalSize.x);
+                cell.minimalHeight =
+                    ClampToInt32(2 * int64_t(control->GetEffectiveBorder(LayoutAxis::Y)) + control->MinimalSize.y);
             }
             columns[size_t(c)].minimum = std::max(columns[size_t(c)].minimum, cell.minimalWidth);
             rows[size_t(r)].minimum = std::max(rows[size_t(r)].minimum, cell.minimalHeight);

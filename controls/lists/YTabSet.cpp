@@ -657,7 +657,7 @@ void YTabSet::Paint(YDrawer& drawer)
         YRect fill = saved;
         drawer.FillRectangle(fill, (color & 0x00FFFFFFu) | (alpha << 24), BlendModeAlphaBlend);
     }
-    const YPoint size = IsCollapsed() ? CollapsedSize : Size;
+    const YPoint size = IsCollapsed() ? YPoint{GetCollapsedSize(LayoutAxis::X), GetCollapsedSize(LayoutAxis::Y)} : Size;
     const bool vertical = (tabFlags & Vertical) != 0 && (tabFlags & FitAllButtons) != 0;
     const YRect band = vertical ? YRect{0, ClientArea.y0, size.x - 1, ClientArea.y1}
                                 : YRect{ClientArea.x0, 0, ClientArea.x1, size.y - 1};
@@ -672,13 +672,13 @@ void YTabSet::Paint(YDrawer& drawer)
         YTabItem* tab = GetTabAt(p);
         const bool isSelected = p == selected;
         if (ownType) {
-            const YColor own = Colorize;
+            const YColor own = GetColorizeSetting();
             const YColor custom = tab == nullptr ? 0 : isSelected ? tab->selectedColor : tab->unselectedColor;
             if (custom > 0xFFFFFFu)
-                Colorize = custom;
+                SetColorize(custom);
             SetInvertedContent(style->PaintTabItem(this, drawer, t, ElementState::If(isSelected, ElementFlag::Selected))
                                    .inverted.value_or(GetSavedInvertedContent()));
-            Colorize = own;
+            SetColorize(own);
         } else if (isSelected) {
             const YColor fill = tab != nullptr && tab->selectedColor > 0xFFFFFFu ? tab->selectedColor
                                                                                  : drawer.GetColor(StyleColor::Shape);
@@ -844,7 +844,7 @@ StdCursor YTabSet::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
 
 void YTabSet::ShowTabMenu()
 {
-    if (Gui == nullptr)
+    if (GetGuiModule() == nullptr)
         return;  // no GUI to show a popup in
     auto* menu = new PopupMenu(this, YString("Menu"));
     MakeCurrentPopup(*menu);

@@ -121,7 +121,7 @@ TEST_F(KnobControlsTest, EachClassMakesItsOwnSettings)
     auto* rotator = dynamic_cast<YKnob*>(Build("<rotator label=\"Pan\"/>"));
     ASSERT_NE(rotator, nullptr);
     EXPECT_EQ(rotator->ControlType, ControlKind::Rotator);
-    EXPECT_EQ(rotator->Font, StyleFont::Large1);
+    EXPECT_EQ(rotator->GetOwnFont(), StyleFont::Large1);
     EXPECT_EQ(Str(rotator->GetTitleContent().GetText()), "Pan");
     delete rotator;
     auto* plain = dynamic_cast<YKnob*>(Build("<knob/>"));

@@ -82,7 +82,7 @@ void ScrollerContainer::UpdateVisualState()
     Inner->RecalcLayoutWithinPass();
     YControl::UpdateVisualState();
     if (!scrolling) {
-        Inner->ScrollOffset = YPoint{0, 0};
+        Inner->SetScrollOffset(YPoint{0, 0});
         return;
     }
     // Placed by no layout, the inner panel sits at the client area's origin, shifted by the
@@ -109,7 +109,9 @@ void ScrollerContainer::FitInner(Axis axis)
             bar.SetRange(0, extent, bar.GetScrollPosition(), room, ChangeNotification::Off);
         else
             bar.Reset(ChangeNotification::Off);
-        (x ? Inner->ScrollOffset.x : Inner->ScrollOffset.y) = Clamp32(-int64_t(bar.GetScrollPosition()));
+        YPoint offset = Inner->GetScrollOffset();
+        (x ? offset.x : offset.y) = Clamp32(-int64_t(bar.GetScrollPosition()));
+        Inner->SetScrollOffset(offset);
     }
     if (x)
         Inner->SetSize(extent, Inner->Size.y);
@@ -130,14 +132,14 @@ void ScrollerContainer::OnScroll(ControlEventArgs&)
     // The content moves: nothing is measured or arranged again. The native window learns of it
     // at once and paints once the queued input has run, so the notches of a fast spin add up to
     // one scroll.
-    YPoint offset = Inner->ScrollOffset;
+    YPoint offset = Inner->GetScrollOffset();
     if (IsScrolling() && HorizontalBar->IsVisible())
         offset.x = Clamp32(-int64_t(HorizontalBar->GetScrollPosition()));
     if (IsScrolling() && VerticalBar->IsVisible())
         offset.y = Clamp32(-int64_t(VerticalBar->GetScrollPosition()));
-    if (offset.x == Inner->ScrollOffset.x && offset.y == Inner->ScrollOffset.y)
+    if (offset == Inner->GetScrollOffset())
         return;
-    Inner->ScrollOffset = offset;
+    Inner->SetScrollOffset(offset);
     Inner->UpdatePlacement();
     Invalidate();
     Window->FlushInvalidation();

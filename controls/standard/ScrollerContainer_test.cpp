@@ -148,7 +148,7 @@ TEST_F(ScrollerTest, ALargerContentGetsBothBarsAndScrollsWithThem)
     h.SetPosition(100, ChangeNotification::On);
     v.SetPosition(1000, ChangeNotification::On);
     EXPECT_EQ(v.GetScrollPosition(), 218);
-    EXPECT_EQ(scroller->Inner->ScrollOffset, (YPoint{-100, -218}));
+    EXPECT_EQ(scroller->Inner->GetScrollOffset(), (YPoint{-100, -218}));
     EXPECT_EQ(block->GetWindowOrigin(), (YPoint{-100, -218}));
     EXPECT_EQ(scroller->Inner->VisibleArea, (YRect{100, 218, 482, 499}));
 }
@@ -164,7 +164,7 @@ TEST_F(ScrollerTest, ASmallerContentResetsTheBarsAndFillsTheRoom)
         EXPECT_EQ(bar->GetPageSize(), 100);
     }
     EXPECT_EQ(scroller->Inner->Size, (YPoint{383, 283}));
-    EXPECT_EQ(scroller->Inner->ScrollOffset, (YPoint{0, 0}));
+    EXPECT_EQ(scroller->Inner->GetScrollOffset(), (YPoint{0, 0}));
 }
 
 TEST_F(ScrollerTest, OnlyTheAllowedDirectionScrollsAndTheOtherAsksForTheContent)
@@ -184,7 +184,7 @@ TEST_F(ScrollerTest, OnlyTheAllowedDirectionScrollsAndTheOtherAsksForTheContent)
     scroller->Refresh();
     EXPECT_FALSE(scroller->VerticalBar->IsVisible());
     EXPECT_EQ(scroller->ClientControl, scroller->Inner);
-    EXPECT_EQ(scroller->Inner->ScrollOffset, (YPoint{0, 0}));
+    EXPECT_EQ(scroller->Inner->GetScrollOffset(), (YPoint{0, 0}));
     EXPECT_EQ(scroller->Inner->GetRect(), (YRect{0, 0, 399, 299}));
     scroller->GetContentSize(width, height);
     EXPECT_EQ(width, 600);
@@ -237,7 +237,7 @@ TEST_F(ScrollerTest, EnsureVisibleScrollsToAControlInsideOnly)
     // The spans (500, 550) and (400, 450) end with the pages of 383 and 283.
     EXPECT_EQ(scroller->HorizontalBar->GetScrollPosition(), 167);
     EXPECT_EQ(scroller->VerticalBar->GetScrollPosition(), 167);
-    EXPECT_EQ(scroller->Inner->ScrollOffset, (YPoint{-167, -167}));
+    EXPECT_EQ(scroller->Inner->GetScrollOffset(), (YPoint{-167, -167}));
 
     YControl* outside = Block(window.get(), "outside", YPoint{10, 10});
     outside->Position = YPoint{0, 0};
@@ -279,7 +279,7 @@ TEST_F(ScrollerTest, AScrollMovesTheInnerPanelWithoutMeasuringItsContentAgain)
     const int32_t measured = counted->measures;
 
     Wheel(-120, 0);
-    const int32_t offset = scroller->Inner->ScrollOffset.y;
+    const int32_t offset = scroller->Inner->GetScrollOffset().y;
     EXPECT_LT(offset, 0);
     EXPECT_EQ(counted->GetWindowOrigin().y, offset);
     EXPECT_EQ(scroller->Inner->VisibleArea.y0, -offset);
@@ -292,7 +292,7 @@ TEST_F(ScrollerTest, AScrollMovesTheInnerPanelWithoutMeasuringItsContentAgain)
     Pump();
     EXPECT_GT(counted->measures, measured);
     EXPECT_EQ(scroller->VerticalBar->GetMaximum(), 2000);
-    EXPECT_EQ(scroller->Inner->ScrollOffset.y, offset);
+    EXPECT_EQ(scroller->Inner->GetScrollOffset().y, offset);
 }
 
 TEST_F(ScrollerTest, AScrollPlacesTheContentAsALayoutWouldWithoutLayingItOut)
@@ -313,7 +313,7 @@ TEST_F(ScrollerTest, AScrollPlacesTheContentAsALayoutWouldWithoutLayingItOut)
         Wheel(-120, 0);
     Pump();
     EXPECT_EQ(column->passes, 0);
-    const int32_t offset = scroller->Inner->ScrollOffset.y;
+    const int32_t offset = scroller->Inner->GetScrollOffset().y;
     ASSERT_LT(offset, 0);
     const auto scrolled = placements();
     EXPECT_NE(scrolled, before);

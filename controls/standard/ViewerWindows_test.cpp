@@ -139,7 +139,7 @@ TEST_F(ViewerTest, AViewerWindowIsTitledAndEndsThroughItsButtonRow)
             BuildViewerWindow(*window, YString("help"), Block(300, 20), YString::FromLatin1(c.title), c.buttons,
                               YTextPainterPtr(), YTextPainterPtr());
         EXPECT_TRUE(made->IsWindow()) << c.title;
-        EXPECT_EQ(made->Gui, module.get()) << c.title;
+        EXPECT_EQ(made->GetGuiModule(), module.get()) << c.title;
         EXPECT_EQ(made->GetOwner(), window.get()) << c.title;
         EXPECT_EQ(made->Caption, YString::FromLatin1(c.expectedTitle)) << c.title;
         auto* viewer = dynamic_cast<ScrollerContainer*>(made->ClientControl);
@@ -188,7 +188,7 @@ TEST_F(ViewerTest, GivenButtonContentsReplaceTheFaces)
     std::unique_ptr<YControl> free = BuildViewerWindow(*Root(), YString("free"), Block(300, 20), YString(),
                                                        ViewerButtons::Close, YTextPainterPtr(), YTextPainterPtr());
     EXPECT_EQ(free->GetOwner(), nullptr);
-    EXPECT_EQ(free->Gui, module.get());
+    EXPECT_EQ(free->GetGuiModule(), module.get());
 }
 
 // A fitted text that fits leaves the bar nothing to scroll at every scale: the viewer's room

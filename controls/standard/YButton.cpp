@@ -178,7 +178,7 @@ void YButton::BindState(const BoolBinding& binding)
 void YButton::SetModalButton()
 {
     KeyButton = true;
-    Font = StyleFont::Bold;
+    SetFont(StyleFont::Bold);
     if (ControlWindow* window = Window != nullptr ? Window->GetControlWindow() : nullptr)
         window->AddMessageReceiver(this);
 }
@@ -467,6 +467,6 @@ bool YButton::PaintBackground(YDrawer& drawer)
         return true;
     }
     if ((ButtonFlags & Switchable) != 0 && (ColorFlags & ColoredSwitch) != 0)
-        Colorize = IsOn() ? 0xFF00FF00u : 0xFFFF0000u;
+        SetColorize(IsOn() ? 0xFF00FF00u : 0xFFFF0000u);
     return YCaptionedControl::PaintBackground(drawer);
 }

@@ -444,7 +444,7 @@ TEST_F(ButtonTest, DialogRowsAddTheirButtonsAndDefaultButton)
     EXPECT_EQ(cancel->ContentHandle().GetText(), YString("Cancel"));
     EXPECT_FALSE(ok->KeyButton);
     EXPECT_TRUE(cancel->KeyButton);
-    EXPECT_EQ(cancel->Font, StyleFont::Bold);
+    EXPECT_EQ(cancel->GetOwnFont(), StyleFont::Bold);
     EXPECT_EQ(ok->MinClientSize.y, 24);
     ASSERT_EQ(window->GetControlWindow()->GetMessageReceivers().GetCount(), 1);
     EXPECT_EQ(window->GetControlWindow()->GetMessageReceivers()[0], cancel);

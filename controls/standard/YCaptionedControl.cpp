@@ -130,7 +130,7 @@ void YCaptionedControl::RenderCaptionHeld()
 void YCaptionedControl::SetCentredSingleLine()
 {
     LayoutRatio.x = 100;
-    LayoutPlacement = 0;
+    SetLayoutPlacement(0);
     ScopedLock hold(captionLock);
     content.Edit().layoutFlags = TextLayout::SingleLineCentered;
 }

@@ -137,7 +137,7 @@ void YCheckBox::SetStateImage(int32_t checkState, const YTextPainterPtr& content
 
 void YCheckBox::ShowContextMenu()
 {
-    if (Gui == nullptr)
+    if (GetGuiModule() == nullptr)
         return;  // no GUI to show a popup in
     auto* menu = new PopupMenu(this, YString("Menu"));
     MakeCurrentPopup(*menu);

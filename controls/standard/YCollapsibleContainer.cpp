@@ -154,10 +154,10 @@ void YCollapsibleContainer::MakeExpandBar()
 {
     if (Horizontal) {
         ExpandButton->LayoutRatio = YPoint{100, 0};
-        ExpandButton->LayoutPlacement = 8;
+        ExpandButton->SetLayoutPlacement(8);
     } else {
         ExpandButton->LayoutRatio = YPoint{0, 100};
-        ExpandButton->LayoutPlacement = 1;
+        ExpandButton->SetLayoutPlacement(1);
     }
     expandFace.MakeUnique();
     expandFace.Edit().SetBorders(Horizontal ? YPoint{0, ExpandBarBorder} : YPoint{ExpandBarBorder, 0});
@@ -176,9 +176,9 @@ void YCollapsibleContainer::UpdateSplitterCell(bool c)
     if (wasOpen == cell.open)
         return;
     if (size_t(splitterColumn) < splitter->columns.size())
-        splitter->columns[size_t(splitterColumn)].size.Assign(double(MinimalSize.x) + 2.0 * LayoutBorder.x);
+        splitter->columns[size_t(splitterColumn)].size.Assign(double(MinimalSize.x) + 2.0 * GetLayoutBorder().x);
     if (size_t(splitterRow) < splitter->rows.size())
-        splitter->rows[size_t(splitterRow)].size.Assign(double(MinimalSize.y) + 2.0 * LayoutBorder.y);
+        splitter->rows[size_t(splitterRow)].size.Assign(double(MinimalSize.y) + 2.0 * GetLayoutBorder().y);
 }
 
 void YCollapsibleContainer::ApplyCollapsedState()

@@ -50,7 +50,7 @@ void YComboEdit::OnMenuClicked(ControlEventArgs&)
 
 void YComboEdit::OpenList()
 {
-    if (Gui == nullptr)
+    if (GetGuiModule() == nullptr)
         return;
     if (!list) {
         list = std::make_unique<YComboList>(this);

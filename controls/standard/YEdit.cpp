@@ -327,7 +327,7 @@ void YEdit::OnContextMenuCommand(MenuCommand command)
 
 void YEdit::OpenContextMenu()
 {
-    if (Gui == nullptr)
+    if (GetGuiModule() == nullptr)
         return;
     struct Entry {
         const char* text;
@@ -363,7 +363,7 @@ void YEdit::OnMenuChoice(PopupChoiceArgs& args)
 void YEdit::CopySettingsTo(YEdit& target)
 {
     target.SetText(*Text);
-    target.Font = Font;
+    target.SetFont(GetOwnFont());
     target.MinClientSize = MinClientSize;
     target.Cursor = Cursor;
     target.Anchor = Anchor;

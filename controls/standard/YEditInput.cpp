@@ -47,7 +47,7 @@ void YEdit::OpenKeyboardWindow(ControlEventArgs&)
     keyboard->ControlType = ControlKind::Window;
 
     auto* copy = new YEdit(keyboard.get(), YString("Edit"), *Text, EditKeyboardButton::None);
-    copy->Font = StyleFont::Large1;
+    copy->SetFont(StyleFont::Large1);
     CopySettingsTo(*copy);
     copy->LayoutRatio.y = IsMultiLine() ? 100 : 0;
     // The copy may hold a password, and the next window must show the edit's text of then, not

@@ -205,7 +205,7 @@ void YEdit::Paint(YDrawer& drawer)
     const YString shown = DisplayText();
     if (shown.IsEmpty())
         CollapseSelection();
-    YFont* font = drawer.GetFont(Font);
+    YFont* font = drawer.GetFont(GetOwnFont());
     if (font == nullptr || font->face == nullptr)
         return;
     const YColor color = drawer.GetColor(TextColorIndex);

@@ -55,7 +55,7 @@ YMultilineLabel::YMultilineLabel(YControl* parent, const YString& id, const YTex
     : YCaptionedControl(parent, id, content)
 {
     ApplyLabelDefaults(*this);
-    LayoutPlacement = 1;
+    SetLayoutPlacement(1);
     LayoutRatio = YPoint{0, 0};
 }
 

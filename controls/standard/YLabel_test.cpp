@@ -80,7 +80,7 @@ TEST_F(LabelTest, EveryLabelKindIsPassiveWithItsOwnLayoutDefaults)
         EXPECT_EQ(control->ControlType, c.type) << c.name;
         EXPECT_EQ(control->ContentAlpha, c.alpha) << c.name;
         EXPECT_EQ(control->LayoutRatio, c.ratio) << c.name;
-        EXPECT_EQ(control->LayoutPlacement, c.placement) << c.name;
+        EXPECT_EQ(control->GetLayoutPlacement(), c.placement) << c.name;
         EXPECT_EQ(control->ContentHandle()->layoutFlags, c.layoutFlags) << c.name;
         if (c.type == ControlKind::Static) {
             EXPECT_FALSE(control->TestFlag(ControlFlag::UpperCaseText)) << c.name;

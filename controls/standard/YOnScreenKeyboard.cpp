@@ -195,7 +195,7 @@ void YOnScreenKeyboard::AddKeyRow(YPanel& panel, const YString& characters, cons
         YString face;
         face.AppendChar(c);
         YButton* key = AddKey(*row, keys, face, MakeTextPainter(face, TextLayout::SingleLineVCenter), c, false);
-        key->Font = StyleFont::Large2;
+        key->SetFont(StyleFont::Large2);
         if (filter != nullptr && !filter->Accepts(c))
             key->SetEnabled(false);
     }

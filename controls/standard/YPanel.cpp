@@ -65,7 +65,7 @@ YClickablePanel::YClickablePanel(YControl* parent, const YString& id, PanelHelpB
     : YPanel(parent, id, PanelFrame::None)
 {
     ControlType = ControlKind::NoBackground;
-    LayoutBorder = YPoint{4, 4};
+    SetLayoutBorder(YPoint{4, 4});
     MakeMouseTransparent(*this);
     SetFlag(ControlFlag::ShowsPressedState, false);
     if (help == PanelHelpButton::None)

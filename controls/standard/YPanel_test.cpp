@@ -99,7 +99,7 @@ TEST_F(PanelTest, PressingAClickablePanelWithoutPressedStateCallsItsClickWithThe
     auto* tile = new YClickablePanel(window.get(), YString("tile"));
     EXPECT_FALSE(tile->TestFlag(ControlFlag::ShowsPressedState));
     EXPECT_EQ(tile->ControlType, ControlKind::NoBackground);
-    EXPECT_EQ(tile->LayoutBorder, (YPoint{4, 4}));
+    EXPECT_EQ(tile->GetLayoutBorder(), (YPoint{4, 4}));
     EXPECT_TRUE(tile->TestFlag(ControlFlag::HelpRoot));
     std::vector<std::string> clicked;
     tile->ClickCallback = [&](const YString& text) { clicked.push_back(text.ToUTF8StdString()); };

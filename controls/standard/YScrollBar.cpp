@@ -60,7 +60,7 @@ YScrollBar::YScrollBar(YControl* parent, const YString& id, ScrollOrientation or
     SetFlag(ControlFlag::tabstop, false);
     SetFlag(ControlFlag::ShowsHoverState, true);
     SetFlag(ControlFlag::UseParentHelp, true);
-    LayoutPlacement = 0;  // "center,center"
+    SetLayoutPlacement(0);  // "center,center"
     this->position = ClampPosition(position);
 }
 
@@ -252,7 +252,8 @@ bool YScrollBar::PaintBackground(YDrawer& drawer)
 
 int64_t YScrollBar::AxisOffset(const ControlMessage& message) const
 {
-    return IsHorizontal() ? int64_t(message.x) - WindowOrigin.x : int64_t(message.y) - WindowOrigin.y;
+    return IsHorizontal() ? int64_t(message.x) - GetPlacedWindowOrigin().x
+                          : int64_t(message.y) - GetPlacedWindowOrigin().y;
 }
 
 void YScrollBar::EndDrag()

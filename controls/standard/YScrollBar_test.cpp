@@ -98,7 +98,7 @@ protected:
     {
         bar.Size = bar.IsHorizontal() ? YPoint{length, 16} : YPoint{16, length};
         bar.VisibleArea = YRect{0, 0, bar.Size.x - 1, bar.Size.y - 1};
-        bar.ActiveArea = bar.VisibleArea;
+        bar.SetActiveArea(bar.VisibleArea);
         bar.SetFlag(ControlFlag::Visible, true);
     }
     // A message at the offset along the bar's axis, dispatched through the control core (so
@@ -178,7 +178,7 @@ TEST_F(ScrollBarTest, TheConstructorSetsTheBarsSettingsAndClampsOnlyThePosition)
     EXPECT_FALSE(horizontal->TestFlag(ControlFlag::tabstop));
     EXPECT_TRUE(horizontal->TestFlag(ControlFlag::ShowsHoverState));
     EXPECT_TRUE(horizontal->TestFlag(ControlFlag::UseParentHelp));
-    EXPECT_EQ(horizontal->LayoutPlacement, 0);
+    EXPECT_EQ(horizontal->GetLayoutPlacement(), 0);
     EXPECT_TRUE(horizontal->IsEffectivelyEnabled());
 
     auto* vertical = new YScrollBar(window.get(), YString("v"), ScrollOrientation::Vertical, 0, 100, 95, 10);

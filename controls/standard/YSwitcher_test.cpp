@@ -39,7 +39,7 @@ protected:
         made->Size = YPoint{300, 20};
         made->VisibleArea = YRect{0, 0, 299, 19};
         made->ClientArea = YRect{0, 0, 259, 19};  // the arrows' room at the right
-        made->ActiveArea = made->VisibleArea;
+        made->SetActiveArea(made->VisibleArea);
         switcher = made;
         changes.count = 0;
         return made;

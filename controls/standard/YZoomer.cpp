@@ -87,7 +87,7 @@ YButton* YZoomer::CreateButton(bool horizontal, const char* id, StdIcon icon,
     button->SetFlag(ControlFlag::UseParentHelp, true);
     button->ControlType = ControlKind::NoBackground;
     button->SetFlag(ControlFlag::tabstop, false);
-    button->LayoutPlacement = 0;  // "center,center"
+    button->SetLayoutPlacement(0);  // "center,center"
     if (lockButton) {
         button->ButtonFlags |= YButton::Switchable;
         YTextPainterPtr state = content;

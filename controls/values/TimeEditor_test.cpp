@@ -144,7 +144,7 @@ TEST_F(TimeEditorTest, OpeningWritesNothingAndSelectsTheQuarterNote)
     EXPECT_EQ(Str(tap->ContentHandle().GetText()), "Tap");
     EXPECT_EQ(tap->LayoutRatio.x, 0);
     EXPECT_EQ(tap->MinClientSize.x, 150);
-    EXPECT_EQ(tap->Font, StyleFont::Large1);
+    EXPECT_EQ(tap->GetOwnFont(), StyleFont::Large1);
     ASSERT_EQ(editor->Layouts.GetCount(), 1);
     ASSERT_EQ(editor->Layouts[0]->controls.GetCount(), 3);
     EXPECT_EQ(editor->Layouts[0]->controls[1], sync);

@@ -84,10 +84,10 @@ protected:
     {
         control->Position = YPoint{rect.x0, rect.y0};
         control->Size = YPoint{rect.x1 - rect.x0 + 1, rect.y1 - rect.y0 + 1};
-        control->WindowOrigin = control->Position;
+        control->SetWindowOrigin(control->Position);
         control->VisibleArea = YRect{0, 0, control->Size.x - 1, control->Size.y - 1};
         control->ClientArea = control->VisibleArea;
-        control->ActiveArea = control->VisibleArea;
+        control->SetActiveArea(control->VisibleArea);
         control->OnChangeEvent.Connect(&changes, &ChangeCounter::On);
         return control;
     }

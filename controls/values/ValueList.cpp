@@ -119,8 +119,8 @@ public:
         label->ContentAlpha = HeadingAlpha;
         label->SetFlag(ControlFlag::UpperCaseText, false);
         label->SetFont(StyleFont::Large2);
-        label->LayoutBorder.x = 10;
-        label->LayoutPlacement = 0;
+        label->SetLayoutBorder(LayoutAxis::X, 10);
+        label->SetLayoutPlacement(0);
         label->LayoutRatio = YPoint{0, 0};
         row->AddControl(label);
         AddSpacer(*row);
@@ -264,7 +264,7 @@ void ShowGroupedSteps(YValueControl& control, YValueDescriptor& value, const std
 
 void YValueControl::ShowValueList()
 {
-    if (value == nullptr || Gui == nullptr)
+    if (value == nullptr || GetGuiModule() == nullptr)
         return;
     const int32_t n = value->GetStepCount();
     if (n > MostSteps)

@@ -532,7 +532,7 @@ void YValueControl::OnOpenPopupDestroyed(ControlEventArgs& args)
 
 void YValueControl::ShowContextMenu()
 {
-    if (!ContextMenuEnabled || Gui == nullptr)
+    if (!ContextMenuEnabled || GetGuiModule() == nullptr)
         return;
     auto* menu = new PopupList(this, YString("Menu"));
     MakeCurrentPopup(*menu);

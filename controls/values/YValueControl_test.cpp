@@ -43,7 +43,7 @@ int32_t IntOf(const YValueDescriptor* d)
 
 PopupList* OpenMenu(YControl& window)
 {
-    return dynamic_cast<PopupList*>(window.Gui->popupWindow);
+    return dynamic_cast<PopupList*>(window.GetGuiModule()->popupWindow);
 }
 
 std::vector<int64_t> MenuIds(PopupList& menu)

@@ -137,7 +137,7 @@ void EnvelopeEditorWindow::BuildPanel()
 {
     SetCaptionType(CaptionKind::Normal);
     SetFlag(ControlFlag::savesubcontrolstate, false);
-    CaptionButtons = HelpCaptionButton;
+    SetCaptionButtons(HelpCaptionButton);
     workingCopy.Assign(*edited);
     edited->OnChange.Connect(this, &EnvelopeEditorWindow::OnEnvelopeChange);
     editor = new YGraphEditor(this, YString("EnvelopeEditorGraph"));

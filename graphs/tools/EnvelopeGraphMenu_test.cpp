@@ -103,7 +103,7 @@ protected:
         lock.log.clear();
         return *menu;
     }
-    PopupList* CurrentPopup() { return dynamic_cast<PopupList*>(menu->Gui->popupWindow); }
+    PopupList* CurrentPopup() { return dynamic_cast<PopupList*>(menu->GetGuiModule()->popupWindow); }
     void Click(YButton* button)
     {
         ControlEventArgs args;
@@ -478,7 +478,7 @@ TEST_F(EnvelopeGraphMenuTest, ToolButtonsFollowTheTargetsAndTheGraphsPointLimits
             // Each help text names its own button.
             EXPECT_EQ(button->HelpText.ToUTF8StdString().rfind("<name>" + caption + "</name>", 0), 0u) << caption;
             const bool large = caption == "Insert points" || caption == "Step sequencer" || caption == "Clear points";
-            EXPECT_EQ(button->Font, large ? StyleFont::Large1 : StyleFont::Normal) << caption;
+            EXPECT_EQ(button->GetOwnFont(), large ? StyleFont::Large1 : StyleFont::Normal) << caption;
         }
         EXPECT_EQ(shown, c.shown);
     }

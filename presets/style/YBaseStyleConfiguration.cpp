@@ -35,9 +35,9 @@ YBaseStyleConfiguration::~YBaseStyleConfiguration() = default;
 void YBaseStyleConfiguration::DetachModuleStyle()
 {
     YWindows* windows = GetGuiObject();
-    if (Gui == nullptr || Gui->GetStyle() == nullptr || windows == nullptr)
+    if (GetGuiModule() == nullptr || GetGuiModule()->GetStyle() == nullptr || windows == nullptr)
         return;
-    Gui->style = windows->DetachSharedStyle(Gui->style);
+    GetGuiModule()->style = windows->DetachSharedStyle(GetGuiModule()->style);
 }
 
 void YBaseStyleConfiguration::LoadStyle(YElement& settings)

@@ -342,8 +342,8 @@ void PresetsWindow::BuildSearchAndInformation()
 {
     auto* searchRow = new YSideLayout(this, SideBottom);
     searchField = new YEdit(this, YString("Search"), YString(), EditKeyboardButton::Shown);
-    searchField->LayoutBorder.y = 8;
-    searchField->Colorize = SearchColour;
+    searchField->SetLayoutBorder(LayoutAxis::Y, 8);
+    searchField->SetColorize(SearchColour);
     searchField->TextColorIndex = StyleColor::Red;
     searchField->SetHelpText(YString("<name>Search</name> filters the list to presets containing the keywords you type "
                                      "in their name or information."));

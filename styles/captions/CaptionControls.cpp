@@ -106,7 +106,7 @@ CaptionButton* MakeButton(CaptionDecoration& decoration, YControl& window, const
         button->ContentAlpha = (b & 0x40) != 0 ? FullItemContentAlpha : DimItemContentAlpha;
         button->LayoutRatio.x = item->layoutRatioX;
         button->MinClientSize.x = item->minimalClientWidth;
-        button->MaximalSize.x = item->maximalWidth;
+        button->SetMaximalSize(YPoint{item->maximalWidth, button->GetMaximalSize(LayoutAxis::Y)});
         button->SetFlag(ControlFlag::UpperCaseText, (b & 0x02) != 0);
         if ((b & 0x01) == 0) {
             button->SetFlag(ControlFlag::SizeFromLayout, false);
@@ -146,7 +146,7 @@ bool UpdateCaptionButton(CaptionDecoration& decoration, YControl& window, Captio
     }
     CaptionPanel& panel = *decoration.panel;
     panel.Layouts[panel.Layouts.GetCount() - 1]->AddControl(slot);
-    slot->Colorize = panel.Colorize;
+    slot->SetColorize(panel.GetColorizeSetting());
     ++decoration.buttonCount;
     if (request.gap) {
         if (slot->spacer == nullptr) {
@@ -181,7 +181,7 @@ void ApplyItem(YControlAttachment& item, CaptionButton& button, YControl& window
     const bool switchable = (a & YControlAttachment::Switchable) != 0;
     button.ButtonFlags =
         uint8_t(switchable ? button.ButtonFlags | YButton::Switchable : button.ButtonFlags & ~YButton::Switchable);
-    button.Colorize = item.colour;
+    button.SetColorize(item.colour);
     if (switchable) {
         const auto set = [&button](uint8_t bit, bool on) {
             button.ButtonFlags = uint8_t(on ? button.ButtonFlags | bit : button.ButtonFlags & ~bit);
@@ -264,7 +264,7 @@ ButtonRequest StandardButton(const char* id, StdIcon icon, bool visible, PressHa
 
 void UpdateStandardButtons(CaptionDecoration& d, YControl& w)
 {
-    const uint8_t bits = w.CaptionButtons;
+    const uint8_t bits = w.GetCaptionButtons();
     const bool window = w.IsWindow();
     UpdateCaptionButton(d, w, d.help,
                         StandardButton("Help", StdIcon::Help,
@@ -306,7 +306,7 @@ CaptionPanel::CaptionPanel(YControl* window, const CaptionVariant* variant)
     : YPanel(window, YString::FromLiteral("CaptionPanel"), PanelFrame::None), variant(variant)
 {
     SetFlag(ControlFlag::overlaycontrol, true);
-    CaptionStrip = true;
+    SetCaptionStrip(true);
     SetFlag(ControlFlag::SizeFromLayout, false);
     SetFlag(ControlFlag::enablesavestate, false);
     SetFlag(ControlFlag::HelpRoot, false);
@@ -333,7 +333,7 @@ int32_t CaptionPanel::OnMessage(ControlMessage& message)
 CaptionTextArea::CaptionTextArea(CaptionPanel* panel, const CaptionVariant* variant)
     : YPanel(panel, YString::FromLiteral("Dummy"), PanelFrame::None), variant(variant)
 {
-    CaptionStrip = true;
+    SetCaptionStrip(true);
     SetFlag(ControlFlag::enablesavestate, false);
     SetFlag(ControlFlag::HelpRoot, false);
     LayoutRatio.x = 0;
@@ -348,8 +348,8 @@ void CaptionTextArea::GetContentSize(int32_t& width, int32_t& height)
         return;
     const StyleFont font = ClampFont(variant->captionFont);
     int32_t textWidth = 0;
-    if (!window->CaptionPainter.IsEmpty()) {
-        YTextPainterPtr painter = window->CaptionPainter;
+    if (window->HasCaptionPainter()) {
+        YTextPainterPtr painter = window->GetCaptionPainter();
         painter.Edit().fontIndex = font;
         const bool upper = TestFlag(ControlFlag::UpperCaseText);
         SetFlag(ControlFlag::UpperCaseText, window->GetCaptionUpperCase());
@@ -479,7 +479,7 @@ bool UpdateCaptionButtons(CaptionDecoration& decoration, YTexturedStyles& style,
     panel.variant = variant;
     panel.textArea->variant = variant;
     panel.Position = YPoint{variant->contentLeftBorder, variant->contentTopBorder};
-    panel.Colorize = window.Colorize;
+    panel.SetColorize(window.GetColorizeSetting());
     const YPoint extent = window.GetEffectiveSize();
     panel.Size = YPoint{
         Clamp32(int64_t(extent.x) - variant->contentLeftBorder - variant->contentRightBorder),
@@ -511,7 +511,7 @@ void OnCaptionDoubleClick(CaptionPanel& panel)
     if (!window->IsWindow())
         return;
     const bool ctrl = (GetKeyModifiers(*window) & keystate::Ctrl) != 0;
-    if ((window->CaptionButtons & MaximizeBit) != 0 && !window->IsCollapsed() && window->IsResizable(true) &&
+    if ((window->GetCaptionButtons() & MaximizeBit) != 0 && !window->IsCollapsed() && window->IsResizable(true) &&
         !window->IsFramedAsDialog() && !ctrl) {
         if (window->IsMaximized())
             window->RestoreWindow();

@@ -140,7 +140,7 @@ TEST_F(CaptionControlsTest, TheRowShowsTheButtonsTheWindowAllows)
          },
          {"text", "Help", "Minimize", "Close"}},
         {"hosted", [](YControl& w) { w.SetFlag(ControlFlag::Hosted, true); }, {"text", "Help", "Maximize", "Close"}},
-        {"close only", [](YControl& w) { w.CaptionButtons = 1; }, {"text", "Close"}},
+        {"close only", [](YControl& w) { w.SetCaptionButtons(1); }, {"text", "Close"}},
         // A modal window of an owner is the owner's dialog; the main window, modal without an
         // owner, and a modeless window of an owner keep both buttons.
         {"modal with an owner", [&](YControl& w) { modal(w, &owner, false); }, {"text", "Help", "Close"}},
@@ -165,8 +165,8 @@ TEST_F(CaptionControlsTest, ThePanelFollowsTheCaptionKindAndBorders)
     CaptionDecoration& d = Decoration();
     CaptionPanel& panel = *d.panel;
     EXPECT_TRUE(panel.TestFlag(ControlFlag::overlaycontrol));
-    EXPECT_TRUE(panel.CaptionStrip);
-    EXPECT_TRUE(panel.textArea->CaptionStrip);
+    EXPECT_TRUE(panel.HasCaptionStrip());
+    EXPECT_TRUE(panel.textArea->HasCaptionStrip());
     EXPECT_EQ(panel.Position, (YPoint{4, 2}));
     EXPECT_EQ(panel.Size, (YPoint{300 - 4 - 5, 24 - 2 - 3}));
 

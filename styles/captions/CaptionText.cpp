@@ -21,14 +21,14 @@ constexpr BlendMode AlphaBlendMode = BlendMode::AlphaBlend;
 class CaptionPaintScope {
 public:
     CaptionPaintScope(YControl& window, StyleFont font)
-        : window(window), font(window.Font), upper(window.TestFlag(ControlFlag::UpperCaseText))
+        : window(window), font(window.GetOwnFont()), upper(window.TestFlag(ControlFlag::UpperCaseText))
     {
         window.SetFlag(ControlFlag::UpperCaseText, window.GetCaptionUpperCase());
-        window.Font = font;
+        window.SetFont(font);
     }
     ~CaptionPaintScope()
     {
-        window.Font = font;
+        window.SetFont(font);
         window.SetFlag(ControlFlag::UpperCaseText, upper);
     }
     CaptionPaintScope(const CaptionPaintScope&) = delete;
@@ -73,8 +73,8 @@ void PaintCaptionText(YTexturedStyles& style, YControl& window, YDrawer& drawer,
     const StyleFont font = FromStyleNumber<StyleFont>(std::clamp(variant.captionFont, 0, StyleFontCount - 1));
     const CaptionPaintScope scope(window, font);
 
-    if (!window.CaptionPainter.IsEmpty()) {
-        YTextPainterPtr painter = window.CaptionPainter;
+    if (window.HasCaptionPainter()) {
+        YTextPainterPtr painter = window.GetCaptionPainter();
         YTextPainter& edit = painter.Edit();
         edit.fontIndex = font;
         edit.colorIndex = std::nullopt;

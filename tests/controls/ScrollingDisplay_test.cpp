@@ -264,11 +264,11 @@ TEST_F(ScrollingDisplay, TheWheelOverAScrollerScrollsWithCtrl)
 
         ASSERT_NO_FATAL_FAILURE(Wheel("5"));
         EXPECT_EQ(bar.GetScrollPosition(), 0) << "a plain wheel without the setting";
-        EXPECT_EQ(scroller->Inner->ScrollOffset.y, 0);
+        EXPECT_EQ(scroller->Inner->GetScrollOffset().y, 0);
 
         ASSERT_NO_FATAL_FAILURE(Wheel("5", "ctrl"));
         EXPECT_EQ(bar.GetScrollPosition(), step) << "one notch down with Ctrl: one step";
-        EXPECT_EQ(scroller->Inner->ScrollOffset.y, -step) << "the content moved with the bar";
+        EXPECT_EQ(scroller->Inner->GetScrollOffset().y, -step) << "the content moved with the bar";
         ASSERT_NO_FATAL_FAILURE(Wheel("5", "ctrl"));
         EXPECT_EQ(bar.GetScrollPosition(), 2 * step);
         ASSERT_NO_FATAL_FAILURE(Wheel("4", "ctrl"));

@@ -80,9 +80,9 @@ constexpr char16_t FavouritesFileName[] = u"FavouritePaths.xml";
 
 YString FavouritesFile(const YControl& tree)
 {
-    if (tree.Gui == nullptr)
+    if (tree.GetGuiModule() == nullptr)
         return YString();
-    return tree.Gui->GetDataPath_File_User(YString(FavouritesFileName), false);
+    return tree.GetGuiModule()->GetDataPath_File_User(YString(FavouritesFileName), false);
 }
 
 bool IsPathElement(const YElement& element)
@@ -219,11 +219,11 @@ void YDirectoryTree::AddDirectoryButtons(YLayout* layout, bool flat)
     }
     AddButton(*this, *column, YString("Drives"), MakeTextPainter(YString("Drives"), StdIcon::Drive, ButtonIconPosition),
               &YDirectoryTree::OnDrivesButton, flat)
-        ->Colorize = DrivesButtonColor;
+        ->SetColorize(DrivesButtonColor);
     AddButton(*this, *column, YString("Favourites"),
               MakeTextPainter(YString("Favourites"), StdIcon::HeartFull, ButtonIconPosition),
               &YDirectoryTree::OnFavouritesButton, flat)
-        ->Colorize = FavouritesButtonColor;
+        ->SetColorize(FavouritesButtonColor);
 }
 
 bool YDirectoryTree::CanModify(DirectoryNode* node) const
@@ -435,7 +435,7 @@ void YDirectoryTree::OnDrivesButton(ControlEventArgs&)
 {
     menuList.Free();
     YFile::GetDriveList(menuList);
-    if (menuList.IsEmpty() || Gui == nullptr)
+    if (menuList.IsEmpty() || GetGuiModule() == nullptr)
         return;
     PopupList* menu = OpenMenu(&YDirectoryTree::OnDriveChosen);
     for (int32_t i = 0; i < menuList.GetCount(); ++i)
@@ -452,7 +452,7 @@ void YDirectoryTree::OnDriveChosen(PopupChoiceArgs& args)
 
 void YDirectoryTree::OnFavouritesButton(ControlEventArgs&)
 {
-    if (Gui == nullptr)
+    if (GetGuiModule() == nullptr)
         return;
     YElement root;
     try {

@@ -570,9 +570,9 @@ TEST_F(DirectoryActionsTest, ButtonsAndShortcutsOfTheDriveList)
     for (int32_t i = 0; i < 5; ++i)
         EXPECT_EQ(tree->shortcutPaths[i], shortcuts[i].second) << shortcuts[i].first;
     ASSERT_NE(tree->FindById(YString("Drives")), nullptr);
-    EXPECT_EQ(tree->FindById(YString("Drives"))->Colorize, YColor(0xFF007F1B));
+    EXPECT_EQ(tree->FindById(YString("Drives"))->GetColorizeSetting(), YColor(0xFF007F1B));
     ASSERT_NE(tree->FindById(YString("Favourites")), nullptr);
-    EXPECT_EQ(tree->FindById(YString("Favourites"))->Colorize, YColor(0xFF7F0000));
+    EXPECT_EQ(tree->FindById(YString("Favourites"))->GetColorizeSetting(), YColor(0xFF7F0000));
 
     // A click on "Documents" makes it the root, its row showing the path; "Root" goes back.
     dynamic_cast<YButton*>(tree->FindById(YString("Documents")))->Click(YPoint{1, 1});

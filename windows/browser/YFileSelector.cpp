@@ -137,8 +137,8 @@ bool YFileSelector::ListsIcons() const
 void YFileSelector::UpdateVisualState()
 {
     YPanel::UpdateVisualState();
-    tree->Colorize = Colorize;
-    fileList->Colorize = Colorize;
+    tree->SetColorize(GetColorizeSetting());
+    fileList->SetColorize(GetColorizeSetting());
 }
 
 void YFileSelector::BuildHelpText(YElement& element)

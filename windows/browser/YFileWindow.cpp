@@ -102,7 +102,7 @@ void YFileWindow::BuildPathRow(uint16_t selectorFlags)
     new YSideLayout(this, SideTop);
     pathField = new YEdit(this, YString("path"), YString(), EditKeyboardButton::None);
     AddLabeledControl(*this, YString("Path"), *pathField);
-    pathField->LayoutBorder.y = FieldBorder;
+    pathField->SetLayoutBorder(LayoutAxis::Y, FieldBorder);
     pathField->OnEnterEvent.Connect(this, &YFileWindow::OnPathEntered);
     pathField->SetHelpText(
         YString("<name>Path</name> shows the current path. Type a different one and press Enter to go there."));
@@ -128,7 +128,7 @@ void YFileWindow::BuildBottomRows(FileWindowMode mode)
                        MakeTextPainter(YString("Filename"), TextLayout::SingleLineVCenter), LabelWidth::Natural);
         fileNameLabel->LayoutRatio.x = 0;
         fileNameField = new YEdit(this, YString("filename"), YString(), EditKeyboardButton::None);
-        fileNameField->LayoutBorder = YPoint{FieldBorder, FieldBorder};
+        fileNameField->SetLayoutBorder(YPoint{FieldBorder, FieldBorder});
         fileNameField->SetHelpText(
             YString("<name>Filename</name> contains the name of the file to save to. It changes automatically when "
                     "you select an existing file, or you can type it in manually."));
@@ -210,7 +210,7 @@ YString YFileWindow::GetSingleExtension() const
 
 void YFileWindow::ShowFileTypeMenu(ControlEventArgs&)
 {
-    if (fileTypes == nullptr || fileTypes->GetCount() < 2 || Gui == nullptr)
+    if (fileTypes == nullptr || fileTypes->GetCount() < 2 || GetGuiModule() == nullptr)
         return;
     auto* menu = new PopupList(this, YString("Menu"));
     MakeCurrentPopup(*menu);

@@ -133,10 +133,10 @@ TEST_F(DialogBindingsTest, AFrequencyKnobTakesATypedValue)
     knob->SetFlag(ControlFlag::SizeFromLayout, false);
     knob->Position = YPoint{100, 100};
     knob->Size = YPoint{120, 80};
-    knob->WindowOrigin = knob->Position;
+    knob->SetWindowOrigin(knob->Position);
     knob->VisibleArea = YRect{0, 0, 119, 79};
     knob->ClientArea = knob->VisibleArea;
-    knob->ActiveArea = knob->VisibleArea;
+    knob->SetActiveArea(knob->VisibleArea);
     struct Case {
         DialogAnswer answer;
         double hertz;

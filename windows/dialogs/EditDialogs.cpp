@@ -26,7 +26,7 @@ YButton* MakeButton(YControl& dialog, YLayout& row, const char* id, StdIcon icon
 void SetEditLayout(YEdit& edit, int32_t ratioY, YPoint minimal)
 {
     edit.LayoutRatio.y = ratioY;
-    edit.LayoutBorder = YPoint{EditorDialog::EditBorder, EditorDialog::EditBorder};
+    edit.SetLayoutBorder(YPoint{EditorDialog::EditBorder, EditorDialog::EditBorder});
     edit.MinClientSize = minimal;
 }
 
@@ -82,7 +82,7 @@ void EditorDialog::BuildSingleLine(const EditorDialogOptions& options)
 {
     auto* top = new YSideLayout(this, SideTop);
     Edit = AddEdit(options.text, false);
-    Edit->LayoutBorder = YPoint{EditBorder, EditBorder};
+    Edit->SetLayoutBorder(YPoint{EditBorder, EditBorder});
     top->AddControl(Edit);
     if (options.filter != nullptr)
         Edit->SetFilter(*options.filter);

@@ -221,7 +221,7 @@ TEST_F(EditDialogTest, ADialogOpenedFromAControlSitsJustBelowIt)
     field->Size = YPoint{120, 20};
     window->InvalidateWindow();
     Pump();
-    field->WindowOrigin = YPoint{40, 60};
+    field->SetWindowOrigin(YPoint{40, 60});
     EditorDialogOptions options;
     options.windowId = YString("placed");
     options.title = YString("Placed");

@@ -57,7 +57,7 @@ std::unique_ptr<YControl> MakeControlHelpWindow(YControl& parent, const YTextPai
     window->MinClientSize.x = 400;
     window->SetFlag(ControlFlag::autosavestate, false);
     if (captionButtons == HelpCaptionButtons::Full)
-        window->CaptionButtons = HelpCaptionCloseOnly;
+        window->SetCaptionButtons(HelpCaptionCloseOnly);
     InsertRowButton(*window, "Generate", "Display in web browser", ModalGenerate,
                     "<name>Display in web browser</name> button generates the documentation as an HTML page and "
                     "opens it in your web browser. That way it may be easier for you to read and you can browse it "

@@ -39,7 +39,7 @@ protected:
             YControl* help = FindHelpWindow();
             ASSERT_NE(help, nullptr);
             seen.minClientSize = help->MinClientSize;
-            seen.captionButtons = help->CaptionButtons;
+            seen.captionButtons = help->GetCaptionButtons();
             seen.autosavestate = help->TestFlag(ControlFlag::autosavestate);
             seen.forcedCursor = GetGuiObject()->GetCursorType();
             seen.row.clear();

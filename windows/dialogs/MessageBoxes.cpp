@@ -49,7 +49,7 @@ public:
         // The box measures its client control without the layout border it then places the
         // label inside: the border's room is part of the label's minimal size.
         UpdateEffectiveBorder();
-        const YPoint room{2 * EffectiveBorder.x, 2 * EffectiveBorder.y};
+        const YPoint room{2 * GetEffectiveBorder(LayoutAxis::X), 2 * GetEffectiveBorder(LayoutAxis::Y)};
         size.x = (style != nullptr ? style->AddBorders(this, false, width) : width) + room.x;
         size.y = (style != nullptr ? style->AddBorders(this, true, height) : height) + room.y;
     }
@@ -123,7 +123,7 @@ int32_t RunBox(YControl& parent, const YTextPainterPtr& message, const YString& 
         made->SetContent(button.content);
         made->ModalValue = button.modalValue;
         if (button.color != 0)
-            made->Colorize = button.color;
+            made->SetColorize(button.color);
     }
     if (spec.escape == EscapeCloses::No)
         box.SetFlag(ControlFlag::closeonescape, false);
@@ -170,7 +170,7 @@ MessageBoxWindow::MessageBoxWindow(YControl& parent, const YString& title, const
     SetClientControl(Info);
     Info->SetFlag(ControlFlag::plasticadaptsize, true);
     Info->LayoutRatio = YPoint{100, 100};
-    Info->LayoutBorder = YPoint{MessageBorder, MessageBorder};
+    Info->SetLayoutBorder(YPoint{MessageBorder, MessageBorder});
     Info->MinClientSize.x = MinimumMessageWidth;
     Info->SetFlag(ControlFlag::UpperCaseText, false);
 
@@ -192,7 +192,7 @@ MessageBoxWindow::MessageBoxWindow(YControl& parent, const YString& title, const
     auto* left = new YSideLayout(this, SideLeft);
     left->AddControl(Image);
 
-    CaptionButtons = 0;
+    SetCaptionButtons(0);
 
     FitToMessage(NaturalWidth(*this, shown));
 }

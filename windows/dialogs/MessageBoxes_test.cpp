@@ -176,7 +176,7 @@ TEST_F(MessageBoxTest, TheDefaultChoiceIsFocusedAndTheColoursMarkTheAnswers)
             [&](MessageBoxWindow& box) {
                 count = box.GetButtonCount();
                 for (int32_t i = 0; i < count; ++i) {
-                    colors[i] = box.GetButton(i)->Colorize;
+                    colors[i] = box.GetButton(i)->GetColorizeSetting();
                     if (box.GetFocusedControl() == box.GetButton(i))
                         focused = i;
                 }
@@ -220,7 +220,7 @@ TEST_F(MessageBoxTest, TheBoxStartsAsWideAsItsMessageUpToTheScaledLimit)
         InspectThenAnswer(
             [&](MessageBoxWindow& box) {
                 shortWidth = box.Size.x;
-                infoWidth = box.Info->Size.x + 2 * box.Info->EffectiveBorder.x;  // its room
+                infoWidth = box.Info->Size.x + 2 * box.Info->GetEffectiveBorder(LayoutAxis::X);  // its room
             },
             DialogAnswer::Press("Button0"));
         ShowInformationBox(*window, Message("Done."), YString());
@@ -247,7 +247,7 @@ TEST_F(MessageBoxTest, TheBoxHoldsItsMessageAsAFixedWrappingText)
             EXPECT_FALSE(box.TestFlag(ControlFlag::ResizableX));
             EXPECT_FALSE(box.TestFlag(ControlFlag::ResizableY));
             EXPECT_FALSE(box.TestFlag(ControlFlag::autosavestate));
-            EXPECT_EQ(box.CaptionButtons, 0);
+            EXPECT_EQ(box.GetCaptionButtons(), 0);
             EXPECT_EQ(box.GetOwner(), window.get());
             EXPECT_EQ(box.Image->ContentHandle()->iconKind, YTextPainter::IconStdBitmap);
             EXPECT_EQ(box.Image->ContentHandle()->iconNumber, 4);  // "exclamation"

@@ -66,7 +66,7 @@ ProgressWindow::ProgressWindow(YControl* parent, const YTextPainterPtr& firstTex
         SetCaption(caption, CaptionKind::Normal);
     else
         SetCaptionType(CaptionKind::None);
-    CaptionButtons = MinimizeCaptionButton;
+    SetCaptionButtons(MinimizeCaptionButton);
     SetFlag(ControlFlag::ResizableX, false);
     SetFlag(ControlFlag::ResizableY, false);
     SetFlag(ControlFlag::ResizableFromContent, false);
@@ -131,12 +131,12 @@ void ProgressWindow::BuildStages(const YTextPainterPtr& firstText, double minimu
         YLabel* label =
             NewTextLabel(this, "info", i == 0 ? firstText : MakeTextPainter(YString(), TextLayout::SingleLineVCenter));
         label->LayoutRatio = YPoint{100, 100};
-        label->LayoutBorder = YPoint{10, 10};
+        label->SetLayoutBorder(YPoint{10, 10});
         label->MinClientSize.y = 40;
         column->AddControl(label);
         labels[i] = label;
         auto* bar = new YProgressBar(this, YString("progress"), minimum, maximum);
-        bar->LayoutBorder = YPoint{3, 3};
+        bar->SetLayoutBorder(YPoint{3, 3});
         bar->SetValue(stageValues[i], Repaint::Forced);
         column->AddControl(bar);
         bars[i] = bar;

@@ -474,7 +474,7 @@ TEST_F(TourInputDisplay, OnAWindowReopenedAtItsSavedPlaceTheStepIsCentredAndMenu
         // The step menu and a window shown at the mouse (as the tile menu is) open at the pointer.
         ASSERT_NO_FATAL_FAILURE(Xdotool({"mousemove", "420", "260"}));
         tour->ShowStepMenu();
-        auto* menu = dynamic_cast<YControl*>(step.Gui->popupWindow);
+        auto* menu = dynamic_cast<YControl*>(step.GetGuiModule()->popupWindow);
         ASSERT_NE(menu, nullptr);
         ASSERT_TRUE(shown(*menu));
         Pump();

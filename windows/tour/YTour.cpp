@@ -790,7 +790,7 @@ std::vector<YTour::StepMenuEntry> YTour::GetStepMenuEntries() const
 
 void YTour::ShowStepMenu()
 {
-    if (!running || !tourWindow || tourWindow->Gui == nullptr)
+    if (!running || !tourWindow || tourWindow->GetGuiModule() == nullptr)
         return;
     auto* menu = new PopupList(tourWindow.get(), YString("Menu"));
     MakeCurrentPopup(*menu);

@@ -116,7 +116,7 @@ YTourWindow::YTourWindow(YControl& target, YTour& tour) : YControl(GuiRootOf(&ta
     ControlType = ControlKind::Menu;
     InitWindow(&target, YString("Tour"), {.inTaskBar = false});
     CaptionType = CaptionKind::None;
-    CaptionButtons = 0;
+    SetCaptionButtons(0);
     SetFlag(ControlFlag::movetoscreencenter, false);
     SetFlag(ControlFlag::autosavestate, false);
     SetFlag(ControlFlag::ResizableFromContent, false);
