@@ -99,10 +99,10 @@ void ControlReparent::Detach(YControl* detached, YControl* anchor, const YString
     formerLayout = detached->GetOwnerLayout();
     layoutIndex = formerLayout != nullptr ? formerLayout->controls.IndexOf(detached) : -1;
     wasVisible = detached->Flags.Test(ControlFlag::Visible);
-    wasClientControl = parent != nullptr && parent->ClientControl == detached;
+    wasClientControl = parent != nullptr && parent->GetClientControl() == detached;
     if (wasClientControl) {
         detached->Flags.Set(ControlFlag::IsClientControl, false);
-        parent->ClientControl = nullptr;
+        parent->SetClientControl(nullptr);
     }
     YControl* formerWindow = parent != nullptr ? parent->Window : nullptr;
 

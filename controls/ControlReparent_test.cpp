@@ -157,10 +157,10 @@ TEST_F(ReparentTest, AClientControlComesBackAsTheClientControl)
     main->SetClientControl(client);
     ControlReparent reparent;
     reparent.Detach(client, Root(), YString("Client"));
-    EXPECT_EQ(main->ClientControl, nullptr);
+    EXPECT_EQ(main->GetClientControl(), nullptr);
     EXPECT_EQ(client->GetOwner(), nullptr);  // anchored to the GUI root: no owner
     reparent.Undo();
-    EXPECT_EQ(main->ClientControl, client);
+    EXPECT_EQ(main->GetClientControl(), client);
     EXPECT_TRUE(client->TestFlag(ControlFlag::IsClientControl));
     EXPECT_FALSE(client->TestFlag(ControlFlag::Visible));  // its former visible flag
 }

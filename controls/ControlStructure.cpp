@@ -71,8 +71,8 @@ void WriteControlStructure(YControl* control, YElement& element)
     element.SetAttribute("TotalPos",
                          FormatControlStructurePair(control->GetWindowOrigin().x, control->GetWindowOrigin().y));
     element.SetAttribute("LayoutRatio", FormatControlStructurePair(control->LayoutRatio.x, control->LayoutRatio.y));
-    if (control->ClientControl != nullptr)
-        element.SetAttribute("ClientLayout", control->ClientControl->Id);
+    if (control->GetClientControl() != nullptr)
+        element.SetAttribute("ClientLayout", control->GetClientControl()->Id);
 
     for (int32_t i = 0; i < control->Layouts.GetCount(); ++i) {
         const YLayout& layout = *control->Layouts[i];

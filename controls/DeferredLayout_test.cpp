@@ -55,7 +55,7 @@ protected:
         std::vector<Placement> placements;
         for (YControl* cell : cells)
             placements.push_back(cell->IsVisible() ? Placement{true, cell->Position, cell->Size,
-                                                               cell->GetWindowOrigin(), cell->VisibleArea}
+                                                               cell->GetWindowOrigin(), cell->GetVisibleArea()}
                                                    : Placement{false, {}, {}, {}, {}});
         return placements;
     }

@@ -136,9 +136,9 @@ protected:
         window->SetFlag(ControlFlag::tabstop, false);
         window->Position = YPoint{100, 100};
         window->Size = YPoint{width, height};
-        window->VisibleArea = YRect{0, 0, width - 1, height - 1};
-        window->ClientArea = window->VisibleArea;
-        window->SetActiveArea(window->VisibleArea);
+        window->SetVisibleArea(YRect{0, 0, width - 1, height - 1});
+        window->ClientArea = window->GetVisibleArea();
+        window->SetActiveArea(window->GetVisibleArea());
         return window;
     }
     // Gives the window a native window at its position, shown unless told otherwise.
@@ -159,9 +159,9 @@ protected:
         child->Position = YPoint{x, y};
         child->Size = YPoint{width, height};
         child->SetWindowOrigin(YPoint{parent->GetWindowOrigin().x + x, parent->GetWindowOrigin().y + y});
-        child->VisibleArea = YRect{0, 0, width - 1, height - 1};
-        child->ClientArea = child->VisibleArea;
-        child->SetActiveArea(child->VisibleArea);
+        child->SetVisibleArea(YRect{0, 0, width - 1, height - 1});
+        child->ClientArea = child->GetVisibleArea();
+        child->SetActiveArea(child->GetVisibleArea());
         return child;
     }
     // Puts the pointer at a point of the window (window coordinates).

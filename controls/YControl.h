@@ -279,6 +279,8 @@ public:
     bool UpdateAcceptsFiles();
     // Makes the child the client control; the former one is returned.
     YControl* SetClientControl(YControl* child);
+    // The child that takes the client area the layouts leave; null: none.
+    YControl* GetClientControl() const { return ClientControl; }
     // The window's style, else the GUI module's default style (null when neither).
     YStyles* GetStyle() override;
     // The style of the window for its display scale (the style's GetScaledStyle).
@@ -337,6 +339,10 @@ public:
     // show.
     const YPoint& GetScrollOffset() const { return ScrollOffset; }
     void SetScrollOffset(const YPoint& offset) { ScrollOffset = offset; }
+    // The part of the control in sight, in window coordinates (empty: none); ComputeAreas and
+    // UpdatePlacement set it.
+    const YRect& GetVisibleArea() const { return VisibleArea; }
+    void SetVisibleArea(const YRect& area) { VisibleArea = area; }
     // The area that takes the pointer, in window coordinates (ComputeAreas sets it).
     const YRect& GetActiveArea() const { return ActiveArea; }
     void SetActiveArea(const YRect& area) { ActiveArea = area; }
@@ -830,7 +836,11 @@ private:
 
 public:
     YRect ClientArea = NoRect;
+
+private:
     YRect VisibleArea = NoRect;
+
+public:
     CollapsedBinding Collapsed;
 
 protected:
@@ -861,7 +871,6 @@ public:
     YPoint MinimalSize;
     YPoint MinClientSize;  // design units; 0: none
     YPoint LayoutRatio{100, 100};
-    YControl* ClientControl = nullptr;
     PtrArray<YLayout> Layouts;  // owned
     YString Caption;
     ControlKind ControlType = ControlKind::Control;  // "controltype"; a number without a kind stays that number
@@ -882,6 +891,7 @@ public:
     YEvent<MessageHookArgs> MessageHookEvent;
 
 private:
+    YControl* ClientControl = nullptr;
     YWindowsModule* Gui = nullptr;               // the GUI module: default style, modal window, drag state
     YPoint MaximalSize{2147483647, 2147483647};  // design units; 2147483647: unlimited
     YPoint LayoutBorder;

@@ -68,7 +68,7 @@ TEST_F(DestructionTest, PointersToTheControlAreCleared)
     window->GetControlWindow()->AddMessageReceiver(client);
 
     delete client;
-    EXPECT_EQ(panel->ClientControl, nullptr);
+    EXPECT_EQ(panel->GetClientControl(), nullptr);
     EXPECT_EQ(panel->GetFocusChild(), nullptr);
     EXPECT_EQ(panel->GetHoverChild(), nullptr);
     EXPECT_EQ(window->GetFocusedControl(), nullptr);

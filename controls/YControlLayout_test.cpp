@@ -202,18 +202,18 @@ TEST_F(ControlLayoutTest, AChildsVisibleAreaIsWhatLiesInsideItsParent)
 {
     window->Size = YPoint{100, 100};
     window->UpdateVisualState();
-    EXPECT_EQ(window->VisibleArea, (YRect{0, 0, 99, 99}));
+    EXPECT_EQ(window->GetVisibleArea(), (YRect{0, 0, 99, 99}));
     auto* partly = new YControl(window.get(), "partly");
     partly->Position = YPoint{80, 90};
     partly->Size = YPoint{40, 40};
     partly->UpdateVisualState();
-    EXPECT_EQ(partly->VisibleArea, (YRect{0, 0, 19, 9}));
+    EXPECT_EQ(partly->GetVisibleArea(), (YRect{0, 0, 19, 9}));
     EXPECT_EQ(partly->GetWindowOrigin(), (YPoint{80, 90}));
     auto* outside = new YControl(window.get(), "outside");
     outside->Position = YPoint{200, 10};
     outside->Size = YPoint{10, 10};
     outside->UpdateVisualState();
-    EXPECT_TRUE(outside->VisibleArea.IsEmpty());
+    EXPECT_TRUE(outside->GetVisibleArea().IsEmpty());
 }
 
 TEST_F(ControlLayoutTest, InsertControlAtANegativeIndexPutsTheControlFirst)
@@ -296,7 +296,7 @@ TEST_F(ControlLayoutTest, AWindowWithAStackIsMeasuredThenArrangedTopDown)
     EXPECT_EQ(top->GetRect(), (YRect{0, 0, 50, 19}));
     EXPECT_EQ(bottom->GetRect(), (YRect{0, 21, 50, 50}));
     EXPECT_EQ(bottom->GetWindowOrigin(), (YPoint{0, 21}));
-    EXPECT_EQ(bottom->VisibleArea, (YRect{0, 0, 50, 29}));
+    EXPECT_EQ(bottom->GetVisibleArea(), (YRect{0, 0, 50, 29}));
 }
 
 TEST_F(ControlLayoutTest, ExtremeValuesSaturateInsteadOfOverflowing)

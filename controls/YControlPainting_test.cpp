@@ -435,7 +435,7 @@ class PaintedWindowTest : public WindowTest {};
 void PaintExpected(YControl& control, YBitmap& image)
 {
     YPoint size = control.GetEffectiveSize();
-    const YRect& visible = control.VisibleArea;
+    const YRect& visible = control.GetVisibleArea();
     for (int32_t y = std::max(visible.y0, 0); y <= visible.y1; ++y)
         for (int32_t x = std::max(visible.x0, 0); x <= visible.x1; ++x) {
             int32_t wx = x + control.GetWindowOrigin().x, wy = y + control.GetWindowOrigin().y;
@@ -482,7 +482,7 @@ TEST_F(PaintedWindowTest, NestedLayoutsPaintEveryControlInItsRectangle)
     ASSERT_EQ(painted.width, window->GetEffectiveSize().x);
     ASSERT_EQ(painted.height, window->GetEffectiveSize().y);
     for (YControl* control : {left, right, right->Children[2], left->Children[0]})
-        EXPECT_FALSE(control->VisibleArea.IsEmpty()) << control->Id.ToUTF8StdString();
+        EXPECT_FALSE(control->GetVisibleArea().IsEmpty()) << control->Id.ToUTF8StdString();
     YBitmap expected(painted.width, painted.height);
     expected.FillRect(YRect{0, 0, painted.width - 1, painted.height - 1}, 0xFF000000u);
     PaintExpected(*window, expected);
@@ -572,7 +572,7 @@ TEST_F(PaintedWindowDisplay, TheServerShowsEveryControlInItsRectangle)
         system->GetDisplay().GetXDisplay(), platform::XId(system->GetNativeHandle(window.get())), size.x, size.y);
     ASSERT_EQ(pixels.size(), size_t(size.x) * size_t(size.y));
     for (YControl* control : {left, right, right->Children[2], left->Children[0]})
-        EXPECT_FALSE(control->VisibleArea.IsEmpty()) << control->Id.ToUTF8StdString();
+        EXPECT_FALSE(control->GetVisibleArea().IsEmpty()) << control->Id.ToUTF8StdString();
     YBitmap shown(size.x, size.y);
     YBitmap expected(size.x, size.y);
     expected.FillRect(YRect{0, 0, size.x - 1, size.y - 1}, 0xFF000000u);

@@ -75,7 +75,7 @@ TEST_F(RoutingTest, ATransparentChildLetsANestedSiblingBelowTakeThePoint)
     glass->Position = YPoint{5, 5};
     glass->Size = YPoint{40, 30};
     glass->SetWindowOrigin(glass->Position);
-    glass->VisibleArea = YRect{0, 0, 39, 29};
+    glass->SetVisibleArea(YRect{0, 0, 39, 29});
     // The sibling right below does not lie inside the glass, the one further down does.
     EXPECT_EQ(window->FindChildAt(YPoint{15, 15}, true), inside);
     EXPECT_EQ(window->FindChildAt(YPoint{40, 30}, true), glass) << "no nested sibling under this point";

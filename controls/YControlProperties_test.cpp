@@ -140,7 +140,7 @@ TEST_F(ControlProperties, TheSecondClientLayoutSiblingBecomesTheClientControl)
                               style);
     YControl& first = *window->FindById("first");
     YControl& second = *window->FindById("second");
-    EXPECT_EQ(window->ClientControl, &second);
+    EXPECT_EQ(window->GetClientControl(), &second);
     EXPECT_FALSE(first.TestFlag(ControlFlag::IsClientControl));
     EXPECT_TRUE(second.TestFlag(ControlFlag::IsClientControl));
     // Neither was added to the layout: each was the client control when its creator placed it.

@@ -348,7 +348,7 @@ TEST_F(RoutingTest, EscapeCancelsADragBeforeItClosesTheWindow)
     auto* window = new ClosingWindow(root.get(), YString("dialog"));
     windows.push_back(window);
     window->Size = YPoint{100, 100};
-    window->VisibleArea = YRect{0, 0, 99, 99};
+    window->SetVisibleArea(YRect{0, 0, 99, 99});
     RecordingControl* source = AddChild(window, "source", 0, 0, 20, 20);
     source->StartDragDrop(YString("payload"));
     EXPECT_EQ(Key(window, vk::Escape), 1);

@@ -140,7 +140,7 @@ TEST_F(MainWindowAddonsTest, ThePanelIsHiddenAndBothButtonsCheckTheFoldersFirst)
     EXPECT_EQ(U(window->simpleView->Id), "SimpleView");
     EXPECT_FALSE(window->simpleView->IsVisible());
     EXPECT_FALSE(window->simpleView->IsLaidOut());
-    EXPECT_EQ(window->viewHost->ClientControl, static_cast<YControl*>(window->tabsControl));
+    EXPECT_EQ(window->viewHost->GetClientControl(), static_cast<YControl*>(window->tabsControl));
     const struct {
         const char* id;
         const char* caption;

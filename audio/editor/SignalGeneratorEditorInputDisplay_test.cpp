@@ -192,7 +192,7 @@ TEST_F(SignalGeneratorEditorInputDisplay, TheQuickModeAndConversionButtonsAnswer
 TEST_F(SignalGeneratorEditorInputDisplay, AdvancedOpensClosesAndOpensTheSameWindow)
 {
     ASSERT_NO_FATAL_FAILURE(ShowEditor());
-    YControl* advanced = editor->FindById(YString("Advanced"))->ClientControl;
+    YControl* advanced = editor->FindById(YString("Advanced"))->GetClientControl();
     ASSERT_NE(advanced, nullptr);
     Click(*advanced);
     YControl* opened = editor->advancedWindow;

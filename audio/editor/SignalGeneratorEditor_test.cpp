@@ -67,7 +67,10 @@ protected:
     YSignalGenerator& Generator() { return *editor->generator; }
     YButton* Button(const char* id) { return dynamic_cast<YButton*>(editor->FindById(YString::FromLatin1(id))); }
     // The "Advanced" button, the client of its panel of the same name.
-    YButton* AdvancedButton() { return dynamic_cast<YButton*>(editor->FindById(YString("Advanced"))->ClientControl); }
+    YButton* AdvancedButton()
+    {
+        return dynamic_cast<YButton*>(editor->FindById(YString("Advanced"))->GetClientControl());
+    }
     bool WaveIsShape(int32_t shape)
     {
         for (int32_t i = 0; i < WaveLength; i += 97)

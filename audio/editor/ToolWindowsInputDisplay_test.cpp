@@ -344,7 +344,7 @@ TEST_F(ToolWindowsInputDisplay, TheAdvancedWindowLoadsACustomSampleChosenOrDropp
         StopGui();
         ASSERT_NO_FATAL_FAILURE(ShowEditor());
         try {
-            Click(*Find(*editor, "Advanced").ClientControl);
+            Click(*Find(*editor, "Advanced").GetClientControl());
             ASSERT_NE(editor->advancedWindow, nullptr);
             YControl& advanced = *editor->advancedWindow;
             advanced.MoveNativeWindowTo(YPoint{20, 20});  // wider than the room beside the editor
@@ -513,7 +513,7 @@ TEST_F(ToolWindowsInputDisplay, TheToolWindowsOpenInsideASmallerWorkArea)
             Pump();
         };
         expectInside(
-            *Find(*editor, "Advanced").ClientControl, [&] { return editor->advancedWindow; }, "advanced settings");
+            *Find(*editor, "Advanced").GetClientControl(), [&] { return editor->advancedWindow; }, "advanced settings");
         expectInside(
             Find(Find(*editor, "Custom"), "edit"), [&] { return editor->customShapeWindow; }, "custom shape");
         expectInside(

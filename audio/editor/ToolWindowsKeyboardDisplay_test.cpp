@@ -188,7 +188,7 @@ TEST_F(ToolWindowsKeyboardDisplay, EachToolWindowOpensWalksChangesAndClosesByThe
         };
         const std::vector<Case> cases = {
             {"advanced",
-             [&]() -> YControl& { return *Find(*editor, "Advanced").ClientControl; },
+             [&]() -> YControl& { return *Find(*editor, "Advanced").GetClientControl(); },
              [&] { return editor->advancedWindow; },
              // The caption buttons that take clicks are stops too: each group's Help, the
              // envelope's Wrap and Enable, and the preset bar's buttons in the window's caption.
@@ -551,7 +551,7 @@ TEST_F(ToolWindowsInASmallWorkArea, EachToolWindowOpensInsideIt)
             std::function<YControl&()> opener;
             std::function<YControl*()> opened;
         } cases[] = {
-            {"advanced", [&]() -> YControl& { return *Find(*editor, "Advanced").ClientControl; },
+            {"advanced", [&]() -> YControl& { return *Find(*editor, "Advanced").GetClientControl(); },
              [&] { return editor->advancedWindow; }},
             {"custom shape", [&]() -> YControl& { return Find(Find(*editor, "Custom"), "edit"); },
              [&] { return editor->customShapeWindow; }},

@@ -265,11 +265,11 @@ bool IsEmptyRect(const YRect& rect)
 // visible.
 bool VisiblePiece(YControl* control, DirectWindow::Piece& piece)
 {
-    if (IsEmptyRect(control->VisibleArea) || !control->IsShownInTree(true))
+    if (IsEmptyRect(control->GetVisibleArea()) || !control->IsShownInTree(true))
         return false;
     piece.control = control;
     piece.origin = control->GetWindowOrigin();
-    piece.clip = InWindow(control->VisibleArea, piece.origin);
+    piece.clip = InWindow(control->GetVisibleArea(), piece.origin);
     return true;
 }
 

@@ -417,8 +417,8 @@ TEST_F(LayoutTrees, AFreeChildIsVisibleOnlyInsideItsParent)
                               "<control id=\"out\" posx=\"200\" posy=\"0\" sizex=\"50\" sizey=\"50\"/></w>",
                               style);
     LayOut(*window, 100, 100);
-    EXPECT_EQ(Show(Control(*window, "part").VisibleArea), Show({20, 0, 49, 49}));
-    EXPECT_TRUE(Control(*window, "out").VisibleArea.IsEmpty());
+    EXPECT_EQ(Show(Control(*window, "part").GetVisibleArea()), Show({20, 0, 49, 49}));
+    EXPECT_TRUE(Control(*window, "out").GetVisibleArea().IsEmpty());
 }
 
 // Room for an aspect-keeping control is what the row leaves after the minimal widths of the

@@ -89,7 +89,7 @@ void BindCoreControlTypes()
 
 void AddToCurrentLayout(YControl& parent, YControl& control, YElement& node)
 {
-    if (parent.ClientControl == &control || parent.Layouts.GetCount() == 0)
+    if (parent.GetClientControl() == &control || parent.Layouts.GetCount() == 0)
         return;
     YLayout* layout = parent.Layouts[parent.Layouts.GetCount() - 1];
     layout->AddControl(&control);

@@ -142,7 +142,7 @@ TEST_F(ScrollerTest, ALargerContentGetsBothBarsAndScrollsWithThem)
     EXPECT_TRUE(h.IsEffectivelyEnabled());
     EXPECT_TRUE(v.IsEffectivelyEnabled());
     EXPECT_EQ(scroller->Inner->Size, (YPoint{600, 500}));
-    EXPECT_EQ(scroller->Inner->VisibleArea, (YRect{0, 0, 382, 282}));
+    EXPECT_EQ(scroller->Inner->GetVisibleArea(), (YRect{0, 0, 382, 282}));
 
     // A user's scroll shifts the inner panel at once.
     h.SetPosition(100, ChangeNotification::On);
@@ -150,7 +150,7 @@ TEST_F(ScrollerTest, ALargerContentGetsBothBarsAndScrollsWithThem)
     EXPECT_EQ(v.GetScrollPosition(), 218);
     EXPECT_EQ(scroller->Inner->GetScrollOffset(), (YPoint{-100, -218}));
     EXPECT_EQ(block->GetWindowOrigin(), (YPoint{-100, -218}));
-    EXPECT_EQ(scroller->Inner->VisibleArea, (YRect{100, 218, 482, 499}));
+    EXPECT_EQ(scroller->Inner->GetVisibleArea(), (YRect{100, 218, 482, 499}));
 }
 
 TEST_F(ScrollerTest, ASmallerContentResetsTheBarsAndFillsTheRoom)
@@ -183,7 +183,7 @@ TEST_F(ScrollerTest, OnlyTheAllowedDirectionScrollsAndTheOtherAsksForTheContent)
     scroller->Options = 0;
     scroller->Refresh();
     EXPECT_FALSE(scroller->VerticalBar->IsVisible());
-    EXPECT_EQ(scroller->ClientControl, scroller->Inner);
+    EXPECT_EQ(scroller->GetClientControl(), scroller->Inner);
     EXPECT_EQ(scroller->Inner->GetScrollOffset(), (YPoint{0, 0}));
     EXPECT_EQ(scroller->Inner->GetRect(), (YRect{0, 0, 399, 299}));
     scroller->GetContentSize(width, height);
@@ -282,7 +282,7 @@ TEST_F(ScrollerTest, AScrollMovesTheInnerPanelWithoutMeasuringItsContentAgain)
     const int32_t offset = scroller->Inner->GetScrollOffset().y;
     EXPECT_LT(offset, 0);
     EXPECT_EQ(counted->GetWindowOrigin().y, offset);
-    EXPECT_EQ(scroller->Inner->VisibleArea.y0, -offset);
+    EXPECT_EQ(scroller->Inner->GetVisibleArea().y0, -offset);
     Pump();
     EXPECT_EQ(counted->measures, measured);
 
@@ -304,7 +304,7 @@ TEST_F(ScrollerTest, AScrollPlacesTheContentAsALayoutWouldWithoutLayingItOut)
         std::vector<std::pair<YPoint, YRect>> all;
         for (YControl* row : rows)
             for (YControl* control : {row, row->Children[0]})
-                all.emplace_back(control->GetWindowOrigin(), control->VisibleArea);
+                all.emplace_back(control->GetWindowOrigin(), control->GetVisibleArea());
         return all;
     };
     const auto before = placements();
@@ -336,7 +336,7 @@ TEST_F(ScrollerTest, OriginsOutOfSightFollowTheScrollWhenAskedFor)
         std::vector<std::pair<YPoint, YRect>> all;
         for (YControl* row : rows)
             for (YControl* control : {row, row->Children[0], row->Children[0]->Children[0]})
-                all.emplace_back(control->GetWindowOrigin(), control->VisibleArea);
+                all.emplace_back(control->GetWindowOrigin(), control->GetVisibleArea());
         return all;
     };
     YControl* deep = rows[55]->Children[0]->Children[0];

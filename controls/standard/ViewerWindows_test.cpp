@@ -76,7 +76,7 @@ TEST_F(ViewerTest, ATextViewerIsAVerticalScrollerAroundOneWrappedPlasticText)
     EXPECT_EQ(viewer->Allowed, ScrollerContainer::AllowVertical);
     EXPECT_NE(viewer->Options & ScrollerContainer::WheelWithoutModifier, 0);
     EXPECT_EQ(viewer->MinClientSize, (YPoint{0, 0}));
-    auto* text = dynamic_cast<YCaptionedControl*>(viewer->Inner->ClientControl);
+    auto* text = dynamic_cast<YCaptionedControl*>(viewer->Inner->GetClientControl());
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->Id, YString("static"));
     EXPECT_EQ(text->LayoutRatio, (YPoint{100, 100}));
@@ -116,7 +116,7 @@ TEST_F(ViewerTest, AFittedTextTakesTheProportionsOfHalfTheWorkArea)
         fontStyle.scale = c.scale;
         ScrollerContainer* viewer =
             BuildTextViewer(window.get(), YString("viewer"), Block(c.natural.x, c.natural.y), FitToText::Yes);
-        EXPECT_EQ(viewer->Inner->ClientControl->MinClientSize, c.size) << c.name;
+        EXPECT_EQ(viewer->Inner->GetClientControl()->MinClientSize, c.size) << c.name;
         EXPECT_EQ(viewer->MinClientSize, (YPoint{c.size.x + 20, c.size.y + 20})) << c.name << ": the insets around";
     }
 }
@@ -142,7 +142,7 @@ TEST_F(ViewerTest, AViewerWindowIsTitledAndEndsThroughItsButtonRow)
         EXPECT_EQ(made->GetGuiModule(), module.get()) << c.title;
         EXPECT_EQ(made->GetOwner(), window.get()) << c.title;
         EXPECT_EQ(made->Caption, YString::FromLatin1(c.expectedTitle)) << c.title;
-        auto* viewer = dynamic_cast<ScrollerContainer*>(made->ClientControl);
+        auto* viewer = dynamic_cast<ScrollerContainer*>(made->GetClientControl());
         ASSERT_NE(viewer, nullptr) << c.title;
         EXPECT_EQ(viewer->Id, YString("viewer"));
         EXPECT_EQ(viewer->ControlType, ControlKind::NoBackground);
@@ -164,7 +164,7 @@ TEST_F(ViewerTest, AViewerWindowIsTitledAndEndsThroughItsButtonRow)
         YPoint textSize;
         YPoint windowSize;
         RunSoon([&] {
-            textSize = viewer->Inner->ClientControl->Size;
+            textSize = viewer->Inner->GetClientControl()->Size;
             windowSize = made->Size;
             last->Click(YPoint{0, 0});
         });
@@ -201,7 +201,7 @@ TEST_F(ViewerTest, AFittedTextThatFitsGetsADisabledBarAtEachScale)
         fontStyle.scale = scale;
         std::unique_ptr<YControl> made = BuildViewerWindow(*window, YString("fits"), Block(300, 20), YString(),
                                                            ViewerButtons::Close, YTextPainterPtr(), YTextPainterPtr());
-        auto* viewer = dynamic_cast<ScrollerContainer*>(made->ClientControl);
+        auto* viewer = dynamic_cast<ScrollerContainer*>(made->GetClientControl());
         ASSERT_NE(viewer, nullptr);
         YScrollBar* bar = viewer->VerticalBar;
         bool enabled = true;
@@ -219,10 +219,10 @@ TEST_F(ViewerTest, ATextTallerThanHalfTheWorkAreaScrollsInItsWindow)
     WorkArea(1920, 1080);
     std::unique_ptr<YControl> made = BuildViewerWindow(*window, YString("long"), Block(100000, 20), YString(),
                                                        ViewerButtons::Close, YTextPainterPtr(), YTextPainterPtr());
-    auto* viewer = dynamic_cast<ScrollerContainer*>(made->ClientControl);
+    auto* viewer = dynamic_cast<ScrollerContainer*>(made->GetClientControl());
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->MinClientSize, (YPoint{980, 560}));
-    YControl* text = viewer->Inner->ClientControl;
+    YControl* text = viewer->Inner->GetClientControl();
     YScrollBar* bar = viewer->VerticalBar;
     std::vector<int32_t> seen;
     RunSoon([&] {

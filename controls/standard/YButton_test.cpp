@@ -40,7 +40,7 @@ protected:
         auto* button =
             new YButton(window.get(), YString::FromLatin1(id), MakeTextPainter("Go", TextLayout::SingleLineVCenter));
         button->Size = YPoint{40, 20};
-        button->VisibleArea = YRect{0, 0, 39, 19};
+        button->SetVisibleArea(YRect{0, 0, 39, 19});
         button->SetFlag(ControlFlag::Visible, true);
         button->ClickEvent.Connect(&clicks, &Heard::OnEvent);
         button->OnChangeEvent.Connect(&changes, &Heard::OnEvent);

@@ -65,7 +65,7 @@ protected:
                                    binding);
         box->BoxFlags = flags;
         box->Size = YPoint{60, 20};
-        box->VisibleArea = YRect{0, 0, 59, 19};
+        box->SetVisibleArea(YRect{0, 0, 59, 19});
         box->SetFlag(ControlFlag::Visible, true);
         box->OnChangeEvent.Connect(&changes, &Changes::On);
         return box;
@@ -397,7 +397,7 @@ TEST_F(CheckBoxTest, ARoundBoxTogglesOnlyInsideItsCircle)
 {
     CountedBox* box = NewBox(YBinding<int8_t>(0));
     box->Size = YPoint{20, 20};
-    box->VisibleArea = YRect{0, 0, 19, 19};
+    box->SetVisibleArea(YRect{0, 0, 19, 19});
     box->SetFlag(ControlFlag::Round, true);
     Send(*box, MessageLeftDown, 1, 1, keystate::LeftButton);
     EXPECT_EQ(box->GetState(), 0) << "a corner is outside the circle";

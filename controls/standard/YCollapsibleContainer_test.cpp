@@ -65,7 +65,7 @@ TEST_F(CollapsibleTest, BuildsTheInnerPanelAndBothButtons)
 {
     YCollapsibleContainer* group = Shown();
     EXPECT_EQ(group->Inner->Id, YString("groupContainer"));
-    EXPECT_EQ(group->ClientControl, group->Inner);
+    EXPECT_EQ(group->GetClientControl(), group->Inner);
     EXPECT_EQ(group->CollapseButton->Id, YString("Collapse"));
     EXPECT_EQ(group->ExpandButton->Id, YString("Expand"));
     EXPECT_EQ(group->CollapseButton->Parent, group);
@@ -92,7 +92,7 @@ TEST_F(CollapsibleTest, CollapseAndExpandSwapTheGroupAndTheExpandButtonAndPostTh
     EXPECT_FALSE(group->Inner->IsVisible());
     EXPECT_FALSE(group->CollapseButton->IsVisible());
     EXPECT_TRUE(group->ExpandButton->IsVisible());
-    EXPECT_EQ(group->ClientControl, group->ExpandButton);
+    EXPECT_EQ(group->GetClientControl(), group->ExpandButton);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(lastSender, group);
 
@@ -101,7 +101,7 @@ TEST_F(CollapsibleTest, CollapseAndExpandSwapTheGroupAndTheExpandButtonAndPostTh
     EXPECT_TRUE(group->Inner->IsVisible());
     EXPECT_TRUE(group->CollapseButton->IsVisible());
     EXPECT_FALSE(group->ExpandButton->IsVisible());
-    EXPECT_EQ(group->ClientControl, group->Inner);
+    EXPECT_EQ(group->GetClientControl(), group->Inner);
     EXPECT_EQ(changes, 2);
 }
 
@@ -157,7 +157,7 @@ TEST_F(CollapsibleTest, WithTheExpandButtonElsewhereTheWholeContainerHides)
     Toggle(*group);
     EXPECT_FALSE(group->IsVisible());
     EXPECT_TRUE(group->ExpandButton->IsVisible());
-    EXPECT_EQ(group->ClientControl, nullptr);
+    EXPECT_EQ(group->GetClientControl(), nullptr);
 
     // The other parent's button expands it again.
     ControlEventArgs args;
@@ -165,7 +165,7 @@ TEST_F(CollapsibleTest, WithTheExpandButtonElsewhereTheWholeContainerHides)
     Pump();
     EXPECT_TRUE(group->IsVisible());
     EXPECT_FALSE(group->ExpandButton->IsVisible());
-    EXPECT_EQ(group->ClientControl, group->Inner);
+    EXPECT_EQ(group->GetClientControl(), group->Inner);
 }
 
 TEST_F(CollapsibleTest, ReactivateExpandsWithoutAnEventOrAResize)

@@ -77,7 +77,7 @@ protected:
         auto* box = dynamic_cast<YCheckBox*>(within.FindById(YString(id)));
         ASSERT_NE(box, nullptr) << YString(id).ToUTF8StdString();
         ASSERT_TRUE(box->IsVisible()) << "the \"Symbols\" panel is unfolded";
-        ASSERT_GE(box->VisibleArea.x1, box->VisibleArea.x0) << "the window shows the box";
+        ASSERT_GE(box->GetVisibleArea().x1, box->GetVisibleArea().x0) << "the window shows the box";
         const YPoint size = box->GetEffectiveSize();
         const int32_t x = box->GetWindowOrigin().x + size.x / 2;
         const int32_t y = box->GetWindowOrigin().y + size.y / 2;

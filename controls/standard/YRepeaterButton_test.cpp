@@ -27,7 +27,7 @@ protected:
         auto* button =
             new YRepeaterButton(window.get(), YString("repeat"), MakeTextPainter("+", TextLayout::SingleLineVCenter));
         button->Size = YPoint{20, 20};
-        button->VisibleArea = YRect{0, 0, 19, 19};
+        button->SetVisibleArea(YRect{0, 0, 19, 19});
         button->SetFlag(ControlFlag::Visible, true);
         heard.clock = &clock;
         heard.start = clock.Now();

@@ -97,8 +97,8 @@ protected:
     static void Place(YScrollBar& bar, int32_t length)
     {
         bar.Size = bar.IsHorizontal() ? YPoint{length, 16} : YPoint{16, length};
-        bar.VisibleArea = YRect{0, 0, bar.Size.x - 1, bar.Size.y - 1};
-        bar.SetActiveArea(bar.VisibleArea);
+        bar.SetVisibleArea(YRect{0, 0, bar.Size.x - 1, bar.Size.y - 1});
+        bar.SetActiveArea(bar.GetVisibleArea());
         bar.SetFlag(ControlFlag::Visible, true);
     }
     // A message at the offset along the bar's axis, dispatched through the control core (so

@@ -37,9 +37,9 @@ protected:
         Pump();
         // The test style measures no text, so the layout gives no height: the rows are set here.
         made->Size = YPoint{300, 20};
-        made->VisibleArea = YRect{0, 0, 299, 19};
+        made->SetVisibleArea(YRect{0, 0, 299, 19});
         made->ClientArea = YRect{0, 0, 259, 19};  // the arrows' room at the right
-        made->SetActiveArea(made->VisibleArea);
+        made->SetActiveArea(made->GetVisibleArea());
         switcher = made;
         changes.count = 0;
         return made;
@@ -244,7 +244,7 @@ TEST_F(SwitcherTest, AHeldArrowStepsAtOnceThenRepeats)
 {
     YSwitcher* made = NewSwitcher(IntValue(0, 9, 2));
     made->RightArrow->Size = YPoint{12, 12};
-    made->RightArrow->VisibleArea = YRect{0, 0, 11, 11};
+    made->RightArrow->SetVisibleArea(YRect{0, 0, 11, 11});
     ControlMessage press = MakeControlMessage(window.get(), MessageLeftDown, 5, 5, keystate::LeftButton, 0);
     made->RightArrow->DispatchMessage(press, false);
     Pump();
@@ -257,7 +257,7 @@ TEST_F(SwitcherTest, AHeldArrowStepsAtOnceThenRepeats)
 
     // At the end of the range a held arrow changes nothing more.
     made->LeftArrow->Size = YPoint{12, 12};
-    made->LeftArrow->VisibleArea = YRect{0, 0, 11, 11};
+    made->LeftArrow->SetVisibleArea(YRect{0, 0, 11, 11});
     ControlMessage left = MakeControlMessage(window.get(), MessageLeftDown, 5, 5, keystate::LeftButton, 0);
     made->LeftArrow->DispatchMessage(left, false);
     Pump();

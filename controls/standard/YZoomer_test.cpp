@@ -59,7 +59,7 @@ TEST_F(ZoomerTest, TheFullViewAndTheScrollScale)
     EXPECT_TRUE(z->ZoomInControl->TestFlag(ControlFlag::Enabled));
     EXPECT_FALSE(z->ZoomOutControl->TestFlag(ControlFlag::Enabled));
     EXPECT_FALSE(z->ZoomDefaultControl->TestFlag(ControlFlag::Enabled));
-    EXPECT_EQ(z->ClientControl, z->ScrollBar);
+    EXPECT_EQ(z->GetClientControl(), z->ScrollBar);
     EXPECT_FALSE(z->TestFlag(ControlFlag::tabstop));
 
     // Range 10..20 with the window 15..17: half the scale, a fifth of it as the page.

@@ -208,7 +208,7 @@ TEST_F(FrequencyEditorTest, TheEditorsControlsAndTheTuningValue)
     EXPECT_EQ(editor->Parent, entry.panel);
     EXPECT_EQ(editor->Kind(), ControlKind::Empty);
     YPiano* piano = editor->GetPiano();
-    EXPECT_EQ(editor->ClientControl, piano);
+    EXPECT_EQ(editor->GetClientControl(), piano);
     EXPECT_EQ(Str(piano->Id), "Piano");
     EXPECT_FALSE(piano->TestFlag(ControlFlag::enablesavestate));
     EXPECT_NE(piano->Zoomer, nullptr);

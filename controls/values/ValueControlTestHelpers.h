@@ -85,9 +85,9 @@ protected:
         control->Position = YPoint{rect.x0, rect.y0};
         control->Size = YPoint{rect.x1 - rect.x0 + 1, rect.y1 - rect.y0 + 1};
         control->SetWindowOrigin(control->Position);
-        control->VisibleArea = YRect{0, 0, control->Size.x - 1, control->Size.y - 1};
-        control->ClientArea = control->VisibleArea;
-        control->SetActiveArea(control->VisibleArea);
+        control->SetVisibleArea(YRect{0, 0, control->Size.x - 1, control->Size.y - 1});
+        control->ClientArea = control->GetVisibleArea();
+        control->SetActiveArea(control->GetVisibleArea());
         control->OnChangeEvent.Connect(&changes, &ChangeCounter::On);
         return control;
     }

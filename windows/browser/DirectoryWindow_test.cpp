@@ -140,7 +140,7 @@ TEST_F(DirectoryWindowTest, TheWindowHoldsOneTreeWithItsButtonsAndAnEmptyPanel)
         EXPECT_EQ(window.Caption, YString("Select sample root path"));
         EXPECT_TRUE(window.IsWindow());
         ASSERT_NE(window.Tree, nullptr);
-        EXPECT_EQ(window.ClientControl, window.Tree);
+        EXPECT_EQ(window.GetClientControl(), window.Tree);
         EXPECT_EQ(window.Tree->Id, YString("tree"));
         EXPECT_EQ(window.Tree->GetRootPath(), c.root);
         EXPECT_EQ(window.Tree->MinClientSize, (YPoint{300, 300}));
@@ -332,7 +332,7 @@ TEST_F(PathSelectorTest, TheFieldAndTheSelectButton)
     YPathSelector* selector = Make(YString());
     ASSERT_NE(selector->PathField, nullptr);
     EXPECT_EQ(selector->PathField->Id, YString("path"));
-    EXPECT_EQ(selector->ClientControl, selector->PathField);
+    EXPECT_EQ(selector->GetClientControl(), selector->PathField);
     EXPECT_EQ(selector->GetPath(), YString());
     ASSERT_NE(selector->SelectButton, nullptr);
     EXPECT_EQ(selector->SelectButton->Id, YString("select"));

@@ -378,7 +378,7 @@ TEST_F(FileSelectorTest, ListOnlyHidesTheTreeAndCaptionsNameBothParts)
 {
     BuildSongs(nullptr, YFileSelector::ListOnly);
     EXPECT_FALSE(selector->GetTree()->IsVisible());
-    EXPECT_EQ(selector->ClientControl, &List());
+    EXPECT_EQ(selector->GetClientControl(), &List());
     EXPECT_EQ(selector->FindById(YString("splitter")), nullptr);
     EXPECT_EQ(selector->FindById(YString("rename")), nullptr);
     EXPECT_EQ(Rows(), (Names{"notes.txt", "one.wav", "two.wav"}));

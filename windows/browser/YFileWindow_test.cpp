@@ -106,7 +106,7 @@ TEST_F(FileWindowTest, TheWindowIsNamedAndOwnedAndBuiltForItsMode)
     EXPECT_EQ(save->Caption, YString("Pick"));
     EXPECT_EQ(save->MinClientSize.x, 600);
     EXPECT_FALSE(save->TestFlag(ControlFlag::savesubcontrolstate));
-    EXPECT_EQ(save->ClientControl, save->selector);
+    EXPECT_EQ(save->GetClientControl(), save->selector);
     for (const char* id : {"path", "fileselector", "filename", "filenamelabel", "filter", "custom", "ok", "cancel"})
         EXPECT_NE(save->FindById(YString::FromLatin1(id)), nullptr) << id;
     EXPECT_EQ(save->selector->GetTree()->minVisibleRows, 16);

@@ -134,9 +134,9 @@ TEST_F(DialogBindingsTest, AFrequencyKnobTakesATypedValue)
     knob->Position = YPoint{100, 100};
     knob->Size = YPoint{120, 80};
     knob->SetWindowOrigin(knob->Position);
-    knob->VisibleArea = YRect{0, 0, 119, 79};
-    knob->ClientArea = knob->VisibleArea;
-    knob->SetActiveArea(knob->VisibleArea);
+    knob->SetVisibleArea(YRect{0, 0, 119, 79});
+    knob->ClientArea = knob->GetVisibleArea();
+    knob->SetActiveArea(knob->GetVisibleArea());
     struct Case {
         DialogAnswer answer;
         double hertz;

@@ -186,7 +186,7 @@ TEST_F(EditDialogTest, EachFormHasItsEditsKeyboardAndExtensionPanel)
         auto* keyboard = dynamic_cast<YOnScreenKeyboard*>(dialog->FindById(YString("Keyboard")));
         ASSERT_NE(keyboard, nullptr);
         EXPECT_EQ(keyboard->Target, dialog->Edit);
-        EXPECT_EQ(dialog->ClientControl == keyboard, c.keyboardIsClient);
+        EXPECT_EQ(dialog->GetClientControl() == keyboard, c.keyboardIsClient);
         ASSERT_NE(dialog->ExtensionPanel, nullptr);
         EXPECT_EQ(dialog->ExtensionPanel->Children.GetCount(), 0);
         EXPECT_EQ(dialog->ExtensionPanel->LayoutRatio.y, 0);

@@ -43,7 +43,7 @@ bool Encloses(const YRect& outer, const YRect& inner)
 // The control's visible rectangle in its window's coordinates.
 YRect VisibleInWindow(YControl& control)
 {
-    const YRect& v = control.VisibleArea;
+    const YRect& v = control.GetVisibleArea();
     const YPoint& o = control.GetWindowOrigin();
     return YRect{v.x0 + o.x, v.y0 + o.y, v.x1 + o.x, v.y1 + o.y};
 }

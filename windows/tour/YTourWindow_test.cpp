@@ -128,8 +128,8 @@ TEST_F(TourWindowTest, TheWindowIsATopLevelMenuWindowWithoutCaption)
     EXPECT_EQ(shown.Id, YString("Tour"));
     EXPECT_EQ(shown.ControlType, ControlKind::Menu);
     EXPECT_EQ(shown.GetCaptionType(), CaptionKind::None);
-    EXPECT_EQ(shown.ClientControl, shown.body);
-    EXPECT_EQ(shown.body->ClientControl, shown.text);
+    EXPECT_EQ(shown.GetClientControl(), shown.body);
+    EXPECT_EQ(shown.body->GetClientControl(), shown.text);
     EXPECT_EQ(shown.counter->LayoutRatio.x, 100);
     EXPECT_EQ(shown.next->LayoutRatio.x, 0);
 }
