@@ -36,7 +36,7 @@ TEST(ControlUtilities, SetCaptionIgnoresACaseChangeButDropsTheCaptionPainter)
     control.SetCaptionPainter(MakeTextPainter("icon", TextLayout::VCenter));
     control.SetCaption(YString("ok"), CaptionKind::Small);
     EXPECT_EQ(control.Caption, YString("Ok"));
-    EXPECT_TRUE(!control.HasCaptionPainter());
+    EXPECT_FALSE(control.HasCaptionPainter());
     control.SetCaption(YString("ok"), CaptionKind::Normal);
     EXPECT_EQ(control.Caption, YString("ok"));
     EXPECT_EQ(control.GetCaptionType(), CaptionKind::Normal);

@@ -194,7 +194,7 @@ TEST_F(MainWindowShellTest, TheCaptionShowsTheProductNameAndTheIcon)
     env.temp.Write("user-data/ico.tga", TgaBytes(16, 16));
     window->BuildWindow();
     EXPECT_EQ(window->GetCaptionType(), CaptionKind::Large);
-    EXPECT_FALSE(!window->HasCaptionPainter());
+    EXPECT_TRUE(window->HasCaptionPainter());
     EXPECT_EQ(window->windowIcon.width, 44);
     EXPECT_EQ(window->windowIcon.height, 44);
 }
@@ -204,7 +204,7 @@ TEST_F(MainWindowShellTest, ADamagedIconLeavesTheCaptionWithoutOne)
     env.temp.Write("user-data/ico.tga", TgaBytes(16, 16).substr(0, 40));
     window->BuildWindow();
     EXPECT_EQ(window->windowIcon.width, 0);
-    EXPECT_FALSE(!window->HasCaptionPainter());
+    EXPECT_TRUE(window->HasCaptionPainter());
 }
 
 }  // namespace
