@@ -16,6 +16,7 @@
 #include "controls/YControl.h"
 #include "core/FloatConversion.h"
 #include "graphics/drawing/YDrawer.h"
+#include "graphics/drawing/YTextCaseDrawer.h"
 #include "styles/YTexturedStyles.h"
 #include "styles/images/Colorization.h"
 #include "text/Colours.h"
@@ -55,22 +56,6 @@ YColor TextColor(YTexturedStyles& style, const ColorizationSettings& settings, Y
     return ColorizeColor(settings, base, colorize, settings.colorizeAmount);
 }
 
-// The upper-case flag of the control while a scope lasts.
-class UpperCaseScope {
-public:
-    UpperCaseScope(YControl& c, bool on) : control(c), saved(c.TestFlag(ControlFlag::UpperCaseText))
-    {
-        control.SetFlag(ControlFlag::UpperCaseText, saved && on);
-    }
-    ~UpperCaseScope() { control.SetFlag(ControlFlag::UpperCaseText, saved); }
-    UpperCaseScope(const UpperCaseScope&) = delete;
-    UpperCaseScope& operator=(const UpperCaseScope&) = delete;
-
-private:
-    YControl& control;
-    bool saved;
-};
-
 }  // namespace
 
 // The label in the upper half of the content rectangle, the value text in the lower half; the
@@ -95,8 +80,9 @@ static void PaintKnobTexts(YTexturedStyles& style, KnobRecord& record, YDrawer& 
     const YColor shape = style.GetColor(StyleColor::Shape, &control, state);
 
     if (!label.IsEmpty()) {
-        UpperCaseScope upper(control, record.upperCaseLabel != 0);
         if (YFont* font = style.GetFont(record.labelFont, &control, state)) {
+            // The label keeps the control's case only where the record upper-cases labels.
+            font->upperCase = font->upperCase && record.upperCaseLabel != 0;
             const YColor color = TextColor(style, record.labelColorization, shape, colorize);
             drawer.AlignedTextOut(*font, YRect{x0, content.y0, x1, Clamp32(middle)}, label.GetText(), flags, color,
                                   BlendModeAlphaBlend);
@@ -104,10 +90,10 @@ static void PaintKnobTexts(YTexturedStyles& style, KnobRecord& record, YDrawer& 
     }
     if (value.IsEmpty())
         return;
-    UpperCaseScope upper(control, false);
     YFont* font = style.GetFont(record.valueFont, &control, state);
     if (font == nullptr)
         return;
+    font->upperCase = false;  // the value as written
     YColor color = WithAlpha(shape, ScaleAlpha(shape >> 24, record.valueAlpha));
     if (record.valueLightness != 0) {
         uint8_t hue = 0, saturation = 0, lightness = 0;
@@ -222,16 +208,15 @@ void YTexturedStyles::MeasureKnobText(KnobRecord& record, YControl& control, int
     const bool sized = room == ValueTextRoom::Sized;
     ElementTexts texts;
     control.DescribeTexts(TextsRequest{.refreshDisplay = sized, .content = sized, .title = true}, texts);
-    if (!texts.content.IsEmpty()) {
-        UpperCaseScope upper(control, false);
-        MeasureInFont(texts.content, record.valueFont, drawer, width, height);
-    }
+    // The value as written, the label in the control's case where the record upper-cases labels.
+    YTextCaseDrawer asWritten(drawer, false);
+    if (!texts.content.IsEmpty())
+        MeasureInFont(texts.content, record.valueFont, asWritten, width, height);
     const YTextPainterPtr& label = texts.title;
     if (label.IsEmpty())
         return;
-    UpperCaseScope upper(control, record.upperCaseLabel != 0);
     int32_t w = 0, h = 0;
-    MeasureInFont(label, record.labelFont, drawer, w, h);
+    MeasureInFont(label, record.labelFont, record.upperCaseLabel != 0 ? drawer : asWritten, w, h);
     width = std::max(width, w);
     height = std::max(height, h);
 }

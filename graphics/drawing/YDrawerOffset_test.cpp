@@ -1,6 +1,8 @@
-// The offset drawers through the recording drawer, and the style context with a fake style.
+// The offset drawers through the recording drawer, the style context with a fake style, and the
+// drawer with a text case of its own.
 
 #include "graphics/drawing/YDrawerOffset.h"
+#include "graphics/drawing/YTextCaseDrawer.h"
 
 #include "core/YString.h"
 #include "graphics/bitmaps/YAlphaMask.h"
@@ -230,4 +232,42 @@ TEST(ScaleLength, UnchangedNearOneElseRoundedHalvesToEven)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScaleLength(c.scale, c.length), c.expected) << c.scale << " " << c.length;
+}
+
+// A drawer with a case of its own answers the target's fonts in that case and draws a text where
+// the target would, shadow included.
+TEST(YTextCaseDrawer, AnswersTheTargetsFontsInItsCaseAndDrawsWhereTheTargetWould)
+{
+    struct LinedDrawer : RecordingDrawer {
+        int32_t GetFontLineHeight(YFont&) override { return 12; }  // tall enough for a shadow
+    } window;
+    YFont font;
+    font.upperCase = true;
+    window.fonts[StyleFont::Bold] = &font;
+    YDrawerOffset control(&window, YPoint{30, 40});
+    control.textShadowAlpha = 255;
+
+    YTextCaseDrawer asWritten(control, false);
+    EXPECT_EQ(asWritten.GetFont(StyleFont::Bold), &font);
+    EXPECT_FALSE(font.upperCase);
+    EXPECT_EQ(asWritten.GetFont(StyleFont::Normal), nullptr);
+    YTextCaseDrawer upper(control, true);
+    upper.GetFont(StyleFont::Bold);
+    EXPECT_TRUE(font.upperCase);
+
+    const YRect rect{0, 0, 99, 19};
+    control.AlignedTextOut(font, rect, YString("Gain"), TextLayout::SingleLineVCenter, 0xFF102030,
+                           BlendMode::AlphaBlend);
+    const std::vector<RecordingDrawer::Call> direct = window.Of("AlignedTextOutDirect");
+    window.calls.clear();
+    asWritten.AlignedTextOut(font, rect, YString("Gain"), TextLayout::SingleLineVCenter, 0xFF102030,
+                             BlendMode::AlphaBlend);
+    const std::vector<RecordingDrawer::Call> cased = window.Of("AlignedTextOutDirect");
+    ASSERT_EQ(direct.size(), 2u);  // the shadow, then the text
+    ASSERT_EQ(cased.size(), direct.size());
+    for (size_t i = 0; i < cased.size(); ++i) {
+        EXPECT_EQ(cased[i].rect, direct[i].rect) << i;
+        EXPECT_EQ(cased[i].color, direct[i].color) << i;
+    }
+    EXPECT_EQ(direct[1].rect, (YRect{30, 40, 129, 59}));
 }

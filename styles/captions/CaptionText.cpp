@@ -4,6 +4,7 @@
 #include "core/YException.h"
 #include "graphics/drawing/DrawerClipGuard.h"
 #include "graphics/drawing/YDrawer.h"
+#include "graphics/drawing/YTextCaseDrawer.h"
 #include "graphics/fonts/YFont.h"
 #include "styles/YTexturedStyles.h"
 #include "styles/captions/CaptionControls.h"
@@ -16,29 +17,6 @@ namespace {
 
 constexpr uint8_t LeftCentred = 1;  // the "left,center" placement
 constexpr BlendMode AlphaBlendMode = BlendMode::AlphaBlend;
-
-// Sets the flags and the font index for the caption and puts them back however painting ends.
-class CaptionPaintScope {
-public:
-    CaptionPaintScope(YControl& window, StyleFont font)
-        : window(window), font(window.GetOwnFont()), upper(window.TestFlag(ControlFlag::UpperCaseText))
-    {
-        window.SetFlag(ControlFlag::UpperCaseText, window.GetCaptionUpperCase());
-        window.SetFont(font);
-    }
-    ~CaptionPaintScope()
-    {
-        window.SetFont(font);
-        window.SetFlag(ControlFlag::UpperCaseText, upper);
-    }
-    CaptionPaintScope(const CaptionPaintScope&) = delete;
-    CaptionPaintScope& operator=(const CaptionPaintScope&) = delete;
-
-private:
-    YControl& window;
-    StyleFont font;
-    bool upper;
-};
 
 // Black or white by the inversion, else the window's text colour; then the state alphas.
 YColor CaptionTextColor(YTexturedStyles& style, YControl& window, const CaptionVariant& variant, uint8_t state)
@@ -71,9 +49,10 @@ void PaintCaptionText(YTexturedStyles& style, YControl& window, YDrawer& drawer,
         window.SetInvertedContent(*inverted);
     const YColor color = CaptionTextColor(style, window, variant, state);
     const StyleFont font = FromStyleNumber<StyleFont>(std::clamp(variant.captionFont, 0, StyleFontCount - 1));
-    const CaptionPaintScope scope(window, font);
 
     if (window.HasCaptionPainter()) {
+        // The caption's painter in the caption's own case, whatever the window's texts take.
+        YTextCaseDrawer cased(drawer, style.resources.enableUpperCase && window.GetCaptionUpperCase());
         YTextPainterPtr painter = window.GetCaptionPainter();
         YTextPainter& edit = painter.Edit();
         edit.fontIndex = font;
@@ -82,7 +61,7 @@ void PaintCaptionText(YTexturedStyles& style, YControl& window, YDrawer& drawer,
         edit.alignment = LeftCentred;
         int32_t width = 0;
         int32_t height = 0;
-        painter->GetSize(painter, drawer, width, height);
+        painter->GetSize(painter, cased, width, height);
         YRect target = text;
         const int64_t rows = int64_t(text.y1) - text.y0 + 1;
         if (rows < height) {
@@ -91,7 +70,7 @@ void PaintCaptionText(YTexturedStyles& style, YControl& window, YDrawer& drawer,
         }
         if (variant.centerText != 0 && int64_t(area.x1) - area.x0 + 1 - width > 0)
             target = Centred(text, area, panelX, width);
-        painter->Paint(painter, drawer, target, nullptr, 255);
+        painter->Paint(painter, cased, target, nullptr, 255);
         return;
     }
     YFont* f = style.GetFont(font, nullptr, 0);
