@@ -1,7 +1,5 @@
 #include "controls/ControlStructure.h"
 
-#include <algorithm>
-
 #include "controls/ControlDialogs.h"
 #include "controls/ControlInternals.h"
 #include "controls/YControl.h"
@@ -38,11 +36,8 @@ void WriteControlStructure(YControl* control, YElement& element)
     element.SetAttribute("ID", control->Id);
     element.SetAttribute("SUBCONTROLS", YVariant(int32_t(control->CountDescendants())));
 
-    const bool collapsed = control->IsCollapsed();
-    const int32_t width =
-        collapsed ? std::max(control->GetCollapsedSize(LayoutAxis::X), control->Size.x) : control->Size.x;
-    const int32_t height = collapsed ? control->GetCollapsedSize(LayoutAxis::Y) : control->Size.y;
-    if (width <= 0 || height <= 0 || !VisibleUpToTheTop(control))
+    const YPoint shown = control->GetEffectiveSize();
+    if (shown.x <= 0 || shown.y <= 0 || !VisibleUpToTheTop(control))
         element.SetAttribute("Visible", BoolValue(false));
     if (!control->TestFlag(ControlFlag::Visible))
         element.SetAttribute("VisibleControl", BoolValue(false));
@@ -58,7 +53,7 @@ void WriteControlStructure(YControl* control, YElement& element)
         element.SetAttribute("ShowSubControlHelp", BoolValue(false));
     if (!control->TestFlag(ControlFlag::EnabledSubControls))
         element.SetAttribute("EnabledSubControls", BoolValue(false));
-    if (collapsed)
+    if (control->IsCollapsed())
         element.SetAttribute("Collapsed", BoolValue(true));
     const int32_t resizable = control->GetResizableFlags();
     if ((resizable & 1) == 0)
@@ -67,7 +62,7 @@ void WriteControlStructure(YControl* control, YElement& element)
         element.SetAttribute("ResizableY", BoolValue(false));
     element.SetAttribute("Pos", FormatControlStructurePair(control->Position.x, control->Position.y));
     element.SetAttribute("MinSize", FormatControlStructurePair(control->MinimalSize.x, control->MinimalSize.y));
-    element.SetAttribute("Size", FormatControlStructurePair(width, height));
+    element.SetAttribute("Size", FormatControlStructurePair(shown.x, shown.y));
     element.SetAttribute("TotalPos",
                          FormatControlStructurePair(control->GetWindowOrigin().x, control->GetWindowOrigin().y));
     element.SetAttribute("LayoutRatio", FormatControlStructurePair(control->LayoutRatio.x, control->LayoutRatio.y));

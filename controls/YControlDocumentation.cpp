@@ -44,16 +44,6 @@ YControl* TopWindow(YControl* control)
     return control->Window != nullptr ? control->Window : control;
 }
 
-// The width and height in use: while collapsed the wider of the two widths and the collapsed
-// height.
-YPoint ShownSize(YControl* control)
-{
-    if (control->IsCollapsed())
-        return YPoint{std::max(control->Size.x, control->GetCollapsedSize(LayoutAxis::X)),
-                      control->GetCollapsedSize(LayoutAxis::Y)};
-    return control->Size;
-}
-
 bool IsContainerType(ControlKind kind)
 {
     switch (kind) {
@@ -72,7 +62,7 @@ bool HasPositiveSize(const YRect& rect)
 
 YRect ControlRect(YControl* control)
 {
-    const YPoint size = ShownSize(control);
+    const YPoint size = control->GetEffectiveSize();
     return YRect{control->GetWindowOrigin().x, control->GetWindowOrigin().y, control->GetWindowOrigin().x + size.x - 1,
                  control->GetWindowOrigin().y + size.y - 1};
 }
@@ -167,7 +157,7 @@ void Capture(YControl* control, YBitmap& bitmap)
 // after the control's sub-controls, as for an entry's section.
 bool WriteBareScreenshot(YControl* control, DocumentationContext& context, const YString& heading)
 {
-    const YPoint size = ShownSize(control);
+    const YPoint size = control->GetEffectiveSize();
     if (std::max(size.x, size.y) < 8)
         return false;
     const YString n = Digit(context.level);
@@ -187,7 +177,7 @@ bool WriteBareScreenshot(YControl* control, DocumentationContext& context, const
 
 bool IsOnScreen(YControl* control)
 {
-    const YPoint size = ShownSize(control);
+    const YPoint size = control->GetEffectiveSize();
     if (size.x <= 0 || size.y <= 0)
         return false;
     for (YControl* c = control; c != nullptr; c = c->Parent) {
@@ -321,7 +311,7 @@ bool WriteControlEntry(YControl* control, DocumentationContext& context, const Y
         ShowHeading(heading, shownHeading, [&] { return WriteControlImage(control, context, YString()); });
     RemoveIconTags(html);
     YString text;
-    const YPoint size = ShownSize(control);
+    const YPoint size = control->GetEffectiveSize();
     if (mayScreenshot && std::max(size.x, size.y) >= 8) {
         const YString n = Digit(context.level);
         ++context.level;
@@ -412,7 +402,7 @@ void DocumentChildren(YControl* control, DocumentationContext& context, int32_t 
                 DocumentControl(child, context, YString(), false);
             else if (docMode != 0)
                 child->DocumentSubWindows(context);
-            const YPoint size = ShownSize(child);
+            const YPoint size = child->GetEffectiveSize();
             if (context.capture != nullptr && (context.capture->width != size.x || context.capture->height != size.y))
                 Capture(control, *context.capture);
         }
