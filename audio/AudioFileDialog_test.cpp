@@ -114,8 +114,8 @@ TEST_F(AudioFileDialogTest, EmptyTitleAndNameGiveTheDefaults)
     YString id, caption;
     int32_t listed = -1;
     EXPECT_FALSE(RunDialog(buffer, YString(), YString(), nullptr, [&](YFileWindow& window) {
-        id = window.Id;
-        caption = window.Caption;
+        id = window.GetId();
+        caption = window.GetCaptionText();
         listed = window.selector->GetFileList()->GetCount();
     }));
     EXPECT_EQ(id, YString("File_LoadAudio"));
@@ -125,8 +125,8 @@ TEST_F(AudioFileDialogTest, EmptyTitleAndNameGiveTheDefaults)
     EXPECT_TRUE(Answered().empty());
 
     RunDialog(buffer, YString("Pick a take"), YString("Takes"), nullptr, [&](YFileWindow& window) {
-        id = window.Id;
-        caption = window.Caption;
+        id = window.GetId();
+        caption = window.GetCaptionText();
     });
     EXPECT_EQ(id, YString("File_Takes"));
     EXPECT_EQ(caption, YString("Pick a take"));

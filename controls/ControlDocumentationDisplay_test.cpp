@@ -117,12 +117,12 @@ TEST_F(DocumentationPdfDisplay, TheRealConverterPutsThePicturesOfTheWindowAndIts
     DocumentationMode = 1;
     YControl* root = module->rootControl->GetControl();
     auto window = MakeTestWindow(root, style, YString("Mixer"), YPoint{100, 100}, YPoint{160, 120}, YPoint{160, 120});
-    window->ControlType = ControlKind::Window;
-    window->HelpText = "The mixer window.";
+    window->SetControlType(ControlKind::Window);
+    window->SetHelpText("The mixer window.");
     auto dialog = MakeTestWindow(root, style, YString("Options"), YPoint{300, 100}, YPoint{120, 90}, YPoint{120, 90},
                                  window.get());
-    dialog->ControlType = ControlKind::Window;
-    dialog->HelpText = "The options.";
+    dialog->SetControlType(ControlKind::Window);
+    dialog->SetHelpText("The options.");
     auto* opener = new DialogOpener(window.get(), "opener");
     opener->Size = YPoint{40, 20};
     opener->dialog = dialog.get();

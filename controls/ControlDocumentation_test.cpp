@@ -163,7 +163,7 @@ protected:
     RecordingControl* DocumentedWindow(const char* id)
     {
         RecordingControl* window = MakeWindow(200, 100, id);
-        window->ControlType = ControlKind::Window;
+        window->SetControlType(ControlKind::Window);
         window->SetCaptionType(CaptionKind::Small);
         window->SetFlag(ControlFlag::SizeFromLayout, false);
         return window;
@@ -193,17 +193,17 @@ TEST_F(DocumentationTest, APageShowsOutsideTextAsTextInUtf8AndOperatesNothing)
 {
     DocumentationMode = 1;
     RecordingControl* window = DocumentedWindow("w");
-    window->HelpText = FromUtf8("<name>Größe</name> of the window.");
+    window->SetHelpText(FromUtf8("<name>Größe</name> of the window."));
     RecordingControl* panel = AddChild(window, "panel", 0, 40, 100, 50);
-    panel->ControlType = ControlKind::Panel;
-    panel->Caption = "<script>";
-    panel->HelpText = "The panel.";
+    panel->SetControlType(ControlKind::Panel);
+    panel->SetCaption("<script>", panel->GetCaptionType());
+    panel->SetHelpText("The panel.");
     RecordingControl* knob = AddChild(window, "knob", 110, 40, 30, 30);
-    knob->ControlType = ControlKind::CheckBox;  // not a container: a heading, no screenshot section
-    knob->HelpText = "<name><img icon=3> Gain & more</name> sets the gain.";
+    knob->SetControlType(ControlKind::CheckBox);  // not a container: a heading, no screenshot section
+    knob->SetHelpText("<name><img icon=3> Gain & more</name> sets the gain.");
     CountingButton* button = new CountingButton(window, "button");
     button->Size = YPoint{40, 20};
-    button->Caption = "<b>";
+    button->SetCaption("<b>", button->GetCaptionType());
     button->SetFlag(ControlFlag::ListedInParentHelp, false);
     auto* item = new YControlAttachment("Scale", YTextPainterPtr(), ItemSwitch::Plain, BoolBinding());
     item->helpText = "<name>Scale</name> scales the window.";
@@ -235,9 +235,9 @@ TEST_F(DocumentationTest, AWindowThatAControlOpensIsDocumentedOnceThroughItsOver
 {
     DocumentationMode = 1;
     RecordingControl* window = DocumentedWindow("w");
-    window->HelpText = "The main window.";
+    window->SetHelpText("The main window.");
     RecordingControl* dialog = DocumentedWindow("dialog");
-    dialog->HelpText = "The settings dialog.";
+    dialog->SetHelpText("The settings dialog.");
     for (const char* id : {"first", "second"}) {
         auto* opener = new OpeningButton(window, YString::FromLatin1(id));
         opener->Size = YPoint{40, 20};
@@ -253,15 +253,15 @@ TEST_F(DocumentationTest, AWindowThatAControlOpensIsDocumentedOnceThroughItsOver
 TEST_F(DocumentationTest, PageNamesStayBelowTheRoot)
 {
     RecordingControl* window = DocumentedWindow("w");
-    window->HelpText = "Help.";
+    window->SetHelpText("Help.");
     struct Case {
         const char* caption;
         const char* folder;
     } cases[] = {{"../../x", ".._.._x"}, {"a/b", "a_b"}, {"..", "Documentation"}};
     for (const Case& c : cases) {
         RecordingControl* panel = AddChild(window, "panel", 0, 0, 50, 50);
-        panel->Caption = YString::FromLatin1(c.caption);
-        panel->HelpText = "Panel.";
+        panel->SetCaption(YString::FromLatin1(c.caption), panel->GetCaptionType());
+        panel->SetHelpText("Panel.");
         EXPECT_EQ(Utf8(GenerateDocumentation(panel)), dir / ("root/" + std::string(c.folder) + "/index.htm"))
             << c.caption;
         delete panel;
@@ -293,10 +293,10 @@ TEST_F(DocumentationTest, PicturesAreCutFromTheCaptureAndNumbered)
 
     // A group of type 0: the box of its children; a wide picture is shown at most 800 wide.
     RecordingControl* group = AddChild(window, "group", 0, 50, 1200, 50);
-    group->ControlType = ControlKind::Empty;
+    group->SetControlType(ControlKind::Empty);
     AddChild(group, "inner", 100, 10, 20, 20);
     EXPECT_EQ(Utf8(WriteControlImage(group, context, YString())), " src=\"images/w_group.png\" width=\"15\" ");
-    group->ControlType = ControlKind::Control;
+    group->SetControlType(ControlKind::Control);
     EXPECT_EQ(Utf8(WriteControlImage(group, context, YString())), " src=\"images/w_group0.png\" width=\"800\" ");
 
     context.capture = nullptr;
@@ -353,9 +353,9 @@ TEST_F(DocumentationTest, TheWindowUnderDocumentationIsTheExclusiveWindowWhileIt
 {
     DocumentationMode = 1;
     RecordingControl* window = DocumentedWindow("w");
-    window->HelpText = "The main window.";
+    window->SetHelpText("The main window.");
     RecordingControl* dialog = DocumentedWindow("dialog");
-    dialog->HelpText = "The settings dialog.";
+    dialog->SetHelpText("The settings dialog.");
     auto* inDialog = new ProbeControl(dialog, "inner");
     inDialog->Size = YPoint{40, 20};
     inDialog->SetFlag(ControlFlag::ListedInParentHelp, false);
@@ -377,7 +377,7 @@ TEST_F(DocumentationTest, TheWindowUnderDocumentationIsTheExclusiveWindowWhileIt
 TEST_F(DocumentationTest, TheConverterRunsWithoutAShellAndAFailureShowsTheErrorBox)
 {
     RecordingControl* window = DocumentedWindow("Yostrel Mixer");
-    window->HelpText = "Help.";
+    window->SetHelpText("Help.");
     const std::string record = dir / "record.txt";
     const std::string converter =
         dir.Write("convert.sh", "#!/bin/sh\npwd > '" + record + "'\nfor a in \"$@\"; do echo \"$a\" >> '" + record +
@@ -431,7 +431,7 @@ TEST_F(DocumentationTest, DeveloperKeysNeedANativeWindowAndCtrlWithShift)
         return fs::exists(shots) ? std::distance(fs::directory_iterator(shots), fs::directory_iterator()) : 0;
     };
     RecordingControl* window = DocumentedWindow("w");
-    window->HelpText = "The window.";
+    window->SetHelpText("The window.");
     struct Case {
         const char* what;
         bool native;
@@ -483,7 +483,7 @@ TEST_F(DocumentationTest, DeveloperKeysNeedANativeWindowAndCtrlWithShift)
 TEST_F(DocumentationTest, AWindowClosedBeforeItsSectionEndsTheGeneration)
 {
     RecordingControl* window = DocumentedWindow("w");
-    window->HelpText = "Help.";
+    window->SetHelpText("Help.");
     window->SetFlag(ControlFlag::Visible, false);
     try {
         GenerateDocumentation(window);
@@ -517,10 +517,10 @@ TEST_F(DocumentationTest, AWindowWithoutHelpWritesTheFrameAlone)
 TEST_F(DocumentationTest, AWindowIsWrittenOncePerTitleButTabPagesAlways)
 {
     RecordingControl* window = DocumentedWindow("w");
-    window->HelpText = "The window.";
+    window->SetHelpText("The window.");
     RecordingControl* page = AddChild(window, "page", 0, 20, 200, 80);
-    page->ControlType = ControlKind::Panel;
-    page->HelpText = "The page.";
+    page->SetControlType(ControlKind::Panel);
+    page->SetHelpText("The page.");
     struct Case {
         const char* first;
         const char* second;
@@ -561,9 +561,9 @@ TEST_F(DocumentationTest, TheHeadingComesFromACapitalTitleElseTheNameTagCaptionO
     };
     for (const Case& c : cases) {
         RecordingControl* knob = AddChild(window, "knob", 10, 10, 30, 30);
-        knob->ControlType = ControlKind::CheckBox;
-        knob->HelpText = YString::FromLatin1(c.help);
-        knob->Caption = YString::FromLatin1(c.caption);
+        knob->SetControlType(ControlKind::CheckBox);
+        knob->SetHelpText(YString::FromLatin1(c.help));
+        knob->SetCaption(YString::FromLatin1(c.caption), knob->GetCaptionType());
         const std::string text = Written([&](DocumentationContext& context) {
             DocumentControl(knob, context, YString::FromLatin1(c.title), false);
         });
@@ -579,12 +579,12 @@ TEST_F(DocumentationTest, TheHeadingComesFromACapitalTitleElseTheNameTagCaptionO
 TEST_F(DocumentationTest, SectionsFromTheFifthLevelOnUseTheFifthContainerAndHeading)
 {
     RecordingControl* window = DocumentedWindow("w");
-    window->HelpText = "Level 1.";
+    window->SetHelpText("Level 1.");
     YControl* parent = window;
     for (int level = 2; level <= 7; ++level) {
         RecordingControl* panel = AddChild(parent, "panel", 1, 1, 100 - level, 90 - level);
-        panel->ControlType = ControlKind::Panel;
-        panel->HelpText = YString::FromLatin1(("Level " + std::to_string(level) + ".").c_str());
+        panel->SetControlType(ControlKind::Panel);
+        panel->SetHelpText(YString::FromLatin1(("Level " + std::to_string(level) + ".").c_str()));
         parent = panel;
     }
     const std::string text = Written(
@@ -625,10 +625,10 @@ TEST_F(DocumentationTest, AControlUnderEightPixelsEachWayGetsNoScreenshotSection
     };
     for (const Case& c : cases) {
         RecordingControl* control = AddChild(window, "control", 10, 10, c.size.x, c.size.y);
-        control->ControlType = c.type;
+        control->SetControlType(c.type);
         control->SetFlag(ControlFlag::HelpRoot, c.helpRoot);
         if (!c.bare)
-            control->HelpText = "Help.";
+            control->SetHelpText("Help.");
         if (c.collapsedSize.x != 0 || c.collapsedSize.y != 0) {
             control->SetCollapsedSize(c.collapsedSize);
             control->Collapsed.own = true;
@@ -644,10 +644,10 @@ TEST_F(DocumentationTest, AControlUnderEightPixelsEachWayGetsNoScreenshotSection
     // A bare screenshot's block holds the entries of the sub-controls, as an entry's does (a
     // control of no container type: its sub-control's help gives it no entry).
     RecordingControl* panel = AddChild(window, "panel", 10, 10, 40, 40);
-    panel->ControlType = ControlKind::Empty;
+    panel->SetControlType(ControlKind::Empty);
     RecordingControl* knob = AddChild(panel, "knob", 5, 5, 20, 20);
-    knob->ControlType = ControlKind::CheckBox;
-    knob->HelpText = "The knob.";
+    knob->SetControlType(ControlKind::CheckBox);
+    knob->SetHelpText("The knob.");
     const std::string text =
         Written([&](DocumentationContext& context) { DocumentControl(panel, context, YString(), true); });
     const size_t block = text.find("<div class=\"container1\">");
@@ -661,13 +661,13 @@ TEST_F(DocumentationTest, ControlsOfOneClassGiveOneUsedControlsBlockFromTheFirst
 {
     RecordingControl* window = DocumentedWindow("w");
     GiveNativeWindow(window);
-    window->HelpText = "The window.";
+    window->SetHelpText("The window.");
     const char* ids[] = {"first", "second"};
     for (const char* id : ids) {
         auto* knob = new ClassControl(window, YString::FromLatin1(id));
         knob->Size = YPoint{30, 30};
-        knob->HelpText = "A knob.";
-        knob->description = YString("The ") + knob->Id + YString(" knob.");
+        knob->SetHelpText("A knob.");
+        knob->description = YString("The ") + knob->GetId() + YString(" knob.");
     }
     const std::string page = ReadText(Utf8(GenerateDocumentation(window)));
     EXPECT_EQ(Occurrences(page, "<h3>Knob</h3>"), 1) << page;
@@ -684,7 +684,7 @@ TEST_F(DocumentationTest, ControlsOfOneClassGiveOneUsedControlsBlockFromTheFirst
     dialog->GetControlWindow()->SetOwner(window);
     auto* inDialog = new ClassControl(dialog, "third");
     inDialog->Size = YPoint{30, 30};
-    inDialog->HelpText = "A knob.";
+    inDialog->SetHelpText("A knob.");
     inDialog->className = "Fader";
     DocumentationContext context;
     YMemoryStream stream;

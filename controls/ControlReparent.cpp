@@ -94,7 +94,7 @@ void ControlReparent::Detach(YControl* detached, YControl* anchor, const YString
 {
     YControl* parent = detached->Parent;
     formerParent = parent;
-    formerControlType = detached->ControlType;
+    formerControlType = detached->Kind();
     formerCaptionType = detached->GetCaptionType();
     formerLayout = detached->GetOwnerLayout();
     layoutIndex = formerLayout != nullptr ? formerLayout->controls.IndexOf(detached) : -1;
@@ -109,9 +109,9 @@ void ControlReparent::Detach(YControl* detached, YControl* anchor, const YString
     detached->SetParent(nullptr);
     detached->Flags.Set(ControlFlag::Visible, true);
     // A window's frame and caption, with its close button, whatever the control drew in its place.
-    detached->ControlType = ControlKind::Window;
+    detached->SetControlType(ControlKind::Window);
     YControl* owner = anchor != nullptr && !anchor->Flags.Test(ControlFlag::IsRoot) ? anchor->Window : nullptr;
-    detached->InitWindow(owner, caption.IsEmpty() ? detached->Caption : caption, {.size = YPoint{1, 1}});
+    detached->InitWindow(owner, caption.IsEmpty() ? detached->GetCaptionText() : caption, {.size = YPoint{1, 1}});
     ResetHoverAndFocus(formerWindow);
     ResetHoverAndFocus(detached);
     if (hasWindowRect) {
@@ -172,7 +172,7 @@ void ControlReparent::PutBack(YControl* detached)
     ResetHoverAndFocus(detached);
 
     detached->SetParent(formerParent);
-    detached->ControlType = formerControlType;
+    detached->SetControlType(formerControlType);
     detached->SetCaptionType(formerCaptionType);
     detached->Refresh();
     if (formerLayout != nullptr) {

@@ -45,9 +45,9 @@ protected:
             pages.push_back(control);
         }
         page = pages[1];
-        page->ControlType = ControlKind::Panel;
+        page->SetControlType(ControlKind::Panel);
         page->SetCaptionType(CaptionKind::Small);
-        page->Caption = YString("Page");
+        page->SetCaption(YString("Page"), page->GetCaptionType());
     }
     void TearDown() override
     {
@@ -84,7 +84,7 @@ TEST_F(ReparentTest, DetachMakesAWindowAndUndoPutsThePageBackInItsPlace)
     EXPECT_EQ(Listed(), (std::vector<YControl*>{pages[0], pages[2]}));
     EXPECT_EQ(reparent.layoutIndex, 1);
 
-    page->ControlType = ControlKind::Window;  // a window while it is out
+    page->SetControlType(ControlKind::Window);  // a window while it is out
     page->SetCaptionType(CaptionKind::Large);
     reparent.Undo();
     EXPECT_EQ(reparent.control, nullptr);
@@ -92,7 +92,7 @@ TEST_F(ReparentTest, DetachMakesAWindowAndUndoPutsThePageBackInItsPlace)
     EXPECT_EQ(page->Window, main.get());
     EXPECT_FALSE(page->HasNativeWindow());
     EXPECT_EQ(Listed(), pages);
-    EXPECT_EQ(page->ControlType, ControlKind::Panel);
+    EXPECT_EQ(page->Kind(), ControlKind::Panel);
     EXPECT_EQ(page->GetCaptionType(), CaptionKind::Small);
     EXPECT_TRUE(page->TestFlag(ControlFlag::Visible));
     EXPECT_FALSE(page->IsReparented());
@@ -122,11 +122,11 @@ TEST_F(ReparentTest, AFirstDetachmentOpensAWindowThatShowsAScrolledPageWholeOver
         auto* scroller = new ScrollerContainer(main.get(), YString("Settings"), ScrollerContainer::AllowVertical,
                                                ControlKind::NoBackground);
         layout->AddControl(scroller);
-        scroller->Inner->MinClientSize = YPoint{260, contentHeight};
+        scroller->Inner->SetMinClientSize(YPoint{260, contentHeight});
         main->Refresh();
         ControlReparent reparent;
         reparent.Detach(scroller, main.get(), YString("Settings"));
-        EXPECT_EQ(scroller->ControlType, ControlKind::Window);
+        EXPECT_EQ(scroller->Kind(), ControlKind::Window);
         EXPECT_NE(scroller->GetCaptionType(), CaptionKind::None);
         EXPECT_NE(scroller->GetCaptionButtons() & 1, 0);  // the close button
         const YRect shown = NativeRect(*scroller);
@@ -145,7 +145,7 @@ TEST_F(ReparentTest, AFirstDetachmentOpensAWindowThatShowsAScrolledPageWholeOver
         }
         EXPECT_NEAR((shown.x0 + shown.x1) / 2, (owner.x0 + owner.x1) / 2, 1);
         reparent.Undo();
-        EXPECT_EQ(scroller->ControlType, ControlKind::NoBackground);
+        EXPECT_EQ(scroller->Kind(), ControlKind::NoBackground);
         EXPECT_EQ(scroller->Parent, main.get());
     }
 }

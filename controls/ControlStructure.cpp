@@ -33,7 +33,7 @@ using controlinternals::BusyCursor;
 
 void WriteControlStructure(YControl* control, YElement& element)
 {
-    element.SetAttribute("ID", control->Id);
+    element.SetAttribute("ID", control->GetId());
     element.SetAttribute("SUBCONTROLS", YVariant(int32_t(control->CountDescendants())));
 
     const YPoint shown = control->GetEffectiveSize();
@@ -65,15 +65,16 @@ void WriteControlStructure(YControl* control, YElement& element)
     element.SetAttribute("Size", FormatControlStructurePair(shown.x, shown.y));
     element.SetAttribute("TotalPos",
                          FormatControlStructurePair(control->GetWindowOrigin().x, control->GetWindowOrigin().y));
-    element.SetAttribute("LayoutRatio", FormatControlStructurePair(control->LayoutRatio.x, control->LayoutRatio.y));
+    element.SetAttribute("LayoutRatio",
+                         FormatControlStructurePair(control->GetLayoutRatio().x, control->GetLayoutRatio().y));
     if (control->GetClientControl() != nullptr)
-        element.SetAttribute("ClientLayout", control->GetClientControl()->Id);
+        element.SetAttribute("ClientLayout", control->GetClientControl()->GetId());
 
     for (int32_t i = 0; i < control->Layouts.GetCount(); ++i) {
         const YLayout& layout = *control->Layouts[i];
         YString ids;
         for (int32_t j = 0; j < layout.controls.GetCount(); ++j)
-            ids += layout.controls[j]->Id + YString(", ");
+            ids += layout.controls[j]->GetId() + YString(", ");
         element.AddChild("layout")->value = ids;
     }
     for (int32_t i = 0; i < control->Children.GetCount(); ++i)
@@ -86,7 +87,7 @@ YString ExportControlStructure(YControl* window)
     try {
         YElement structure("ControlStructure");
         WriteControlStructure(window, structure);
-        return SaveControlStructure(structure, window->Id);
+        return SaveControlStructure(structure, window->GetId());
     } catch (const YException& error) {
         ShowErrorBox(window, error.message, YString());
         return YString();

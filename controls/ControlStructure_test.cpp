@@ -202,7 +202,7 @@ uint32_t Mode(const fs::path& path)
 TEST_F(ControlStructureExportTest, TheFileGoesToTheOwnerOnlyScratchFolder)
 {
     auto window = MakeWindow();
-    window->Id = "Main/Mixer";
+    window->SetId("Main/Mixer");
     AddChild(window.get(), "knob");
     fs::create_directories(dir / "user/!temp");
     fs::permissions(dir / "user/!temp", fs::perms(0755));

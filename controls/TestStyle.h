@@ -92,9 +92,9 @@ public:
         if (size.x <= 0 || size.y <= 0)
             return {};
         YRect fill{0, 0, size.x - 1, size.y - 1};
-        drawer.FillRectangle(fill, FillColorForId(control->Id), BlendModeCopy);
+        drawer.FillRectangle(fill, FillColorForId(control->GetId()), BlendModeCopy);
         YRect frame{0, 0, size.x - 1, size.y - 1};
-        drawer.Rectangle(frame, FrameColorForId(control->Id), BlendModeCopy);
+        drawer.Rectangle(frame, FrameColorForId(control->GetId()), BlendModeCopy);
         return {};
     }
     void RemoveCaptionControls(YControl*) override {}

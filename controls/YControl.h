@@ -227,6 +227,9 @@ public:
 
     // ----- identity ------------------------------------------------------------------------
     bool IsWindow() const { return Window == this; }
+    // The name the tree is searched by ("IDNotDefined" for a control made without one).
+    const YString& GetId() const { return Id; }
+    void SetId(const YString& id) { Id = id; }
     // What only a top-level window has: its painter, focus, owner, attached windows, modal
     // result, resize and drag state (ControlWindow.h); null while the control is not a window.
     ControlWindow* GetControlWindow() const { return controlWindow.get(); }
@@ -243,6 +246,8 @@ public:
     bool IsModalEndRequested() const { return controlWindow != nullptr && controlWindow->IsModalEndRequested(); }
     bool IsFocused() const;
     YString GetCaption() override;
+    // The caption text itself, as SetCaption left it.
+    const YString& GetCaptionText() const { return Caption; }
     // The control's own font (StyleFont::Own in its texts stands for it).
     StyleFont GetOwnFont() const { return Font; }
     void SetFont(StyleFont font) { Font = font; }
@@ -256,6 +261,11 @@ public:
     void ResetToDefaults();
     // The tagged objects: Insert throws YException for a 17th tag.
     FixedHashSet16& GetAttachments() override { return TaggedData; }
+    FixedHashSet16& GetTaggedData() { return TaggedData; }
+    const FixedHashSet16& GetTaggedData() const { return TaggedData; }
+    // The attachments the control owns (buttons, bindings the caption or a class added).
+    PtrArray<YControlAttachment>& GetControlAttachments() { return Attachments; }
+    const PtrArray<YControlAttachment>& GetControlAttachments() const { return Attachments; }
 
     // ----- tree, style and state propagation -----------------------------------------------
     // The help text, own help (deep), or help of a visible child listed in its parent's help;
@@ -363,6 +373,20 @@ public:
     // fill; 0 centred.
     uint8_t GetLayoutPlacement() const { return LayoutPlacement; }
     void SetLayoutPlacement(uint8_t placement) { LayoutPlacement = placement; }
+    // The smallest client area in design units (0: none in that axis).
+    const YPoint& GetMinClientSize() const { return MinClientSize; }
+    void SetMinClientSize(const YPoint& size) { MinClientSize = size; }
+    void SetMinClientSize(LayoutAxis axis, int32_t extent)
+    {
+        (axis == LayoutAxis::X ? MinClientSize.x : MinClientSize.y) = extent;
+    }
+    // How the control shares a layout's spare room with its neighbours, per axis (100: evenly).
+    const YPoint& GetLayoutRatio() const { return LayoutRatio; }
+    void SetLayoutRatio(const YPoint& ratio) { LayoutRatio = ratio; }
+    void SetLayoutRatio(LayoutAxis axis, int32_t ratio)
+    {
+        (axis == LayoutAxis::X ? LayoutRatio.x : LayoutRatio.y) = ratio;
+    }
     // The largest size in design units (2147483647: unlimited).
     void SetMaximalSize(const YPoint& size) { MaximalSize = size; }
     // The layout border raised to the style's default (UpdateEffectiveBorder sets it).
@@ -441,6 +465,7 @@ public:
     YControl* GetControl() override { return this; }
     ControlKind GetControlType() override { return ControlType; }
     ControlKind Kind() const noexcept { return ControlType; }
+    void SetControlType(ControlKind kind) { ControlType = kind; }
     GuiControl* GetParent() override { return Parent; }
     bool HasChildren() override { return Children.GetCount() > 0; }
     YPoint GetOffsetInParent() override;
@@ -544,6 +569,7 @@ public:
     // The help text (help mark-up); a non-empty one turns UseParentHelp off and the Help button
     // of the caption on.
     void SetHelpText(const YString& text);
+    const YString& GetHelpText() const { return HelpText; }
     // The help popup of the control (the "Sorry" page when it has none and showWhenNone) and
     // the context help menu.
     void ShowHelp(bool showWhenNone);
@@ -865,17 +891,31 @@ private:
     // The origins below a control out of sight lag by this much (PlaceFromParent).
     YPoint OriginLag;
 
-public:
+private:
     FixedHashSet16 TaggedData;
     YString Id;
+
+public:
     YPoint MinimalSize;
+
+private:
     YPoint MinClientSize;  // design units; 0: none
     YPoint LayoutRatio{100, 100};
+
+public:
     PtrArray<YLayout> Layouts;  // owned
+
+private:
     YString Caption;
+
+protected:
     ControlKind ControlType = ControlKind::Control;  // "controltype"; a number without a kind stays that number
+
+private:
     PtrArray<YControlAttachment> Attachments;
     YString HelpText;
+
+public:
     YEvent<ControlEventArgs> LeftClickEvent;
     YEvent<ControlEventArgs> RightClickEvent;
     YEvent<ControlEventArgs> MiddleClickEvent;

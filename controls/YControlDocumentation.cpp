@@ -193,7 +193,7 @@ bool HasSubControlWithHelpText(YControl* control)
 {
     for (int32_t i = 0; i < control->Children.GetCount(); ++i) {
         YControl* child = control->Children[i];
-        if (!child->HelpText.IsEmpty() || HasSubControlWithHelpText(child))
+        if (!child->GetHelpText().IsEmpty() || HasSubControlWithHelpText(child))
             return true;
     }
     return false;
@@ -287,9 +287,9 @@ YString EntryHeading(YControl* control, const YString& title, const YString& inf
         if (heading.IsEmpty())
             heading = FindHelpName(info);
         if (heading.IsEmpty())
-            heading = control->Caption;
+            heading = control->GetCaptionText();
         if (heading.IsEmpty())
-            heading = control->Id;
+            heading = control->GetId();
         if (heading.IsEmpty() && info.IsEmpty())
             entry = false;
         if ((YString("<name>") + heading + YString("</name>")).EqualsNoCase(info))
@@ -338,8 +338,8 @@ bool WriteControlEntry(YControl* control, DocumentationContext& context, const Y
 void DocumentAttachments(YControl* control, DocumentationContext& context, int32_t docMode)
 {
     if (control->GetCaptionType() != CaptionKind::None && control->TestFlag(ControlFlag::DocumentSubControls)) {
-        for (int32_t i = 0; i < control->Attachments.GetCount(); ++i) {
-            YControlAttachment* item = control->Attachments[i];
+        for (int32_t i = 0; i < control->GetControlAttachments().GetCount(); ++i) {
+            YControlAttachment* item = control->GetControlAttachments()[i];
             if ((item->FlagsA() & YControlAttachment::HelpShown) != YControlAttachment::HelpShown)
                 continue;
             const YString name = FindHelpName(item->helpText);
@@ -420,7 +420,7 @@ void DocumentControl(YControl* control, DocumentationContext& context, const YSt
     YElement help;
     control->BuildHelpText(help);
     const YString info = help.GetAttributeText("info", YString());
-    const bool container = IsContainerType(control->ControlType);
+    const bool container = IsContainerType(control->Kind());
     bool entry = !info.IsEmpty() || (container && HasSubControlWithHelpText(control));
     const bool mayScreenshot = container || control->TestFlag(ControlFlag::HelpRoot);
 
@@ -451,7 +451,7 @@ void WriteWindowDocumentation(YControl* control, DocumentationContext& context, 
     YString shownTitle = title;
     if (shownTitle != YString("#")) {
         if (shownTitle.IsEmpty())
-            shownTitle = control->Id;
+            shownTitle = control->GetId();
         if (!context.AddTitle(shownTitle))
             return;
     }
@@ -515,7 +515,7 @@ YString GenerateDocumentation(YControl* control)
 {
     YControl* window = TopWindow(control);
     const YString root = GetDocumentationRoot(window->GetGuiModule());
-    const YString name = MakeDocumentationPageName(control->Id, control->Caption, control->IsWindow());
+    const YString name = MakeDocumentationPageName(control->GetId(), control->GetCaptionText(), control->IsWindow());
     const YString folder = PrepareDocumentationFolder(root, name);
     const YString path = JoinPath(folder, "index.htm");
     YFileStream file(path, YFileStream::OpenCreate);
@@ -545,7 +545,7 @@ void GenerateDocumentationPdf(YControl* control)
             root = root.Left(root.Length() - 1);
         const YString folder = GetFolderPart(root);
         YFile::CreatePath(folder);
-        const YString pdf = JoinPath(folder, MakeDocumentationPdfName(control->Id, DocumentationMode.load()));
+        const YString pdf = JoinPath(folder, MakeDocumentationPdfName(control->GetId(), DocumentationMode.load()));
         progress->SetStageText(YString("Converting output to ") + pdf, 0, true);
         ConvertDocumentationToPdf(GetDocumentationConverter(), html, pdf);
         progress->AddStageValue(1, 0, true);

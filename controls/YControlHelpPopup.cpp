@@ -28,8 +28,8 @@ YString CollectSubControlHelp(YControl* control)
     if (!control->TestFlag(ControlFlag::ShowSubControlHelp))
         return collected;
     // An attachment's help is listed while its flag bit 0x01 includes it (a shown caption item).
-    for (int32_t i = 0; i < control->Attachments.GetCount(); ++i) {
-        const YControlAttachment& item = *control->Attachments[i];
+    for (int32_t i = 0; i < control->GetControlAttachments().GetCount(); ++i) {
+        const YControlAttachment& item = *control->GetControlAttachments()[i];
         if ((item.FlagsA() & YControlAttachment::Visible) != 0 && !item.helpText.IsEmpty())
             collected += YString("<p><s/><left>") + item.helpText;
     }

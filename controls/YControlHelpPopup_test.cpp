@@ -33,7 +33,7 @@ protected:
         nextAnswer = HelpWindowAnswer::Closed;
         ControlDialogs dialogs;
         dialogs.showHelpWindow = [](YControl* w, const YString&, const YString& page, bool offerTour) {
-            shown.push_back({Utf8(w->Id), Utf8(page), offerTour});
+            shown.push_back({Utf8(w->GetId()), Utf8(page), offerTour});
             return nextAnswer;
         };
         BindControlDialogs(dialogs);
@@ -41,14 +41,14 @@ protected:
     }
     void TearDown() override
     {
-        window->Attachments.Clear();
+        window->GetControlAttachments().Clear();
         window.reset();
         BindControlDialogs({});
     }
     YControl* Child(YControl* parent, const char* id, const char* help)
     {
         auto* child = new YControl(parent, YString::FromLatin1(id));
-        child->HelpText = YString::FromLatin1(help);
+        child->SetHelpText(YString::FromLatin1(help));
         return child;
     }
     // The page body after the prelude, or "-" when no page was shown.
@@ -106,8 +106,8 @@ TEST_F(HelpPageOfTreeTest, SubControlHelpIsCollectedOnceFromVisibleListedControl
     YControlAttachment excluded("Scale", YTextPainterPtr(), ItemSwitch::Plain, BoolBinding());
     excluded.helpText = "Scales.";
     excluded.flags &= ~0x01u;  // not included in its owner's help
-    window->Attachments.Add(&listed);
-    window->Attachments.Add(&excluded);
+    window->GetControlAttachments().Add(&listed);
+    window->GetControlAttachments().Add(&excluded);
 
     Child(window.get(), "a", "Sets the gain.");
     Child(window.get(), "b", "SETS THE GAIN.");  // the same text in other letter case
@@ -125,7 +125,7 @@ TEST_F(HelpPageOfTreeTest, SubControlHelpIsCollectedOnceFromVisibleListedControl
     EXPECT_EQ(Body(), "<p><s/><left>Inverts.<p><s/><left>Sets the gain.<p><s/><left>Inner." + Hint);
 
     // A window that lists nothing of its own sub-controls shows only its own text.
-    window->HelpText = "The window.";
+    window->SetHelpText("The window.");
     window->SetFlag(ControlFlag::ShowSubControlHelp, false);
     ShowHelpPopup(window.get(), false);
     EXPECT_EQ(Body(), "<p><s/>The window.");
@@ -140,7 +140,7 @@ TEST_F(HelpPageOfTreeTest, UsageItemsGetHeadingsOnlyWhenThereIsMeaningToo)
         "<li>Wheel: fine steps</li></td></tr>";
     EXPECT_EQ(Body(), usage);
 
-    knob->HelpText = "Sets the gain.";
+    knob->SetHelpText("Sets the gain.");
     ShowHelpPopup(knob, false);
     EXPECT_EQ(Body(),
               "<center invert=1 singleline=1><l2>Control meaning</l2></center><left><p><s/>Sets the gain.<p/>" + usage);
@@ -148,12 +148,12 @@ TEST_F(HelpPageOfTreeTest, UsageItemsGetHeadingsOnlyWhenThereIsMeaningToo)
 
 TEST_F(HelpPageOfTreeTest, UseParentHelpAsksTheAncestorsUpToTheWindow)
 {
-    window->HelpText = "The window.";
+    window->SetHelpText("The window.");
     YControl* panel = Child(window.get(), "panel", "");
     panel->SetFlag(ControlFlag::UseParentHelp, true);
     auto* knob = new Knob(panel, "knob");
+    knob->SetHelpText("Knob text, replaced by the window's.");  // a text of its own turns UseParentHelp off
     knob->SetFlag(ControlFlag::UseParentHelp, true);
-    knob->HelpText = "Knob text, replaced by the window's.";
     ShowHelpPopup(knob, false);
     // The window's "info" replaces the knob's; the knob's usage items stay.
     const std::string body = Body();
@@ -183,7 +183,7 @@ TEST_F(HelpPageOfTreeTest, TheSorryPageComesOnlyFromAHelpButton)
     EXPECT_EQ(shown[1].page, "Sorry, no help is defined for this control.");
 
     // With help, the Help button shows it.
-    plain->HelpText = "Plain.";
+    plain->SetHelpText("Plain.");
     window->HandleHelpKey();
     EXPECT_EQ(Body(), "<p><s/><left>Plain." + Hint);
 }
@@ -191,14 +191,14 @@ TEST_F(HelpPageOfTreeTest, TheSorryPageComesOnlyFromAHelpButton)
 TEST_F(HelpPageOfTreeTest, ATourIsOfferedOnlyByAWindowThatHasOne)
 {
     TouredWindow toured(nullptr, "main");
-    toured.HelpText = "Main.";
+    toured.SetHelpText("Main.");
     nextAnswer = HelpWindowAnswer::StartTour;
     ShowHelpPopup(&toured, false);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].offerTour);
     EXPECT_EQ(toured.started, std::vector<int32_t>{0});
 
-    window->HelpText = "Plain window.";
+    window->SetHelpText("Plain window.");
     ShowHelpPopup(window.get(), false);
     EXPECT_FALSE(shown.back().offerTour);
 }

@@ -91,7 +91,7 @@ TEST_F(ControlLayoutTest, PlaceInRectFollowsAspectFillAndPlacement)
         control->MinimalSize = c.minimal;
         control->SetFlag(ControlFlag::layoutsaveratiox, c.keepAspect);
         control->SetFlag(ControlFlag::layoutsaveratioy, c.keepAspect);
-        control->LayoutRatio = c.ratio;
+        control->SetLayoutRatio(c.ratio);
         control->SetLayoutPlacement(c.placement);
         control->SetEffectiveBorder(c.border);
         control->Size = c.size;
@@ -134,7 +134,7 @@ TEST_F(ControlLayoutTest, SetSizeWithMinimumAndResizableFlags)
 TEST_F(ControlLayoutTest, MaximalSizeInDesignUnitsCapsTheScaledMinimalSize)
 {
     style.scale = 1.25;
-    window->MinClientSize = YPoint{300, 40};
+    window->SetMinClientSize(YPoint{300, 40});
     window->SetMaximalSize(YPoint{200, 2147483647});
     window->RecalcLayout();
     EXPECT_EQ(window->MinimalSize, (YPoint{250, 50}));
@@ -188,9 +188,9 @@ TEST_F(ControlLayoutTest, ACollapsedFreeChildContributesItsCollapsedHeight)
 
 TEST_F(ControlLayoutTest, AdaptSizeToContentWithGrowNeverShrinks)
 {
-    window->MinClientSize = YPoint{80, 60};
+    window->SetMinClientSize(YPoint{80, 60});
     window->RecalcLayout();
-    window->MinClientSize = YPoint{20, 10};
+    window->SetMinClientSize(YPoint{20, 10});
     window->AdaptSizeToContent(true);
     EXPECT_EQ(window->MinimalSize, (YPoint{20, 10}));
     EXPECT_EQ(window->Size, (YPoint{80, 60}));
@@ -281,9 +281,10 @@ TEST_F(ControlLayoutTest, AWindowWithAStackIsMeasuredThenArrangedTopDown)
     auto* column = new YStackLayout(window.get(), StackVertical);
     auto* top = new YControl(window.get(), "top");
     auto* bottom = new YControl(window.get(), "bottom");
-    top->MinClientSize = YPoint{50, 20};
-    bottom->MinClientSize = YPoint{40, 30};
-    top->LayoutRatio = bottom->LayoutRatio = YPoint{100, 0};
+    top->SetMinClientSize(YPoint{50, 20});
+    bottom->SetMinClientSize(YPoint{40, 30});
+    top->SetLayoutRatio(YPoint{100, 0});
+    bottom->SetLayoutRatio(YPoint{100, 0});
     column->AddControl(top);
     column->AddControl(bottom);
 
@@ -307,7 +308,7 @@ TEST_F(ControlLayoutTest, ExtremeValuesSaturateInsteadOfOverflowing)
     child->Position = YPoint{2147483000, -2147483000};
     child->Size = YPoint{2147483647, 2147483647};
     child->SetClientMargin(YPoint{2147483647, 2147483647});
-    window->MinClientSize = YPoint{2147483647, 2147483647};
+    window->SetMinClientSize(YPoint{2147483647, 2147483647});
     window->SetClientControl(child);
     window->RecalcLayout();
     EXPECT_EQ(window->MinimalSize.x, 2147483647);

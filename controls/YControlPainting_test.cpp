@@ -34,13 +34,13 @@ public:
     bool InvalidateRect(GuiControl* control, const YRect& rect) override { return MergeDirty(control, rect); }
     void PaintControl(GuiControl* control, const YRect& rect) override
     {
-        painted.push_back({static_cast<YControl*>(control->GetControl())->Id.ToUTF8StdString(), rect});
+        painted.push_back({static_cast<YControl*>(control->GetControl())->GetId().ToUTF8StdString(), rect});
         control->PaintBackground(drawer);
     }
     YDrawer* CreateDrawer(GuiControl*) override { return new YDrawerToYBitmap(); }
     void DropLayer(GuiControl* control) override
     {
-        dropped.push_back(static_cast<YControl*>(control->GetControl())->Id.ToUTF8StdString());
+        dropped.push_back(static_cast<YControl*>(control->GetControl())->GetId().ToUTF8StdString());
     }
 
     std::vector<Painted> painted;
@@ -442,7 +442,8 @@ void PaintExpected(YControl& control, YBitmap& image)
             if (wx < 0 || wy < 0 || wx >= image.width || wy >= image.height)
                 continue;
             bool frame = x == 0 || y == 0 || x == size.x - 1 || y == size.y - 1;
-            image.At(wx, wy) = frame ? TestStyle::FrameColorForId(control.Id) : TestStyle::FillColorForId(control.Id);
+            image.At(wx, wy) =
+                frame ? TestStyle::FrameColorForId(control.GetId()) : TestStyle::FillColorForId(control.GetId());
         }
     for (int32_t i = 0; i < control.Children.GetCount(); ++i)
         if (control.Children[i]->IsShownInTree(true))
@@ -452,7 +453,7 @@ void PaintExpected(YControl& control, YBitmap& image)
 YControl* Box(YControl* parent, const char* id, YLayout* layout, YPoint minimum)
 {
     auto* control = new YControl(parent, YString::FromLatin1(id));
-    control->MinClientSize = minimum;
+    control->SetMinClientSize(minimum);
     layout->AddControl(control);
     return control;
 }
@@ -482,7 +483,7 @@ TEST_F(PaintedWindowTest, NestedLayoutsPaintEveryControlInItsRectangle)
     ASSERT_EQ(painted.width, window->GetEffectiveSize().x);
     ASSERT_EQ(painted.height, window->GetEffectiveSize().y);
     for (YControl* control : {left, right, right->Children[2], left->Children[0]})
-        EXPECT_FALSE(control->GetVisibleArea().IsEmpty()) << control->Id.ToUTF8StdString();
+        EXPECT_FALSE(control->GetVisibleArea().IsEmpty()) << control->GetId().ToUTF8StdString();
     YBitmap expected(painted.width, painted.height);
     expected.FillRect(YRect{0, 0, painted.width - 1, painted.height - 1}, 0xFF000000u);
     PaintExpected(*window, expected);
@@ -572,7 +573,7 @@ TEST_F(PaintedWindowDisplay, TheServerShowsEveryControlInItsRectangle)
         system->GetDisplay().GetXDisplay(), platform::XId(system->GetNativeHandle(window.get())), size.x, size.y);
     ASSERT_EQ(pixels.size(), size_t(size.x) * size_t(size.y));
     for (YControl* control : {left, right, right->Children[2], left->Children[0]})
-        EXPECT_FALSE(control->GetVisibleArea().IsEmpty()) << control->Id.ToUTF8StdString();
+        EXPECT_FALSE(control->GetVisibleArea().IsEmpty()) << control->GetId().ToUTF8StdString();
     YBitmap shown(size.x, size.y);
     YBitmap expected(size.x, size.y);
     expected.FillRect(YRect{0, 0, size.x - 1, size.y - 1}, 0xFF000000u);

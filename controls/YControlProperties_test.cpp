@@ -42,13 +42,13 @@ TEST_F(ControlProperties, EachAttributeSetsItsField)
     const std::vector<Case> cases = {
         {"",
          [](YControl& c) {
-             return (c.GetCaptionButtons() & 8) != 0 && c.ControlType == ControlKind::Button && c.Id.IsEmpty();
+             return (c.GetCaptionButtons() & 8) != 0 && c.Kind() == ControlKind::Button && c.GetId().IsEmpty();
          }},
-        {"id=\"ok\"", [](YControl& c) { return Utf8(c.Id) == "ok"; }},
+        {"id=\"ok\"", [](YControl& c) { return Utf8(c.GetId()) == "ok"; }},
         {"visible=\"0\"", [](YControl& c) { return !c.IsVisible(); }},
-        {"controltype=\"Panel\"", [](YControl& c) { return c.ControlType == ControlKind::Panel; }},
-        {"controltype=\"widget\"", [](YControl& c) { return c.ControlType == ControlKind::Window; }},
-        {"controltype=\"\"", [](YControl& c) { return c.ControlType == ControlKind::Window; }},
+        {"controltype=\"Panel\"", [](YControl& c) { return c.Kind() == ControlKind::Panel; }},
+        {"controltype=\"widget\"", [](YControl& c) { return c.Kind() == ControlKind::Window; }},
+        {"controltype=\"\"", [](YControl& c) { return c.Kind() == ControlKind::Window; }},
         {"enabled=\"0\"", [](YControl& c) { return !c.TestFlag(ControlFlag::Enabled); }},
         {"tabstop=\"0\"", [](YControl& c) { return !c.TestFlag(ControlFlag::tabstop); }},
         {"tabstop=\"true\"", [](YControl& c) { return !c.TestFlag(ControlFlag::tabstop); }},
@@ -59,10 +59,11 @@ TEST_F(ControlProperties, EachAttributeSetsItsField)
          [](YControl& c) {
              return c.Position == YPoint{-5, 10} && c.Size == YPoint{30, 20};
          }},
-        {"sizex=\"-4\" minclientsizey=\"-1\"", [](YControl& c) { return c.Size.x == 0 && c.MinClientSize.y == 0; }},
+        {"sizex=\"-4\" minclientsizey=\"-1\"",
+         [](YControl& c) { return c.Size.x == 0 && c.GetMinClientSize().y == 0; }},
         {"minclientsizex=\"7\" minclientsizey=\"8\"",
          [](YControl& c) {
-             return c.MinClientSize == YPoint{7, 8};
+             return c.GetMinClientSize() == YPoint{7, 8};
          }},
         {"autodetectminimalsize=\"0\"",
          [](YControl& c) {
@@ -76,9 +77,9 @@ TEST_F(ControlProperties, EachAttributeSetsItsField)
         {"collapsed=\"1\"", [](YControl& c) { return c.IsCollapsed(); }},
         {"layoutratiox=\"0\" layoutratioy=\"300\" layoutborderx=\"3\" layoutbordery=\"4\"",
          [](YControl& c) {
-             return c.LayoutRatio == YPoint{0, 300} && c.GetLayoutBorder() == YPoint{3, 4};
+             return c.GetLayoutRatio() == YPoint{0, 300} && c.GetLayoutBorder() == YPoint{3, 4};
          }},
-        {"layoutratiox=\"99999999999\"", [](YControl& c) { return c.LayoutRatio.x <= MaxLayoutNodeValue; }},
+        {"layoutratiox=\"99999999999\"", [](YControl& c) { return c.GetLayoutRatio().x <= MaxLayoutNodeValue; }},
         {"layoutplacement=\"right,bottom\"", [](YControl& c) { return c.GetLayoutPlacement() == 10; }},
         {"layoutplacement=\"bottom\"", [](YControl& c) { return c.GetLayoutPlacement() == 0; }},
         {"layoutsaveratiox=\"1\" layoutsaveratioy=\"1\"",
@@ -86,14 +87,14 @@ TEST_F(ControlProperties, EachAttributeSetsItsField)
              return c.TestFlag(ControlFlag::layoutsaveratiox) && c.TestFlag(ControlFlag::layoutsaveratioy);
          }},
         {"caption=\"Size\"",
-         [](YControl& c) { return Utf8(c.Caption) == "Size" && c.GetCaptionType() == CaptionKind::Normal; }},
+         [](YControl& c) { return Utf8(c.GetCaptionText()) == "Size" && c.GetCaptionType() == CaptionKind::Normal; }},
         {"caption=\"Size\" captiontype=\"small\"",
          [](YControl& c) { return c.GetCaptionType() == CaptionKind::Small; }},
         {"captiontype=\"nonsense\"", [](YControl& c) { return c.GetCaptionType() == CaptionKind::None; }},
         {"help=\"Turn it.\"",
-         [](YControl& c) { return Utf8(c.HelpText) == "Turn it." && !c.TestFlag(ControlFlag::UseParentHelp); }},
+         [](YControl& c) { return Utf8(c.GetHelpText()) == "Turn it." && !c.TestFlag(ControlFlag::UseParentHelp); }},
         {"useparenthelp=\"1\" help=\"\"",
-         [](YControl& c) { return c.TestFlag(ControlFlag::UseParentHelp) && c.HelpText.IsEmpty(); }},
+         [](YControl& c) { return c.TestFlag(ControlFlag::UseParentHelp) && c.GetHelpText().IsEmpty(); }},
         {"closeonescape=\"0\" movetoscreencenter=\"0\" autosavestate=\"0\" savewindowpos=\"0\" savewindowsize=\"0\" "
          "enablesavestate=\"0\" savesubcontrolstate=\"0\"",
          [](YControl& c) {
@@ -122,7 +123,7 @@ TEST_F(ControlProperties, ANodeWithoutAttributesChangesNothingButTheHelpButton)
     control->LoadProperties(empty);
     EXPECT_EQ(control->GetCaptionButtons(), 0x18);
     EXPECT_EQ(control->Flags, before);
-    EXPECT_EQ(Utf8(control->Id), "keep");
+    EXPECT_EQ(Utf8(control->GetId()), "keep");
 
     // "showhelp" 0 leaves a set help button alone; an empty help text changes no flag.
     YElement node("control");
@@ -162,14 +163,14 @@ TEST_F(ControlProperties, ChildNodesAreBuiltByTheirCreatorsOrSkipped)
                               "<editor id=\"e\"/><control id=\"c\"><control id=\"inner\"/></control></w>",
                               style);
     ASSERT_EQ(window->Children.GetCount(), 4);
-    EXPECT_EQ(window->Children[0]->ControlType, ControlKind::Button);  // the test creator of "button"
+    EXPECT_EQ(window->Children[0]->Kind(), ControlKind::Button);  // the test creator of "button"
     YControl* display = window->FindById("d");
     ASSERT_NE(dynamic_cast<YDisplay*>(display), nullptr);
-    EXPECT_EQ(display->ControlType, ControlKind::Display);
+    EXPECT_EQ(display->Kind(), ControlKind::Display);
     EXPECT_EQ(display->HasCaption(), 1);
-    EXPECT_EQ(window->FindById("e")->ControlType, ControlKind::Editor);
+    EXPECT_EQ(window->FindById("e")->Kind(), ControlKind::Editor);
     EXPECT_EQ(window->FindById("e")->HasCaption(), 0);
-    EXPECT_EQ(window->FindById("c")->ControlType, ControlKind::Control);
+    EXPECT_EQ(window->FindById("c")->Kind(), ControlKind::Control);
     EXPECT_EQ(window->FindById("inner")->Parent, window->FindById("c"));
     // Control nodes under a control node are placed by no layout.
     for (int32_t i = 0; i < window->Children.GetCount(); ++i)

@@ -216,7 +216,7 @@ TEST_F(FocusTest, ADisabledControlLeavesTheFocusNowhereAndGetsItBackWhenEnabled)
             ASSERT_EQ(window->GetFocusedControl(), a);
         }
         disabled->SetEnabled(true);
-        EXPECT_EQ(window->GetFocusedControl()->Id, GuiText(t.focusedAfter));
+        EXPECT_EQ(window->GetFocusedControl()->GetId(), GuiText(t.focusedAfter));
     }
 }
 
@@ -301,7 +301,7 @@ TEST_F(KeyTest, HelpKeysShowTheHelpOfTheDeepestControlUnderTheMouse)
     shown.clear();
     ControlDialogs dialogs;
     dialogs.showHelpWindow = [](YControl* w, const YString&, const YString& page, bool) {
-        shown.push_back(w->Id.ToUTF8StdString() + ": " + page.ToUTF8StdString());
+        shown.push_back(w->GetId().ToUTF8StdString() + ": " + page.ToUTF8StdString());
         return HelpWindowAnswer::Closed;
     };
     BindControlDialogs(dialogs);
@@ -576,7 +576,7 @@ TEST_F(HelpPopupTest, AControlTakingItsParentsHelpShowsBoth)
 {
     window->SetHelpText(YString("The window."));
     RecordingControl* child = AddChild(window, "child", 0, 0, 10, 10);
-    child->HelpText = YString("The child.");
+    child->SetHelpText(YString("The child."));
     child->SetFlag(ControlFlag::UseParentHelp, true);
     ShowHelpPopup(child, false);
     ASSERT_EQ(g_helpPages.size(), 1u);

@@ -88,7 +88,7 @@ double StyleScale(YControl& control)
 
 bool TakesPartInState(const YControl& child)
 {
-    return child.TestFlag(ControlFlag::enablesavestate) && !child.Id.IsEmpty();
+    return child.TestFlag(ControlFlag::enablesavestate) && !child.GetId().IsEmpty();
 }
 
 // Sets the collapsed value through the control's collapsed-flag pointer, so a control whose

@@ -319,7 +319,7 @@ TEST_F(WindowTest, SwitchedCaptionItemsKeepTheirState)
     YControlAttachment plain("Help", YTextPainterPtr(), ItemSwitch::Plain, BoolBinding(true));
     YControlAttachment grid("Grid", YTextPainterPtr(), ItemSwitch::Switchable, BoolBinding(false));
     for (YControlAttachment* item : {&inverted, &plain, &grid})
-        window->Attachments.Add(item);
+        window->GetControlAttachments().Add(item);
 
     YElement state(YString("ControlState"));
     window->SaveWindowState(state);
@@ -336,5 +336,5 @@ TEST_F(WindowTest, SwitchedCaptionItemsKeepTheirState)
     EXPECT_FALSE(grid.IsOn());
     EXPECT_TRUE(grid.changed);
     EXPECT_FALSE(plain.changed);
-    window->Attachments.Clear();
+    window->GetControlAttachments().Clear();
 }

@@ -98,7 +98,7 @@ TEST(YControlTree, HasHelpLooksAtListedChildrenOfAHelpRoot)
     auto window = std::make_unique<YControl>(nullptr, "window");
     auto* child = new YControl(window.get(), "child");
     EXPECT_FALSE(window->HasHelp(true));
-    child->HelpText = "Turns the gain.";
+    child->SetHelpText("Turns the gain.");
     EXPECT_TRUE(window->HasHelp(true));
     EXPECT_FALSE(window->HasHelp(false));  // not a help root
     window->SetFlag(ControlFlag::HelpRoot, true);
@@ -109,11 +109,11 @@ TEST(YControlTree, HasHelpLooksAtListedChildrenOfAHelpRoot)
     // An attachment's help counts while it is visible and contributes help.
     YControlAttachment item("Invert", YTextPainterPtr(), ItemSwitch::Plain, BoolBinding());
     item.helpText = "Inverts the picture.";
-    window->Attachments.Add(&item);
+    window->GetControlAttachments().Add(&item);
     EXPECT_TRUE(window->HasHelp(true));
     item.flags &= ~YControlAttachment::ContributesHelp;
     EXPECT_FALSE(window->HasHelp(true));
-    window->Attachments.Clear();
+    window->GetControlAttachments().Clear();
 }
 
 class YControlRootTest : public GuiSettingsTest {};

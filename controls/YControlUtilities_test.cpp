@@ -35,10 +35,10 @@ TEST(ControlUtilities, SetCaptionIgnoresACaseChangeButDropsTheCaptionPainter)
     control.SetCaption(YString("Ok"), CaptionKind::Small);
     control.SetCaptionPainter(MakeTextPainter("icon", TextLayout::VCenter));
     control.SetCaption(YString("ok"), CaptionKind::Small);
-    EXPECT_EQ(control.Caption, YString("Ok"));
+    EXPECT_EQ(control.GetCaptionText(), YString("Ok"));
     EXPECT_FALSE(control.HasCaptionPainter());
     control.SetCaption(YString("ok"), CaptionKind::Normal);
-    EXPECT_EQ(control.Caption, YString("ok"));
+    EXPECT_EQ(control.GetCaptionText(), YString("ok"));
     EXPECT_EQ(control.GetCaptionType(), CaptionKind::Normal);
     control.SetCaptionType(CaptionKind::Large);
     EXPECT_EQ(control.GetCaptionType(), CaptionKind::Large);
@@ -74,7 +74,7 @@ TEST(ControlUtilities, AttachmentsBelongToTheControlAndTakeItsColour)
     coloured->colour = 0x80112233u;
     control.AddAttachment(plain);
     control.AddAttachment(coloured);
-    EXPECT_EQ(control.Attachments.GetCount(), 2);
+    EXPECT_EQ(control.GetControlAttachments().GetCount(), 2);
     EXPECT_EQ(plain->owner, &control);
     EXPECT_EQ(plain->colour, 0xFF336699u);
     EXPECT_EQ(coloured->colour, 0x80112233u);
@@ -84,15 +84,15 @@ TEST(ControlUtilities, EnclosingPanelTypeLooksAboveTheControl)
 {
     YControl window(nullptr, "window");
     auto* direct = new YControl(&window, "direct");
-    direct->ControlType = ControlKind::Display;                        // its own type does not count
+    direct->SetControlType(ControlKind::Display);                      // its own type does not count
     EXPECT_EQ(direct->GetEnclosingPanelType(), ControlKind::Control);  // the window is a "control" by default
-    window.ControlType = ControlKind::Window;
+    window.SetControlType(ControlKind::Window);
     EXPECT_EQ(direct->GetEnclosingPanelType(), ControlKind::Window);
     auto* button = new YControl(direct, "button");
-    button->ControlType = ControlKind::CaptionButton;
+    button->SetControlType(ControlKind::CaptionButton);
     auto* inner = new YControl(button, "inner");
     EXPECT_EQ(inner->GetEnclosingPanelType(), ControlKind::Display);
-    window.ControlType = ControlKind::CaptionButton;
+    window.SetControlType(ControlKind::CaptionButton);
     EXPECT_EQ(direct->GetEnclosingPanelType(), ControlKind::Window);  // none found
 }
 
@@ -112,7 +112,7 @@ TEST(ControlUtilities, ColorizeFollowsTheSettingForTheControlsKind)
         {ControlKind::Static, true, false, 0xFF336699u},
     };
     for (const Case& c : cases) {
-        control.ControlType = c.type;
+        control.SetControlType(c.type);
         Colorize = c.colorize;
         ColorizePanels = c.panels;
         EXPECT_EQ(control.GetColorize(), c.answer) << KindNumber(c.type);
@@ -181,7 +181,7 @@ TEST_F(PopupItemTest, AnItemClosesItsPopupWithTheValueItKeeps)
         popup.valueEvent.Connect(&recorder, &ValueRecorder::OnValue);
         auto* item = new YControl(&popup, "item");
         if (keepsValue)
-            item->TaggedData.Insert(0, HashSetValue{1, reinterpret_cast<void*>(intptr_t(7)), 0});
+            item->GetTaggedData().Insert(0, HashSetValue{1, reinterpret_cast<void*>(intptr_t(7)), 0});
         item->LeftClickEvent.Connect(static_cast<YPopupWindow*>(&popup), &YPopupWindow::CloseWithItemValue);
         popup.ShowModeless();
         ControlEventArgs click;
@@ -205,7 +205,7 @@ protected:
         auto* row = new YStackLayout(window.get(), 0);
         for (const char* id : {"first", "second", "third"}) {
             auto* control = new YControl(window.get(), YString::FromLatin1(id));
-            control->MinClientSize = YPoint{40, 20};
+            control->SetMinClientSize(YPoint{40, 20});
             control->SetFlag(ControlFlag::AcceptsInput, true);
             row->AddControl(control);
             controls.push_back(control);
@@ -246,20 +246,20 @@ TEST_F(VisibilityTest, HidingASeenControlDropsItsPaintLayer)
 {
     // A control keeps a layer once a child painted alone reads its pixels from it.
     YControl* first = controls[0];
-    EXPECT_EQ(first->TaggedData.Find(LayerBitmapTag), nullptr);  // shown, painted without one
+    EXPECT_EQ(first->GetTaggedData().Find(LayerBitmapTag), nullptr);  // shown, painted without one
     auto* inner = new YControl(first, YString("inner"));
-    inner->MinClientSize = YPoint{10, 10};
+    inner->SetMinClientSize(YPoint{10, 10});
     (new YStackLayout(first, 0))->AddControl(inner);
     window->InvalidateLayout();
     window->RefreshAndUpdateWindow();
     Pump();
-    EXPECT_EQ(first->TaggedData.Find(LayerBitmapTag), nullptr);  // its child read the window's drawer
+    EXPECT_EQ(first->GetTaggedData().Find(LayerBitmapTag), nullptr);  // its child read the window's drawer
     inner->Invalidate();
     window->UpdateWindow();
     Pump();
-    ASSERT_NE(first->TaggedData.Find(LayerBitmapTag), nullptr);
+    ASSERT_NE(first->GetTaggedData().Find(LayerBitmapTag), nullptr);
     first->SetVisible(false);
-    EXPECT_EQ(first->TaggedData.Find(LayerBitmapTag), nullptr);
+    EXPECT_EQ(first->GetTaggedData().Find(LayerBitmapTag), nullptr);
 }
 
 TEST_F(VisibilityTest, HidingTheFocusedControlMovesTheFocusOn)

@@ -160,9 +160,8 @@ bool RelayoutOnce(YControl& w)
     YWindowSystem* system = System();
     w.Flags.Set(ControlFlag::WindowLive, false);
     w.Flags.Set(ControlFlag::RelayoutRunning, true);
-    if (w.ControlType != ControlKind::NoBackground && w.ControlType != ControlKind::Window &&
-        w.ControlType != ControlKind::Menu)
-        w.ControlType = ControlKind::Window;
+    if (w.Kind() != ControlKind::NoBackground && w.Kind() != ControlKind::Window && w.Kind() != ControlKind::Menu)
+        w.SetControlType(ControlKind::Window);
     bool justLoaded = false;
     if (w.Flags.Test(ControlFlag::autosavestate) && !w.Flags.Test(ControlFlag::StateFileLoaded)) {
         w.LoadStateFile();

@@ -56,7 +56,7 @@ TEST_F(WindowTest, InitWindowStoresPositionAndSizeOnlyWhenAPositionIsGiven)
         EXPECT_TRUE(window.TestFlag(ControlFlag::MovableByMouse));
         EXPECT_FALSE(window.TestFlag(ControlFlag::tabstop));
         EXPECT_FALSE(window.TestFlag(ControlFlag::Visible));
-        EXPECT_EQ(window.ControlType, ControlKind::Window);
+        EXPECT_EQ(window.Kind(), ControlKind::Window);
         EXPECT_EQ(window.GetCaptionType(), CaptionKind::Large);
         EXPECT_TRUE(GetGuiObject()->IsTopLevelWindow(&window));
     }
@@ -195,7 +195,7 @@ TEST_F(WindowTest, PopupWindowIsAMenuOwnedByTheAnchorsWindow)
     auto* button = new YControl(owner.get(), "button");
     YPopupWindow popup(button, "menu");
     EXPECT_EQ(popup.GetOwner(), owner.get());
-    EXPECT_EQ(popup.ControlType, ControlKind::Menu);
+    EXPECT_EQ(popup.Kind(), ControlKind::Menu);
     EXPECT_EQ(popup.GetCaptionType(), CaptionKind::None);
     EXPECT_TRUE(popup.ClosesOnDeactivation());
     EXPECT_TRUE(popup.ActivatesOnAnyMouse());
@@ -535,12 +535,12 @@ TEST_F(WindowTest, ACaptionCheckBoxSwitchesItsItem)
     YControlAttachment item("Grid", YTextPainterPtr(), ItemSwitch::Switchable, BoolBinding::To(grid));
     item.pressEvent.Connect(&listener, &Listener::OnPress);
     HashSetValue cell{0, &item, 0};
-    box->TaggedData.Insert(CaptionCheckBindingTag, cell);
+    box->GetTaggedData().Insert(CaptionCheckBindingTag, cell);
     window->OnCaptionCheckBox(*box, true);
     EXPECT_TRUE(grid);
     EXPECT_TRUE(item.changed);
     EXPECT_EQ(listener.extras, (std::vector<intptr_t>{1}));
     window->OnCaptionCheckBox(*window, false);  // no binding: nothing
     EXPECT_TRUE(grid);
-    box->TaggedData.Remove(CaptionCheckBindingTag);
+    box->GetTaggedData().Remove(CaptionCheckBindingTag);
 }

@@ -50,12 +50,12 @@ TEST(YControlConstruction, DefaultsOfTheDataModel)
 {
     YControl control(nullptr, YString());
     control.ResetToDefaults();
-    EXPECT_EQ(Utf8(control.Id), "IDNotDefined");
-    EXPECT_EQ(control.ControlType, ControlKind::Control);
+    EXPECT_EQ(Utf8(control.GetId()), "IDNotDefined");
+    EXPECT_EQ(control.Kind(), ControlKind::Control);
     EXPECT_EQ(control.GetCaptionButtons(), 0x1F);
     EXPECT_EQ(control.GetMaximalSize(LayoutAxis::X), 2147483647);
     EXPECT_EQ(control.GetMaximalSize(LayoutAxis::Y), 2147483647);
-    EXPECT_EQ(control.LayoutRatio, (YPoint{100, 100}));
+    EXPECT_EQ(control.GetLayoutRatio(), (YPoint{100, 100}));
     EXPECT_EQ(control.GetLayoutPlacement(), 1);
     EXPECT_EQ(control.GetResizeBorderWidth(), 24);
     EXPECT_EQ(control.Collapsed.value, &control.Collapsed.own);
@@ -69,8 +69,8 @@ TEST(YControlConstruction, DefaultsOfTheDataModel)
 TEST(YControlConstruction, TheIdArgumentMayBeTheControlsOwnId)
 {
     auto window = MakeWindow("settings");
-    YControl same(nullptr, window->Id);
-    EXPECT_EQ(Utf8(same.Id), "settings");
+    YControl same(nullptr, window->GetId());
+    EXPECT_EQ(Utf8(same.GetId()), "settings");
 }
 
 TEST(YControlConstruction, BaseOperationsAnswerTheirDefaults)

@@ -31,6 +31,6 @@ void YPopupWindow::CloseWithValue(int32_t value)
 void YPopupWindow::CloseWithItemValue(ControlEventArgs& args)
 {
     auto* item = static_cast<YControl*>(args.sender);
-    const HashSetSlot* cell = item != nullptr ? item->TaggedData.Find(0) : nullptr;
+    const HashSetSlot* cell = item != nullptr ? item->GetTaggedData().Find(0) : nullptr;
     CloseWithValue(cell != nullptr ? int32_t(reinterpret_cast<intptr_t>(cell->pointer)) : 0);
 }

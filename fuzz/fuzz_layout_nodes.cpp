@@ -126,7 +126,7 @@ void ExerciseListControls(YControl& control)
     control.LoadWindowState(state);
     if (StateText(control) != first) {
         std::fprintf(stderr, "fuzz_layout_nodes: the state of \"%s\" does not read back\n",
-                     control.Id.ToUTF8StdString().c_str());
+                     control.GetId().ToUTF8StdString().c_str());
         std::abort();
     }
 }

@@ -127,7 +127,7 @@ void PaintEveryType(YTexturedStyles& style)
                                  ControlKind::Menu,          ControlKind::MenuBar};
     YBitmap target(Largest + 2 * Margin, Largest + 2 * Margin);
     for (const ControlKind type : types) {
-        control.ControlType = type;
+        control.SetControlType(type);
         for (const int32_t extent : {1, Largest}) {
             control.Size = YPoint{extent, extent};
             for (const uint8_t state : states) {

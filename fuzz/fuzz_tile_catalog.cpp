@@ -74,7 +74,7 @@ public:
     void CreateNativeWindow(GuiControl* control, const YString& title, const WindowOptions& options) override
     {
         YControl* window = control->GetControl();
-        if (window != nullptr && window->Id == YString("Quarrios"))
+        if (window != nullptr && window->GetId() == YString("Quarrios"))
             YHeadlessWindowSystem::CreateNativeWindow(control, title, options);
     }
 };

@@ -228,8 +228,8 @@ struct Fixture {
                                                         BoolBinding::To(invert));
         gridItem = std::make_unique<YControlAttachment>("Grid", YTextPainterPtr(), ItemSwitch::Switchable,
                                                         BoolBinding::To(grid));
-        window->Attachments.Add(inverted.get());
-        window->Attachments.Add(gridItem.get());
+        window->GetControlAttachments().Add(inverted.get());
+        window->GetControlAttachments().Add(gridItem.get());
         Reset();
         window->InitWindow(nullptr, "Fuzzed");
         window->ShowWindow();

@@ -38,14 +38,14 @@ protected:
     static std::vector<std::string> Ids(const YControl& control)
     {
         std::vector<std::string> ids;
-        for (int32_t i = 0; i < control.Attachments.GetCount(); ++i)
-            ids.push_back(Utf8(control.Attachments[i]->id));
+        for (int32_t i = 0; i < control.GetControlAttachments().GetCount(); ++i)
+            ids.push_back(Utf8(control.GetControlAttachments()[i]->id));
         return ids;
     }
     static PresetsListItem* PresetsItemOf(YControl& control)
     {
-        for (int32_t i = 0; i < control.Attachments.GetCount(); ++i)
-            if (auto* item = dynamic_cast<PresetsListItem*>(control.Attachments[i]))
+        for (int32_t i = 0; i < control.GetControlAttachments().GetCount(); ++i)
+            if (auto* item = dynamic_cast<PresetsListItem*>(control.GetControlAttachments()[i]))
                 return item;
         return nullptr;
     }

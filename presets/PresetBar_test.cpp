@@ -65,15 +65,15 @@ protected:
     std::vector<std::string> Ids() const
     {
         std::vector<std::string> ids;
-        for (int32_t i = 0; i < editor->Attachments.GetCount(); ++i)
-            ids.push_back(Utf8(editor->Attachments[i]->id));
+        for (int32_t i = 0; i < editor->GetControlAttachments().GetCount(); ++i)
+            ids.push_back(Utf8(editor->GetControlAttachments()[i]->id));
         return ids;
     }
     YControlAttachment* Item(const char* id) const
     {
-        for (int32_t i = 0; i < editor->Attachments.GetCount(); ++i)
-            if (editor->Attachments[i]->id == YString::FromLatin1(id))
-                return editor->Attachments[i];
+        for (int32_t i = 0; i < editor->GetControlAttachments().GetCount(); ++i)
+            if (editor->GetControlAttachments()[i]->id == YString::FromLatin1(id))
+                return editor->GetControlAttachments()[i];
         return nullptr;
     }
     // What the caption button of the item does when it is clicked.
@@ -153,7 +153,8 @@ TEST_F(PresetBarTest, ThePlacesAndHelpTextsFollowTheBar)
                                                   {"Save", -96},     {"Create", -95},   {"Copy", -91}, {"Paste", -91}};
     for (const auto& [id, place] : places)
         EXPECT_EQ(Item(id)->orderKey, place) << id;
-    const YControlAttachment* randomSettings = editor->Attachments[editor->Attachments.GetCount() - 1];
+    const YControlAttachment* randomSettings =
+        editor->GetControlAttachments()[editor->GetControlAttachments().GetCount() - 1];
     EXPECT_EQ(randomSettings->orderKey, -90);
     EXPECT_EQ(Utf8(randomSettings->label.GetText()), "Random");
     EXPECT_TRUE(Gap(randomSettings));
@@ -354,7 +355,7 @@ TEST_F(PresetBarTest, TheMenuListsTheFirstHundredTopLevelPresets)
         ASSERT_NE(menu, nullptr);
         EXPECT_NE(menu, previous);  // the earlier menu was replaced
         previous = menu;
-        EXPECT_EQ(Utf8(menu->Id), "Menu");
+        EXPECT_EQ(Utf8(menu->GetId()), "Menu");
         PopupItemArray* items = menu->GetItems();
         ASSERT_EQ(items->GetCount(), 100 + int32_t(c.fixed.size()));
         EXPECT_EQ(Utf8(items->At(0)->painter.GetText()), "P0");

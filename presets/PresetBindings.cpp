@@ -37,7 +37,7 @@ void OnColorPresetLoaded(YColorEditor* panel, EventArgument&)
 void BuildColorEditorPresets(YColorEditor& panel, const YString& type, YLayout&)
 {
     auto* presets = new ColorEditorPresets;
-    panel.TaggedData.Insert(ColorEditorPresetsTag, HashSetValue{2, static_cast<YOwnedObject*>(presets), 1});
+    panel.GetTaggedData().Insert(ColorEditorPresetsTag, HashSetValue{2, static_cast<YOwnedObject*>(presets), 1});
     YPresetManager& manager = presets->manager;
     manager.SetTarget(&panel, type, nullptr, YString());
     manager.bar.Create(&panel, PresetBarOptions{});

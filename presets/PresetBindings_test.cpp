@@ -45,7 +45,7 @@ TEST_F(PresetNameQuestionTest, TheBaseSavePresetAsksWithTheEditDialogWithInforma
         StandardWindowsTest::InspectThenAnswer<EditorDialog>(
             [&](EditorDialog& dialog) {
                 ASSERT_NE(dialog.SecondEdit, nullptr);
-                label = dialog.SecondEdit->Caption;
+                label = dialog.SecondEdit->GetCaptionText();
                 note = dialog.SecondEdit->GetText();
                 if (auto* edit = dynamic_cast<YEdit*>(dialog.FindById(YString("Editor"))))
                     proposed = edit->GetText();

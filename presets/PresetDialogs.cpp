@@ -113,7 +113,7 @@ bool StandardPresetDialogs::ChooseFile(const PresetFileChoice& choice, YString& 
         infoField = new YEdit(window.customPanel, YString("Info"), YString(), EditKeyboardButton::None);
         infoField->EditFlags = uint8_t(infoField->EditFlags | YEdit::MultiLine);
         infoField->VisibleLines = 5;
-        infoField->LayoutRatio.y = 100;
+        infoField->SetLayoutRatio(LayoutAxis::Y, 100);
         window.customPanel->SetClientControl(infoField);
         window.customPanel->SetCaption(YString("Add text to information"), CaptionKind::Small);
     }

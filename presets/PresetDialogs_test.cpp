@@ -72,8 +72,8 @@ TEST_F(StandardPresetDialogsTest, TheFileWindowOffersTheOneTypeAndTheInformation
                                   YString("Preset files"), YString("ypresets"), true};
     InspectThenAnswer<YFileWindow>(
         [](YFileWindow& window) {
-            EXPECT_EQ(window.Id, YString("File_ExportPresets"));
-            EXPECT_EQ(window.Caption, YString("Import a preset directory"));
+            EXPECT_EQ(window.GetId(), YString("File_ExportPresets"));
+            EXPECT_EQ(window.GetCaptionText(), YString("Import a preset directory"));
             ASSERT_NE(window.fileTypes, nullptr);
             EXPECT_EQ(window.fileTypes->GetCount(), 1);
             auto* info = dynamic_cast<YEdit*>(window.customPanel->FindById(YString("Info")));

@@ -83,7 +83,7 @@ public:
 private:
     static YControl* Place(YControl& control, int32_t x)
     {
-        control.ControlType = ControlKind::Button;
+        control.SetControlType(ControlKind::Button);
         control.Position = YPoint{x, 8};
         control.Size = YPoint{72, 22};
         return &control;

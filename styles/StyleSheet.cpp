@@ -896,7 +896,7 @@ void YStyleSheet::RemoveCells()
 
 void YStyleSheet::AddTo(YControl& window)
 {
-    window.ControlType = ControlKind::Window;
+    window.SetControlType(ControlKind::Window);
     window.SetFlag(ControlFlag::SizeGrip, true);
     for (Planned& p : planned) {
         const YString id = YString::FromLatin1(("cell" + std::to_string(owned.size())).c_str());
@@ -908,7 +908,7 @@ void YStyleSheet::AddTo(YControl& window)
             cellControl->paint = p.paint;
             control = std::move(cellControl);
         }
-        control->ControlType = p.controlType;
+        control->SetControlType(p.controlType);
         control->Position = YPoint{p.cell.rect.x0, p.cell.rect.y0};
         control->Size = YPoint{p.cell.rect.x1 - p.cell.rect.x0 + 1, p.cell.rect.y1 - p.cell.rect.y0 + 1};
         StyleSheetCell cell = p.cell;
@@ -931,7 +931,7 @@ std::unique_ptr<YControl> MakeStyleSheetWindow(YControl* root, YTexturedStyles& 
     window->SetWindowStyle(&style);
     SetFixedSizeWindowFlags(*window);
     // The sheet's size is the window's content; the frame and caption come around it.
-    window->ControlType = ControlKind::Window;
+    window->SetControlType(ControlKind::Window);
     const YPoint outer = style.GetOuterSize(window.get(), sheet.GetWindowSize(), false);
     window->MinimalSize = outer;
     window->Position = YPoint{20, 20};

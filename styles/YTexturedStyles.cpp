@@ -200,7 +200,7 @@ YStyles* YTexturedStyles::GetScaledStyle(YControl* window)
 bool YTexturedStyles::IsInverted(YControl* control, uint8_t state)
 {
     bool inverted = YTexturedStylesBase::IsInverted(control, state);
-    const int32_t type = KindNumber(control->ControlType);
+    const int32_t type = KindNumber(control->Kind());
     if (DrawState(state).Has(DrawStateFlag::Pressed) && type >= 0 && type < StyleControlTypeCount)
         inverted ^= controlTypeStyles[type].invertClicked != 0;
     return inverted;

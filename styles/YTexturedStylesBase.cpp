@@ -264,7 +264,7 @@ uint8_t YTexturedStylesBase::GetTextShadowAlpha(YControl* control)
 {
     if (control == nullptr)
         return DrawerStyle::GetTextShadowAlpha(control);
-    const int32_t type = KindNumber(control->ControlType);
+    const int32_t type = KindNumber(control->Kind());
     return type >= 0 && type < StyleControlTypeCount ? resources.textShadowAlphas[type] : 0;
 }
 

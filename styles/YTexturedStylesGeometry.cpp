@@ -121,7 +121,7 @@ YPoint BorderPair(YTexturedStylesBase& style, YControl& control, bool variant)
 {
     if (HasWindowFrame(control))
         return YPoint{style.GetMetric(StyleMetric::WindowBorderSizeX), style.GetMetric(StyleMetric::WindowBorderSizeY)};
-    return style.GetTypeBorders(control.ControlType, variant);
+    return style.GetTypeBorders(control.Kind(), variant);
 }
 
 }  // namespace
@@ -163,7 +163,7 @@ int32_t YTexturedStyles::GetCaptionHeight(ControlKind kind, CaptionKind caption,
 void YTexturedStylesBase::AdjustRectForCaption(YControl* control, YRect& rect)
 {
     if (control->GetCaptionType() != CaptionKind::None)
-        rect.y0 = GetCaptionHeight(control->ControlType, control->GetCaptionType(), HasWindowFrame(*control));
+        rect.y0 = GetCaptionHeight(control->Kind(), control->GetCaptionType(), HasWindowFrame(*control));
 }
 
 int32_t YTexturedStylesBase::AddBorders(YControl* control, bool vertical, int32_t length)
@@ -181,14 +181,14 @@ int32_t YTexturedStylesBase::RemoveBorders(YControl* control, bool vertical, int
 bool YTexturedStylesBase::IsInCaption(YControl* control, const YPoint& point)
 {
     const int32_t height = control->GetCaptionType() != CaptionKind::None
-                               ? GetCaptionHeight(control->ControlType, control->GetCaptionType(), false)
-                               : GetTypeBorders(control->ControlType, true).y;
+                               ? GetCaptionHeight(control->Kind(), control->GetCaptionType(), false)
+                               : GetTypeBorders(control->Kind(), true).y;
     return point.y < height;
 }
 
 YPoint YTexturedStylesBase::GetBorderOverhang(YControl* control)
 {
-    if (!IsStyleKind(control->ControlType))
+    if (!IsStyleKind(control->Kind()))
         return YPoint{0, 0};
     const YPoint borders = BorderPair(*this, *control, false);
     return YPoint{Clamp32(std::max<int64_t>(0, -2 * int64_t(borders.x))),
@@ -197,9 +197,9 @@ YPoint YTexturedStylesBase::GetBorderOverhang(YControl* control)
 
 YPoint YTexturedStylesBase::GetDefaultLayoutBorders(YControl* control)
 {
-    if (!IsStyleKind(control->ControlType))
+    if (!IsStyleKind(control->Kind()))
         return YPoint{0, 0};
-    return defaultLayoutBorders[KindNumber(control->ControlType)];
+    return defaultLayoutBorders[KindNumber(control->Kind())];
 }
 
 void YTexturedStylesBase::ResetWindowHeight(YControl* window)
@@ -211,16 +211,16 @@ void YTexturedStylesBase::ResetWindowHeight(YControl* window)
 YPoint YTexturedStylesBase::GetCaptionSize(YControl* control)
 {
     if (control->GetCaptionType() != CaptionKind::None)
-        return YPoint{0, GetCaptionHeight(control->ControlType, control->GetCaptionType(), HasWindowFrame(*control))};
-    return YPoint{0, Clamp32(2 * int64_t(GetTypeBorders(control->ControlType, true).y))};
+        return YPoint{0, GetCaptionHeight(control->Kind(), control->GetCaptionType(), HasWindowFrame(*control))};
+    return YPoint{0, Clamp32(2 * int64_t(GetTypeBorders(control->Kind(), true).y))};
 }
 
 // The width of the caption panel (with its caption buttons) joins the caption size once the
 // caption panel exists; until then the caption is as wide as nothing.
 YPoint YTexturedStyles::GetCaptionSize(YControl* control)
 {
-    const YPoint borders = GetTypeBorders(control->ControlType, true);
-    const CaptionVariant* variant = GetCaptionVariant(control->ControlType, control->GetCaptionType());
+    const YPoint borders = GetTypeBorders(control->Kind(), true);
+    const CaptionVariant* variant = GetCaptionVariant(control->Kind(), control->GetCaptionType());
     if (variant == nullptr)
         return YPoint{0, Clamp32(2 * int64_t(borders.y))};
     const int64_t below = variant->backgroundUnderCaption == 0 ? borders.y : 0;
@@ -241,7 +241,7 @@ void YTexturedStylesBase::GetContentRects(YControl* control, YRect& frame, YRect
     frame = InsetExtent(extent, borders.x, borders.y);
     AdjustRectForCaption(control, frame);
     if (!HasWindowFrame(*control))
-        borders = GetTypeBorders(control->ControlType, true);
+        borders = GetTypeBorders(control->Kind(), true);
     content = InsetExtent(extent, borders.x, borders.y);
     AdjustRectForCaption(control, content);
 }
@@ -289,8 +289,7 @@ YPoint YTexturedStylesBase::GetOuterSize(YControl* control, const YPoint& conten
     const YPoint borders = BorderPair(*this, *control, borderVariant);
     const int64_t width = int64_t(contentSize.x) + 2 * int64_t(borders.x);
     if (control->GetCaptionType() != CaptionKind::None) {
-        const int32_t caption =
-            GetCaptionHeight(control->ControlType, control->GetCaptionType(), HasWindowFrame(*control));
+        const int32_t caption = GetCaptionHeight(control->Kind(), control->GetCaptionType(), HasWindowFrame(*control));
         return YPoint{Clamp32(width), Clamp32(int64_t(contentSize.y) + borders.y + caption)};
     }
     return YPoint{Clamp32(width), Clamp32(int64_t(contentSize.y) + 2 * int64_t(borders.y))};

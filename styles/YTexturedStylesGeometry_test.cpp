@@ -31,7 +31,7 @@ protected:
     {
         controls.push_back(std::make_unique<YControl>(&window, YString("c")));
         YControl& control = *controls.back();
-        control.ControlType = type;
+        control.SetControlType(type);
         control.SetCaptionType(caption);
         control.Size = size;
         return control;

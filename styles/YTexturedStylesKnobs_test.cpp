@@ -192,7 +192,7 @@ TEST_F(KnobPaintingTest, TheTextSizeIsTheLabelsAndTheValuesWhenTheKnobShowsIt)
     EXPECT_EQ((YPoint{w, h}), (YPoint{bothW, bothH}));
     // A rotator measures its label in its own record's font, "large1" by default.
     auto rotator = Knob(10, "Q");
-    rotator->ControlType = ControlKind::Rotator;
+    rotator->SetControlType(ControlKind::Rotator);
     rotator->Options = 0;
     int32_t rw = 0, rh = 0;
     style.GetKnobTextSize(rotator.get(), rw, rh);

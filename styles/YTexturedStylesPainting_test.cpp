@@ -119,7 +119,7 @@ protected:
     {
         controls.push_back(std::make_unique<YControl>(&window, YString("c")));
         YControl& control = *controls.back();
-        control.ControlType = type;
+        control.SetControlType(type);
         control.Size = size;
         return control;
     }
@@ -214,7 +214,7 @@ TEST_F(PaintingTest, ButtonStatesAndTheirAlphas)
 TEST_F(PaintingTest, WindowSizeGrip)
 {
     Read();
-    window.ControlType = ControlKind::Window;
+    window.SetControlType(ControlKind::Window);
     TriangleDrawer grip;
     style.PaintControl(&window, window.Described(), grip);
     ASSERT_EQ(grip.triangles.size(), 1u);
@@ -278,7 +278,7 @@ TEST_F(PaintingTest, PressedControlsOfAnInvertClickedTypeSwapTheirColours)
     for (const auto& c : cases) {
         c.control->SetInvertedContent(c.invertedContent);
         EXPECT_EQ(style.IsInverted(c.control, c.state), c.inverted)
-            << KindNumber(c.control->ControlType) << " " << c.invertedContent << " " << int(c.state);
+            << KindNumber(c.control->Kind()) << " " << c.invertedContent << " " << int(c.state);
         EXPECT_EQ(style.GetColor(StyleColor::Red, c.control, c.state), style.resources.colors[c.inverted ? 7 : 2]);
     }
 }
@@ -329,7 +329,7 @@ TEST_F(PaintingTest, KnobsTakeTheInversionOfTheirPanelsVariant)
          {Case{ControlKind::Display, true}, Case{ControlKind::Control, false}, Case{ControlKind::Panel, false}}) {
         YControl& panel = Control(c.panelType);
         YControl* control = new YControl(&panel, YString("knob"));  // the panel owns it
-        control->ControlType = ControlKind::Knob;
+        control->SetControlType(ControlKind::Knob);
         EXPECT_EQ(style.GetContentInversion(control->Described()), c.inverted) << KindNumber(c.panelType);
         EXPECT_TRUE(style.PaintControl(control, control->Described(), drawer).paintFollows);
     }

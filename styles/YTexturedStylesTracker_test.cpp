@@ -330,7 +330,7 @@ TEST_F(TrackerStyleTest, TheValueControlColourTintsAndScalesTheShapeColour)
     }
     // A control that is no value control takes both metrics.
     YControl other(&window, YString("other"));
-    other.ControlType = ControlKind::Value;
+    other.SetControlType(ControlKind::Value);
     EXPECT_EQ(int32_t(ColorAlpha(style.GetValueControlColor(&other))),
               int32_t((ColorAlpha(other.GetColor(StyleColor::Shape)) + 1) * 50) >> 8);
 }

@@ -27,9 +27,9 @@ void AddSideControl(YControl& window, YControl* control)
 YControl* NewSpacer(YControl& window)
 {
     auto* spacer = new YControl(&window, YString("spacer"));
-    spacer->ControlType = ControlKind::NoBackground;
+    spacer->SetControlType(ControlKind::NoBackground);
     spacer->SetFlag(ControlFlag::tabstop, false);
-    spacer->MinClientSize.y = SpacerHeight;
+    spacer->SetMinClientSize(LayoutAxis::Y, SpacerHeight);
     return spacer;
 }
 
@@ -37,7 +37,7 @@ YButton* AddSideButton(YControl& window, const char* text, const char* help)
 {
     auto* button = new YButton(&window, YString::FromLatin1(text),
                                MakeTextPainter(YString::FromLatin1(text), TextLayout::SingleLineVCenter));
-    button->MinClientSize.y = YButton::DialogMinimalClientHeight;
+    button->SetMinClientSize(LayoutAxis::Y, YButton::DialogMinimalClientHeight);
     button->SetHelpText(YString::FromLatin1(help));
     AddSideControl(window, button);
     return button;

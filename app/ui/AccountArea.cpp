@@ -62,11 +62,11 @@ SignInWindow::SignInWindow(YControl& mainWindow, const YString& remembered)
 
     email =
         new YEdit(this, YString("Email"), remembered.IsEmpty() ? YString("@") : remembered, EditKeyboardButton::None);
-    email->MinClientSize.x = FieldWidth;
+    email->SetMinClientSize(LayoutAxis::X, FieldWidth);
     email->SetHelpText(YString("<name>Email</name> field takes the email address of your account."));
     AddLabeledControl(*this, YString("Email"), *email);
     password = new YPasswordEdit(this, YString("Password"), YString(), EditKeyboardButton::None);
-    password->MinClientSize.x = FieldWidth;
+    password->SetMinClientSize(LayoutAxis::X, FieldWidth);
     password->SetHelpText(YString("<name>Password</name> field takes the password of your account."));
     AddLabeledControl(*this, YString("Password"), *password);
     // The layouts from the bottom up: the margin, the button row, the gap and the fields' grid.

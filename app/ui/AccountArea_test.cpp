@@ -262,7 +262,7 @@ TEST_F(AccountAreaTest, TheSignInWindowRunsModallyAndOkSignsIn)
 {
     AccountArea& account = MakeArea();
     SignInWindow& window = account.Window();
-    EXPECT_EQ(U(window.Id), "SignInWindow");
+    EXPECT_EQ(U(window.GetId()), "SignInWindow");
     YButton* ok = nullptr;
     for (int32_t i = 0; i < window.Children.GetCount(); ++i)
         if (auto* button = dynamic_cast<YButton*>(window.Children[i]))
@@ -388,7 +388,7 @@ TEST_F(SignInWindowLayout, TheButtonRowKeepsTheDialogsSpacingAndTheGripStaysClea
         for (YControl* control : controls) {
             const YRect rect = RectOf(*control);
             const bool meets = grip.x0 <= rect.x1 && rect.x0 <= grip.x1 && grip.y0 <= rect.y1 && rect.y0 <= grip.y1;
-            const std::string name = control->Id.IsEmpty() ? U(ButtonText(*control)) : U(control->Id);
+            const std::string name = control->GetId().IsEmpty() ? U(ButtonText(*control)) : U(control->GetId());
             EXPECT_FALSE(meets) << name << " under the grip: grip " << grip.x0 << "," << grip.y0 << " - " << grip.x1
                                 << "," << grip.y1 << ", control " << rect.x0 << "," << rect.y0 << " - " << rect.x1
                                 << "," << rect.y1;

@@ -54,7 +54,7 @@ const char16_t* const UninstallAllHelp =
 YButton* MakeActionButton(YControl* parent, YLayout& row, const char16_t* caption, const char16_t* help)
 {
     auto* button = new YButton(parent, YString(), MakeTextPainter(YString(caption), TextLayout::SingleLineVCenter));
-    button->MinClientSize.y = ActionButtonHeight;
+    button->SetMinClientSize(LayoutAxis::Y, ActionButtonHeight);
     button->SetLayoutBorder(YPoint{8, 8});
     button->SetHelpText(YString(help));
     row.AddControl(button);
@@ -117,22 +117,22 @@ void QuarriosMainWindow::BuildActionRow()
                    LabelWidth::Stretch);
     installerVersionLabel->ContentHandle().Edit().alignment = 0;
     installerVersionLabel->SetFont(StyleFont::Normal);
-    installerVersionLabel->LayoutRatio.x = 100;
+    installerVersionLabel->SetLayoutRatio(LayoutAxis::X, 100);
     installerVersionLabel->SetHelpText(YString(VersionHelp));
     (new YSideLayout(bundles, SideTop))->AddControl(installerVersionLabel);
 
     auto* row = new YSideLayout(pluginsPage, SideBottom);
     YButton* installChange = MakeActionButton(pluginsPage, *row, u"INSTALL / CHANGE", InstallChangeHelp);
     installChange->SetFont(StyleFont::Large2);
-    installChange->LayoutRatio.x = 100;
+    installChange->SetLayoutRatio(LayoutAxis::X, 100);
     installChange->ClickEvent.Connect(this, &QuarriosMainWindow::OnInstallChange);
     YButton* repair = MakeActionButton(pluginsPage, *row, u"Repair installation", RepairHelp);
-    repair->MinClientSize.x = NarrowButtonWidth;
-    repair->LayoutRatio.x = 0;
+    repair->SetMinClientSize(LayoutAxis::X, NarrowButtonWidth);
+    repair->SetLayoutRatio(LayoutAxis::X, 0);
     repair->ClickEvent.Connect(this, &QuarriosMainWindow::OnRepair);
     YButton* uninstallAll = MakeActionButton(pluginsPage, *row, u"Uninstall all", UninstallAllHelp);
-    uninstallAll->MinClientSize.x = NarrowButtonWidth;
-    uninstallAll->LayoutRatio.x = 0;
+    uninstallAll->SetMinClientSize(LayoutAxis::X, NarrowButtonWidth);
+    uninstallAll->SetLayoutRatio(LayoutAxis::X, 0);
     uninstallAll->ClickEvent.Connect(this, &QuarriosMainWindow::OnUninstallAll);
     installChangeButton = installChange;
     repairButton = repair;
@@ -154,7 +154,7 @@ void QuarriosMainWindow::BuildActionRow()
         if (progress.StatusText.IsEmpty())
             progress.StatusText = waiting;
     }
-    statusLabel->LayoutRatio.x = 100;
+    statusLabel->SetLayoutRatio(LayoutAxis::X, 100);
     (new YSideLayout(statusPanel, SideTop))->AddControl(statusLabel);
     progressBar = new YProgressBar(statusPanel, YString(), 0.0, 1.0);
     // Until the download thread asks for it.

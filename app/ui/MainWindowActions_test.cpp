@@ -169,7 +169,7 @@ TEST_F(MainWindowActionsTest, TheRowsAreBuiltWithTheBarDisabled)
         ASSERT_NE(button, nullptr) << b.caption;
         EXPECT_EQ(U(button->ContentHandle().GetText()), b.caption);
         EXPECT_EQ(button->Parent, window->pluginsPage);
-        EXPECT_FALSE(button->HelpText.IsEmpty());
+        EXPECT_FALSE(button->GetHelpText().IsEmpty());
         // Side by side: the same row, left to right.
         EXPECT_EQ(button->Position.y, window->installChangeButton->Position.y) << b.caption;
     }

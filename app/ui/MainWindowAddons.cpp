@@ -43,8 +43,8 @@ void QuarriosMainWindow::BuildSimpleView(bool visible)
         auto* button =
             new YButton(simpleView, YString(b.id), MakeTextPainter(YString(b.caption), TextLayout::SingleLineVCenter));
         button->SetFont(StyleFont::Large3);
-        button->MinClientSize.y = AddonButtonHeight;
-        button->LayoutRatio.y = 100;
+        button->SetMinClientSize(LayoutAxis::Y, AddonButtonHeight);
+        button->SetLayoutRatio(LayoutAxis::Y, 100);
         button->SetLayoutPlacement(PlaceCentred);
         button->ClickEvent.Connect(this, &QuarriosMainWindow::InstallAddonFiles);
         column->AddControl(button);

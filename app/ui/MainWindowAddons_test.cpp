@@ -78,7 +78,7 @@ protected:
     {
         InspectThenAnswer<YFileWindow>(
             [this, inside](YFileWindow& dialog) {
-                chosenWindow = {U(dialog.Id), U(dialog.Caption)};
+                chosenWindow = {U(dialog.GetId()), U(dialog.GetCaptionText())};
                 dialog.selector->SelectPath(Y(addons));
                 Pump();
                 inside(dialog);
@@ -137,7 +137,7 @@ TEST_F(MainWindowAddonsTest, ThePanelIsHiddenAndBothButtonsCheckTheFoldersFirst)
 {
     ASSERT_NE(window->simpleView, nullptr);
     EXPECT_EQ(window->simpleView->Parent, window->viewHost);
-    EXPECT_EQ(U(window->simpleView->Id), "SimpleView");
+    EXPECT_EQ(U(window->simpleView->GetId()), "SimpleView");
     EXPECT_FALSE(window->simpleView->IsVisible());
     EXPECT_FALSE(window->simpleView->IsLaidOut());
     EXPECT_EQ(window->viewHost->GetClientControl(), static_cast<YControl*>(window->tabsControl));

@@ -90,7 +90,7 @@ void QuarriosMainWindow::BuildBody()
     tabSet = new YTabSet(tabsControl, YString(u"YQuarrioTabs"), true);
     tabSet->tabFlags |= YTabSet::PagesInWindows;
     tabSet->SetHelpText(YString(TabSetHelp));
-    tabSet->LayoutRatio = YPoint{100, 0};
+    tabSet->SetLayoutRatio(YPoint{100, 0});
     (new YSideLayout(tabsControl, SideTop))->AddControl(tabSet);
     tabsControl->tabSet = tabSet;
     tabsControl->pages = new TabPagesPanel(tabsControl, YString(u"YQuarrioTabsPanel"));
@@ -108,7 +108,7 @@ void QuarriosMainWindow::BuildBody()
     closeButton = new YButton(this, YString(), MakeTextPainter(YString(u"Close"), TextLayout::SingleLineVCenter));
     (new YSideLayout(this, SideBottom))->AddControl(closeButton);
     closeButton->SetFont(StyleFont::Normal);
-    closeButton->MinClientSize.y = 18;
+    closeButton->SetMinClientSize(LayoutAxis::Y, 18);
     closeButton->SetLayoutBorder(YPoint{8, 8});
     closeButton->ClickEvent.Connect(this, &QuarriosMainWindow::OnCloseClicked);
     closeButton->SetHelpText(YString(CloseHelp));
@@ -123,7 +123,7 @@ void QuarriosMainWindow::BuildBody()
     expanded.set = true;
     bundlesPanel->SetCollapsedSource(expanded);
     bundles = new YDisplay(bundlesPanel, YString(u"Bundles"));
-    bundles->ControlType = ControlKind::Display;
+    bundles->SetControlType(ControlKind::Display);
     bundles->SetFlag(ControlFlag::tabstop, false);  // a frame around its buttons shows no focus
     bundles->SetLayoutPlacement(PlaceCentred);
     (new YSideLayout(bundlesPanel, SideTop))->AddControl(bundles);
@@ -133,7 +133,7 @@ void QuarriosMainWindow::BuildBody()
     topRow->AddControl(new YPanel(pluginsPage, YString(u"ToppSpacer"), PanelFrame::None));
 
     tileGrid = new PluginTileGrid(pluginsPage, YString(u"AddOns"));
-    tileGrid->MinClientSize.y = 250;
+    tileGrid->SetMinClientSize(LayoutAxis::Y, 250);
     tileGrid->TileKey = [this](YControl& tile) { PressTile(TileIndexOf(&tile)); };
     tileGrid->TileMenuKey = [this](YControl& tile) { OpenTileMenu(TileIndexOf(&tile), MenuPlace::AtTile); };
     pluginsPage->SetClientControl(tileGrid);
@@ -217,7 +217,7 @@ void QuarriosMainWindow::BuildTile(int32_t index, const YElement* item, int32_t 
     tileGrid->tiles.push_back({tile, categoryIndex});
     tile->FillColorIndex = UnselectedFill;
     tile->FillOpacity = UnselectedFillOpacity;
-    tile->MinClientSize.x = 210;
+    tile->SetMinClientSize(LayoutAxis::X, 210);
     tile->SetHelpText(YString(TileHelp));
     // A toggle of any tile of the plug-in is the plug-in's: its other tiles follow.
     tile->ToggleCallback = [this, index, tile] { ShowTileLook(index, tile->On); };
@@ -248,12 +248,12 @@ void QuarriosMainWindow::BuildTile(int32_t index, const YElement* item, int32_t 
 
     parts.status =
         new YLabel(tile, YString(), MakeTextPainter(YString(), TextLayout::SingleLineVCenter), LabelWidth::Stretch);
-    parts.status->LayoutRatio.x = 100;
+    parts.status->SetLayoutRatio(LayoutAxis::X, 100);
     auto* statusRow = new YSideLayout(tile, SideTop);
     statusRow->AddControl(parts.status);
 
     parts.web = new YButton(tile, YString(u"www"), MakeTextPainter(StdIcon::Web, FitPlacement::Centered));
-    parts.web->LayoutRatio.x = 0;
+    parts.web->SetLayoutRatio(LayoutAxis::X, 0);
     statusRow->AddControl(parts.web);
 
     for (YControl* part : {static_cast<YControl*>(parts.picture), static_cast<YControl*>(parts.name),

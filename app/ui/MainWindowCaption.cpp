@@ -200,9 +200,9 @@ void QuarriosMainWindow::UpdateScale(double step)
     // The new scale makes the caption's buttons again: the keys stay with the item whose button
     // had them, so that Enter scales again.
     YControlAttachment* focusedItem = nullptr;
-    for (int32_t i = 0; i < Attachments.GetCount(); ++i)
-        if (GetFocusedControl() != nullptr && Attachments[i]->button == GetFocusedControl())
-            focusedItem = Attachments[i];
+    for (int32_t i = 0; i < GetControlAttachments().GetCount(); ++i)
+        if (GetFocusedControl() != nullptr && GetControlAttachments()[i]->button == GetFocusedControl())
+            focusedItem = GetControlAttachments()[i];
     UpdateWindowScale(windowScale, step, change);
     if (focusedItem != nullptr && focusedItem->button != nullptr)
         focusedItem->button->SetFocus();

@@ -49,9 +49,9 @@ protected:
     }
     YControlAttachment* Item(const char* id)
     {
-        for (int32_t i = 0; i < window->Attachments.count; ++i)
-            if (window->Attachments.data[i]->id == YString::FromLatin1(id))
-                return window->Attachments.data[i];
+        for (int32_t i = 0; i < window->GetControlAttachments().count; ++i)
+            if (window->GetControlAttachments().data[i]->id == YString::FromLatin1(id))
+                return window->GetControlAttachments().data[i];
         ADD_FAILURE() << id;
         return nullptr;
     }
@@ -74,8 +74,8 @@ TEST_F(MainWindowCaptionTest, TheCaptionItemsComeInOrderWithTheirHelpAndActions)
     BuildFrom(Definition);
 
     std::vector<std::string> ids;
-    for (int32_t i = 0; i < window->Attachments.count; ++i)
-        ids.push_back(U(window->Attachments.data[i]->id));
+    for (int32_t i = 0; i < window->GetControlAttachments().count; ++i)
+        ids.push_back(U(window->GetControlAttachments().data[i]->id));
     EXPECT_EQ(ids, (std::vector<std::string>{"ScaleDown", "ScaleUp", "Tour", "SignIn"}));
     EXPECT_EQ(Item("Tour")->orderKey, 20);
     EXPECT_EQ(Item("ScaleDown")->orderKey, 0);
@@ -174,7 +174,7 @@ TEST_F(MainWindowCaptionTest, ScaleUpWithCtrlShiftAltOpensOneStyleConfigurationW
         int32_t open = 0;
         for (GuiControl* native : GetGuiObject()->GetTopLevelWindows()) {
             const YControl* control = native->GetControl();
-            open += control != nullptr && control->Id == YString("YBaseStyleConfiguration") &&
+            open += control != nullptr && control->GetId() == YString("YBaseStyleConfiguration") &&
                     control->TestFlag(ControlFlag::WindowOpen);
         }
         return open;

@@ -106,7 +106,7 @@ void PluginTileGrid::GetContentSize(int32_t& width, int32_t& height)
 int32_t PluginTileGrid::MeasureWholeRows()
 {
     YStyles* style = GetScaledStyle();
-    const int64_t wanted = style != nullptr ? style->ScaleY(MinClientSize.y) : MinClientSize.y;
+    const int64_t wanted = style != nullptr ? style->ScaleY(GetMinClientSize().y) : GetMinClientSize().y;
     int64_t bottom = 0;
     for (const Tile& entry : tiles) {
         YControl* tile = entry.tile;
@@ -251,10 +251,10 @@ YGroupedLabel* AddLabelledRow(YControl& panel, const YTextPainterPtr& label, YCo
     YLayout* layout = panel.Layouts.GetCount() > 0 ? panel.Layouts[panel.Layouts.GetCount() - 1] : nullptr;
     if (layout == nullptr)
         layout = new YGridLayout(&panel, 2);
-    auto* row = new YGroupedLabel(&panel, control.Id + YString("Label"), label, group);
-    row->LayoutRatio = YPoint{0, 0};
+    auto* row = new YGroupedLabel(&panel, control.GetId() + YString("Label"), label, group);
+    row->SetLayoutRatio(YPoint{0, 0});
     layout->AddControl(row);
-    control.LayoutRatio.x = 100;
+    control.SetLayoutRatio(LayoutAxis::X, 100);
     control.SetCompanion(row);
     layout->AddControl(&control);
     return row;

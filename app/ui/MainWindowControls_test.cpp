@@ -158,10 +158,10 @@ TEST_F(MainWindowControlsTest, GroupedLabelsShareTheWidestWidthAndLeaveTheGroupW
         labels.push_back(
             AddLabelledRow(*panel, MakeTextPainter(pictures.back().get(), FitPlacement::Centered), *control, group));
         EXPECT_EQ(control->GetCompanion(), labels.back());
-        EXPECT_EQ(control->LayoutRatio.x, 100);
+        EXPECT_EQ(control->GetLayoutRatio().x, 100);
     }
     ASSERT_EQ(group.labels.size(), 3u);
-    EXPECT_EQ(labels[1]->Id.ToUTF8StdString(), "VST3 plugin folderLabel");
+    EXPECT_EQ(labels[1]->GetId().ToUTF8StdString(), "VST3 plugin folderLabel");
     ASSERT_EQ(panel->Layouts.GetCount(), 1);  // one two-column grid holds every row
     EXPECT_EQ(panel->Layouts[0]->controls.GetCount(), 6);
 

@@ -129,8 +129,8 @@ TEST_F(MainWindowKeyboardTest, EveryTabStopOfEachPageShowsTheFocusRing)
             const YBitmap after = Shot();
             const YPoint size = focused.GetEffectiveSize();
             EXPECT_GE(ChangedAround(focused, before, after), size.x + size.y)
-                << "stop " << ++walked << " (" << focused.Id.ToUTF8StdString() << ", type "
-                << KindNumber(focused.ControlType) << ") shows no focus ring";
+                << "stop " << ++walked << " (" << focused.GetId().ToUTF8StdString() << ", type "
+                << KindNumber(focused.Kind()) << ") shows no focus ring";
             before = after;
         });
         ASSERT_FALSE(stops.empty());
@@ -161,9 +161,9 @@ TEST_F(MainWindowKeyboardTest, TabWalksTheCaptionAndEveryRowFromLeftToRight)
         // The window's own caption (a panel's caption has its own), from its first button on.
         std::vector<std::string> caption;
         for (YControl* stop : stops)
-            if (stop->Parent != nullptr && stop->Parent->Id == YString("CaptionPanel") &&
+            if (stop->Parent != nullptr && stop->Parent->GetId() == YString("CaptionPanel") &&
                 stop->Parent->Parent == window.get())
-                caption.push_back(stop->Id.ToUTF8StdString());
+                caption.push_back(stop->GetId().ToUTF8StdString());
         const auto first = std::find(caption.begin(), caption.end(), "ScaleDown");
         std::rotate(caption.begin(), first, caption.end());
         EXPECT_EQ(caption, (std::vector<std::string>{"ScaleDown", "ScaleUp", "SignIn", "Tour", "Help"}));
@@ -174,7 +174,7 @@ TEST_F(MainWindowKeyboardTest, TabWalksTheCaptionAndEveryRowFromLeftToRight)
             const YPoint bo = b.GetWindowOrigin(), bs = b.GetEffectiveSize();
             const bool oneRow = ao.y < bo.y + bs.y && bo.y < ao.y + as.y;
             if (oneRow) {
-                EXPECT_LT(ao.x, bo.x) << a.Id.ToUTF8StdString() << " then " << b.Id.ToUTF8StdString()
+                EXPECT_LT(ao.x, bo.x) << a.GetId().ToUTF8StdString() << " then " << b.GetId().ToUTF8StdString()
                                       << ": Tab goes right to left in a row";
             }
         }
@@ -229,7 +229,7 @@ TEST_F(MainWindowKeyboardTest, TheMenuKeyOpensTheTileMenuWhoseButtonsTheArrowsWa
             Pump();
             YControl* focused = menu->GetFocusedControl();
             ASSERT_NE(focused, nullptr);
-            const HashSetSlot* value = focused->TaggedData.Find(0);
+            const HashSetSlot* value = focused->GetTaggedData().Find(0);
             walked.push_back(value != nullptr ? int64_t(reinterpret_cast<intptr_t>(value->pointer)) : -1);
             YBitmap after;
             system->TakeScreenshot(menu, after);

@@ -32,9 +32,9 @@ YButton* MakeSelectionButton(YControl* parent, const char16_t* id, const char16_
 void AddSpacer(YControl* parent)
 {
     auto* spacer = new YControl(parent, YString());
-    spacer->ControlType = ControlKind::Empty;
-    spacer->MinClientSize = YPoint{8, 8};
-    spacer->LayoutRatio = YPoint{0, 0};
+    spacer->SetControlType(ControlKind::Empty);
+    spacer->SetMinClientSize(YPoint{8, 8});
+    spacer->SetLayoutRatio(YPoint{0, 0});
     spacer->SetFlag(ControlFlag::tabstop, false);
     (new YSideLayout(parent, SideTop))->AddControl(spacer);
 }
@@ -69,7 +69,7 @@ void QuarriosMainWindow::BuildSearchBar()
 
     clearSearchButton =
         new YButton(pluginsPage, YString(u"Clear"), MakeTextPainter(YString(u"Clear"), TextLayout::SingleLineVCenter));
-    clearSearchButton->LayoutRatio.x = 0;
+    clearSearchButton->SetLayoutRatio(LayoutAxis::X, 0);
     clearSearchButton->SetLayoutBorder(YPoint{8, 8});
     clearSearchButton->ClickEvent.Connect(this, &QuarriosMainWindow::OnClearSearch);
     clearSearchButton->SetHelpText(YString(u"<name>Clear</name> button deletes all text in the search field."));
@@ -81,13 +81,13 @@ void QuarriosMainWindow::BuildSelectionColumn()
     auto* heading = new YLabel(bundles, YString(), MakeTextPainter(YString(u"Selected"), TextLayout::SingleLineVCenter),
                                LabelWidth::Stretch);
     heading->ContentHandle().Edit().alignment = 0;
-    heading->LayoutRatio.x = 100;
+    heading->SetLayoutRatio(LayoutAxis::X, 100);
     (new YSideLayout(bundles, SideTop))->AddControl(heading);
     AddSpacer(bundles);
     selectedCountLabel = new YLabel(bundles, YString(), MakeTextPainter(YString(u"0"), TextLayout::SingleLineVCenter),
                                     LabelWidth::Stretch);
     selectedCountLabel->SetFont(StyleFont::Large2);
-    selectedCountLabel->LayoutRatio.x = 100;
+    selectedCountLabel->SetLayoutRatio(LayoutAxis::X, 100);
     selectedCountLabel->SetHelpText(
         YString(u"<name>Selected plugin count</name> shows the number of selected plugins."));
     (new YSideLayout(bundles, SideTop))->AddControl(selectedCountLabel);

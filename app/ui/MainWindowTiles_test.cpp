@@ -107,7 +107,7 @@ TEST_F(MainWindowTilesTest, OneTilePerRecordByPositionAndOneLabelPerCategory)
     const int32_t categories[] = {0, 0, 2};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(window->IndexOf(&Record(i)), static_cast<int32_t>(i));
-        EXPECT_EQ(U(Tile(i).tile->Id), ids[i]);
+        EXPECT_EQ(U(Tile(i).tile->GetId()), ids[i]);
         EXPECT_EQ(U(Tile(i).tile->Text), names[i]);
         EXPECT_EQ(window->tileGrid->tiles[i].category, categories[i]);
         EXPECT_TRUE(window->HasTile(&Record(i)));
@@ -133,7 +133,7 @@ TEST_F(MainWindowTilesTest, APlugInUnderTwoCategoriesIsOneSelectionAndOneState)
     const PluginTileParts& first = Tile(0);
     ASSERT_EQ(first.twins.size(), 1u);
     const PluginTileParts& twin = first.twins[0];
-    EXPECT_EQ(U(twin.tile->Id), "Cobalt FX");
+    EXPECT_EQ(U(twin.tile->GetId()), "Cobalt FX");
     // The grid keeps the definition's order: the second Cobalt first among the instruments.
     ASSERT_EQ(window->tileGrid->tiles[1].tile, twin.tile);
     EXPECT_EQ(window->tileGrid->tiles[1].category, 1);

@@ -35,8 +35,8 @@ protected:
     {
         BuildFrom(Definition);
         window->tourPending = false;
-        window->statusLabel->MinClientSize = YPoint{300, 16};
-        window->progressBar->MinClientSize = YPoint{300, 12};
+        window->statusLabel->SetMinClientSize(YPoint{300, 16});
+        window->progressBar->SetMinClientSize(YPoint{300, 12});
         window->RecalcLayout();
     }
 };

@@ -99,7 +99,7 @@ void OfflinePanel::BuildButtons()
                                     MakeTextPainter(manager.offlineButtonCaption, TextLayout::SingleLineVCenter));
     auto* row = new YSideLayout(offlinePanel, SideTop);
     row->AddControl(offlineDataButton);
-    offlineDataButton->LayoutRatio.x = 0;
+    offlineDataButton->SetLayoutRatio(LayoutAxis::X, 0);
     offlineDataButton->SetLayoutBorder(LayoutAxis::Y, ButtonBorder);
     offlineDataButton->SetHelpText(YString(DownloadHelp));
     offlineDataButton->ClickEvent.Connect(this, &OfflinePanel::OnDownloadOfflineData);
@@ -109,8 +109,8 @@ void OfflinePanel::BuildButtons()
                     MakeTextPainter(YString(u"Load offline installation data"), TextLayout::SingleLineVCenter));
     row->AddControl(loadOfflineDataButton);
     loadOfflineDataButton->SetEnabled(false);
-    loadOfflineDataButton->LayoutRatio.x = 0;
-    loadOfflineDataButton->MinClientSize.y = ButtonMinimumHeight;
+    loadOfflineDataButton->SetLayoutRatio(LayoutAxis::X, 0);
+    loadOfflineDataButton->SetMinClientSize(LayoutAxis::Y, ButtonMinimumHeight);
     loadOfflineDataButton->SetLayoutBorder(YPoint{ButtonBorder, ButtonBorder});
     loadOfflineDataButton->SetHelpText(YString(LoadHelp));
     loadOfflineDataButton->ClickEvent.Connect(this, &OfflinePanel::OnLoadOfflineData);
@@ -121,7 +121,7 @@ YCheckBox* OfflinePanel::AddIncludeBox(YPanel& row, const char16_t* id, const ch
     auto* box = new YCheckBox(&row, YString(id), MakeTextPainter(YString(text), TextLayout::SingleLineVCenter),
                               YBinding<int8_t>(1));
     row.Layouts[row.Layouts.GetCount() - 1]->AddControl(box);
-    box->LayoutRatio.x = 0;
+    box->SetLayoutRatio(LayoutAxis::X, 0);
     box->SetHelpText(YString(help));
     // The box shows its setting: the window's saved state must not tick it otherwise.
     box->SetFlag(ControlFlag::enablesavestate, false);
@@ -148,8 +148,8 @@ void OfflinePanel::BuildIncludeRow()
     offlinePluginsButton =
         new YButton(include, YString(), MakeTextPainter(YString(u"Plugins"), TextLayout::SingleLineVCenter));
     include->Layouts[include->Layouts.GetCount() - 1]->AddControl(offlinePluginsButton);
-    offlinePluginsButton->LayoutRatio.x = 0;
-    offlinePluginsButton->MinClientSize.y = ButtonMinimumHeight;
+    offlinePluginsButton->SetLayoutRatio(LayoutAxis::X, 0);
+    offlinePluginsButton->SetMinClientSize(LayoutAxis::Y, ButtonMinimumHeight);
     offlinePluginsButton->SetHelpText(YString(PluginsHelp));
     offlinePluginsButton->ClickEvent.Connect(this, &OfflinePanel::OnOfflinePlugins);
 

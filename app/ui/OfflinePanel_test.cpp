@@ -40,8 +40,8 @@ protected:
 TEST_F(OfflinePanelTest, OnAFirstRunThePanelIsCollapsedAndOnlyThePcInstallerIsIncluded)
 {
     OfflinePanel& panel = MakeOfflinePanel();
-    EXPECT_EQ(U(panel.offlinePanel->Id), "PluginOfflinePanel");
-    EXPECT_EQ(U(panel.offlinePanel->Caption), "Offline installation settings");
+    EXPECT_EQ(U(panel.offlinePanel->GetId()), "PluginOfflinePanel");
+    EXPECT_EQ(U(panel.offlinePanel->GetCaptionText()), "Offline installation settings");
     EXPECT_EQ(panel.offlinePanel->Parent, page->Inner);
     EXPECT_TRUE(panel.offlinePanel->TestFlag(ControlFlag::collapsable));
     EXPECT_TRUE(panel.offlinePanel->IsCollapsed());
@@ -56,8 +56,8 @@ TEST_F(OfflinePanelTest, OnAFirstRunThePanelIsCollapsedAndOnlyThePcInstallerIsIn
     for (YControl* control :
          {static_cast<YControl*>(panel.offInstallerPcCheck), static_cast<YControl*>(panel.offlinePluginsButton),
           static_cast<YControl*>(panel.offAllVersionsCheck)})
-        EXPECT_EQ(U(control->Parent->Id), "Include");
-    EXPECT_EQ(U(panel.offInstallerMacCheck->Id), "InstallerMac");
+        EXPECT_EQ(U(control->Parent->GetId()), "Include");
+    EXPECT_EQ(U(panel.offInstallerMacCheck->GetId()), "InstallerMac");
 
     // The creation reads the boxes through the view.
     EXPECT_TRUE(view.IsOptionChecked(YString("PC installer")));

@@ -33,9 +33,9 @@ using MainWindowShellTest = MainWindowTest;
 TEST_F(MainWindowShellTest, TheWindowIsTheTopLevelQuarriosWithTitleHelpAndUpdateState)
 {
     EXPECT_TRUE(window->IsWindow());
-    EXPECT_EQ(window->Id.ToUTF8StdString(), "Quarrios");
-    EXPECT_EQ(window->Caption.ToUTF8StdString(), "Download & Install plugins and addons for Corvanta plugins");
-    EXPECT_FALSE(window->HelpText.IsEmpty());
+    EXPECT_EQ(window->GetId().ToUTF8StdString(), "Quarrios");
+    EXPECT_EQ(window->GetCaptionText().ToUTF8StdString(), "Download & Install plugins and addons for Corvanta plugins");
+    EXPECT_FALSE(window->GetHelpText().IsEmpty());
     const std::string state = window->GetStateFilePath().ToUTF8StdString();
     EXPECT_NE(state.find("/Window_Quarrios.winstate"), std::string::npos) << state;
     EXPECT_EQ(window->GetTourIndex(), 0);
@@ -251,11 +251,11 @@ TEST_F(MainWindowSettingsTest, TheSettingsTabHoldsTheSettingsAndOfflinePanels)
     ASSERT_EQ(window->tabSet->GetTabCount(), 2);
     ASSERT_NE(window->settingsTab, nullptr);
     ASSERT_NE(window->settingsPage, nullptr);
-    EXPECT_EQ(U(window->settingsPage->Id), "Settings");
+    EXPECT_EQ(U(window->settingsPage->GetId()), "Settings");
     EXPECT_EQ(window->settingsPage->Parent, window->tabsControl->pages);
     EXPECT_EQ(Page().settingsPanel->Parent, window->settingsPage->Inner);
     EXPECT_EQ(Offline().offlinePanel->Parent, window->settingsPage->Inner);
-    EXPECT_EQ(U(Page().settingsPanel->Id), "PluginSettingsPanel");
+    EXPECT_EQ(U(Page().settingsPanel->GetId()), "PluginSettingsPanel");
 
     // The tab shows its page.
     window->SelectTab(1);

@@ -212,7 +212,7 @@ YButton* SettingsPage::AddDefaultButton(YPathSelector& selector, const YString& 
     // The further right side layout shows it left of Browse: Tab reaches it before Browse too.
     selector.Children.RemoveAt(selector.Children.IndexOf(button), false);
     selector.Children.InsertAt(selector.Children.IndexOf(selector.SelectButton), button);
-    button->LayoutRatio.x = 0;
+    button->SetLayoutRatio(LayoutAxis::X, 0);
     button->SetHelpText(FormatText(helpFormat, folder));
     return button;
 }
@@ -248,7 +248,7 @@ YCheckBox* SettingsPage::AddOptionBox(YPanel& row, const char16_t* id, const cha
     auto* box = new YCheckBox(&row, YString(id), MakeTextPainter(YString(text), TextLayout::SingleLineVCenter),
                               YBinding<int8_t>(1));
     row.Layouts[row.Layouts.GetCount() - 1]->AddControl(box);
-    box->LayoutRatio.x = 0;
+    box->SetLayoutRatio(LayoutAxis::X, 0);
     box->SetHelpText(help);
     // The box shows its setting: the window's saved state must not tick it otherwise.
     box->SetFlag(ControlFlag::enablesavestate, false);
@@ -295,8 +295,8 @@ void SettingsPage::BuildClearButton()
     clearPackagesButton = new YButton(
         settingsPanel, YString(), MakeTextPainter(YString(u"Clear plugin packages"), TextLayout::SingleLineVCenter));
     (new YSideLayout(settingsPanel, SideTop))->AddControl(clearPackagesButton);
-    clearPackagesButton->LayoutRatio.x = 0;
-    clearPackagesButton->MinClientSize.y = ButtonMinimumHeight;
+    clearPackagesButton->SetLayoutRatio(LayoutAxis::X, 0);
+    clearPackagesButton->SetMinClientSize(LayoutAxis::Y, ButtonMinimumHeight);
     clearPackagesButton->SetLayoutBorder(LayoutAxis::Y, ButtonBorderY);
     clearPackagesButton->SetHelpText(YString(ClearPackagesHelp));
     clearPackagesButton->ClickEvent.Connect(this, &SettingsPage::OnClearPackages);

@@ -39,8 +39,8 @@ TEST_F(SettingsPageTest, ThePanelHoldsTheFolderRowsAndTheFormatsBoundToTheManage
     SettingsPage& settings = MakePage();
 
     ASSERT_NE(settings.settingsPanel, nullptr);
-    EXPECT_EQ(U(settings.settingsPanel->Id), "PluginSettingsPanel");
-    EXPECT_EQ(U(settings.settingsPanel->Caption), "Plugin settings");
+    EXPECT_EQ(U(settings.settingsPanel->GetId()), "PluginSettingsPanel");
+    EXPECT_EQ(U(settings.settingsPanel->GetCaptionText()), "Plugin settings");
     EXPECT_EQ(settings.settingsPanel->Parent, page->Inner);
     EXPECT_EQ(rows, 5) << "two folders, formats, additional, application";
     EXPECT_TRUE(page->Options & ScrollerContainer::WheelWithoutModifier);
@@ -58,14 +58,14 @@ TEST_F(SettingsPageTest, ThePanelHoldsTheFolderRowsAndTheFormatsBoundToTheManage
     }
 
     // The help texts name the standard folders and the definition's hosts.
-    EXPECT_NE(U(settings.vstDefaultButton->HelpText).find(env.home + "/.vst."), std::string::npos);
-    EXPECT_NE(U(settings.vst3DefaultButton->HelpText).find(env.home + "/.vst3."), std::string::npos);
-    EXPECT_NE(U(settings.vstCheck->HelpText).find("VST is supported by: Reaper, Bitwig"), std::string::npos);
-    const std::string vst3Help = U(settings.vst3Check->HelpText);
+    EXPECT_NE(U(settings.vstDefaultButton->GetHelpText()).find(env.home + "/.vst."), std::string::npos);
+    EXPECT_NE(U(settings.vst3DefaultButton->GetHelpText()).find(env.home + "/.vst3."), std::string::npos);
+    EXPECT_NE(U(settings.vstCheck->GetHelpText()).find("VST is supported by: Reaper, Bitwig"), std::string::npos);
+    const std::string vst3Help = U(settings.vst3Check->GetHelpText());
     EXPECT_EQ(vst3Help.substr(vst3Help.size() - 22), "VST3 is supported by: ") << "no hosts";
     for (YCheckBox* box : {settings.vstCheck, settings.vst3Check, settings.aaxCheck})
-        EXPECT_EQ(U(box->Parent->Id), "Formats");
-    const std::string gpuHelp = U(settings.gpuCheck->HelpText);
+        EXPECT_EQ(U(box->Parent->GetId()), "Formats");
+    const std::string gpuHelp = U(settings.gpuCheck->GetHelpText());
     EXPECT_NE(gpuHelp.find("lets CorvantaManager draw"), std::string::npos);
     EXPECT_NE(gpuHelp.find("only CorvantaManager, not the plugins"), std::string::npos);
 }
@@ -326,7 +326,7 @@ TEST_F(SettingsOptionsTest, OnASoftwareRasteriserTheGpuBoxShowsTheSwitchAndSaysI
         RemakePage();
         SettingsPage& settings = MakePage();
         EXPECT_EQ(settings.gpuCheck->GetState(), c.stored);
-        const std::string help = U(settings.gpuCheck->HelpText);
+        const std::string help = U(settings.gpuCheck->GetHelpText());
         EXPECT_NE(help.find("lets CorvantaManager draw its window"), std::string::npos);
         EXPECT_EQ(help.find("On this computer the setting has no effect") != std::string::npos, c.software);
     }
@@ -357,7 +357,7 @@ TEST_F(SettingsOptionsTest, TheAutomaticOptionsAreCheckedOnAFirstRunAndFollowThe
     SettingsPage& first = MakePage();
     for (const char* name : {"Auto plugin updates", "Auto installer updates", "Auto clear packages"})
         EXPECT_TRUE(view.IsOptionChecked(Y(name))) << name;
-    EXPECT_EQ(U(first.autoPkgUpdateCheck->Id), "AutoPkgUpdate");
+    EXPECT_EQ(U(first.autoPkgUpdateCheck->GetId()), "AutoPkgUpdate");
 
     SetSetting("CheckAutoPkgUpdate", 0);
     SetSetting("CheckAutoClearPkgs", 0);

@@ -140,7 +140,7 @@ protected:
             if (panel.Layouts.GetCount() == 0)
                 new YGridLayout(&panel, 2);
             YLayout* grid = panel.Layouts[panel.Layouts.GetCount() - 1];
-            grid->AddControl(new YLabel(&panel, control.Id + YString("Label"), label, LabelWidth::Natural));
+            grid->AddControl(new YLabel(&panel, control.GetId() + YString("Label"), label, LabelWidth::Natural));
             grid->AddControl(&control);
             ++rows;
         };

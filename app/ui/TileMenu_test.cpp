@@ -45,7 +45,7 @@ std::vector<std::string>& ShownHelp()
 
 HelpWindowAnswer RecordHelp(YControl* window, const YString&, const YString& page, bool)
 {
-    ShownHelp().push_back(U(window->Id) + ": " + U(page));
+    ShownHelp().push_back(U(window->GetId()) + ": " + U(page));
     return HelpWindowAnswer::Closed;
 }
 
@@ -123,8 +123,8 @@ protected:
                 std::string icon, text;
                 if (const YStmlDocument* document = button->ContentHandle()->document.get())
                     Describe(*document, icon, text);
-                entries.push_back(U(section->Id) + ": " + std::to_string(Value(*button)) + " " + icon + " " + text +
-                                  (button->IsOn() ? " on" : ""));
+                entries.push_back(U(section->GetId()) + ": " + std::to_string(Value(*button)) + " " + icon + " " +
+                                  text + (button->IsOn() ? " on" : ""));
             }
         }
         return entries;
@@ -157,7 +157,7 @@ protected:
     }
     static int32_t Value(YControl& button)
     {
-        const HashSetSlot* cell = button.TaggedData.Find(0);
+        const HashSetSlot* cell = button.GetTaggedData().Find(0);
         return cell != nullptr ? int32_t(reinterpret_cast<intptr_t>(cell->pointer)) : -1;
     }
     YButton* Entry(int32_t id)
@@ -214,10 +214,10 @@ TEST_F(TileMenuTest, ARightClickOnATileOrItsPartsOpensThePluginsMenu)
         }
         const int before = Requests("Basalt");
         RightClick(*part);
-        EXPECT_EQ(Requests("Basalt"), before + 1) << U(part->Id) << ": one request a click";
+        EXPECT_EQ(Requests("Basalt"), before + 1) << U(part->GetId()) << ": one request a click";
         YButtonMenu* menu = OpenMenu();
-        ASSERT_NE(menu, nullptr) << U(part->Id);
-        EXPECT_EQ(U(menu->Caption), "Basalt");
+        ASSERT_NE(menu, nullptr) << U(part->GetId());
+        EXPECT_EQ(U(menu->GetCaptionText()), "Basalt");
         EXPECT_EQ(window->menuPluginIndex, 0);
         EXPECT_TRUE(ShownHelp().empty()) << "the tile's help menu no longer takes the right click";
     }
@@ -228,7 +228,7 @@ TEST_F(TileMenuTest, ARightClickOnATileOrItsPartsOpensThePluginsMenu)
     Pump();
     ASSERT_NE(OpenMenu(), nullptr);
     EXPECT_NE(OpenMenu(), first);
-    EXPECT_EQ(U(OpenMenu()->Caption), "Cobalt");
+    EXPECT_EQ(U(OpenMenu()->GetCaptionText()), "Cobalt");
     EXPECT_EQ(window->menuPluginIndex, 1);
     EXPECT_EQ(window->menuVersions.GetCount(), 0);
 }
@@ -285,13 +285,14 @@ TEST_F(TileMenuTest, EntriesIdsIconsAndTheVersionInUse)
     }
     // The help texts.
     ASSERT_NE(Entry(1), nullptr);
-    EXPECT_EQ(U(Entry(1)->HelpText), "Installs the current version again, i.e. when some of its files were deleted.");
-    EXPECT_EQ(U(Entry(3)->HelpText), "Shows information about this plugin item.");
-    EXPECT_EQ(U(Entry(4)->HelpText), "The plugin stays fixed to this version until you change it again.");
+    EXPECT_EQ(U(Entry(1)->GetHelpText()),
+              "Installs the current version again, i.e. when some of its files were deleted.");
+    EXPECT_EQ(U(Entry(3)->GetHelpText()), "Shows information about this plugin item.");
+    EXPECT_EQ(U(Entry(4)->GetHelpText()), "The plugin stays fixed to this version until you change it again.");
     Global().UpdateVersion = YString("1.2");
     window->OpenTileMenu(0);
     Pump();
-    EXPECT_EQ(U(Entry(2)->HelpText), "The plugin is updated whenever a newer version is released.");
+    EXPECT_EQ(U(Entry(2)->GetHelpText()), "The plugin is updated whenever a newer version is released.");
 }
 
 TEST_F(TileMenuTest, AVersionTextIsShownAsTextAndWithoutAGlobalPackageOnlyThePluginSection)

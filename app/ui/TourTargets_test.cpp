@@ -120,13 +120,13 @@ TEST_F(TourTargetsTest, TargetsReadTheirCellAndTheCaptionPanelAtEachCall)
 
     YTourCaptionTarget tourButton(YString("TOUR"));
     ASSERT_NE(tourButton.GetControl(*window), nullptr);
-    EXPECT_TRUE(tourButton.GetControl(*window)->Id == YString("Tour"));
+    EXPECT_TRUE(tourButton.GetControl(*window)->GetId() == YString("Tour"));
     EXPECT_EQ(tourButton.GetControlToReveal(*window), tourButton.GetControl(*window));
     EXPECT_FALSE(tourButton.CanActivate(*window));
     EXPECT_FALSE(tourButton.Activate(*window));
     EXPECT_FALSE(IsValid(tourButton.GetHighlightRect(*window)));
     EXPECT_EQ(YTourCaptionTarget(YString("Help")).GetControl(*window), nullptr);
-    caption->Id = YString("Other");
+    caption->SetId(YString("Other"));
     EXPECT_EQ(tourButton.GetControl(*window), nullptr);
 
     // A cell of a derived class's field.

@@ -178,7 +178,7 @@ AdvancedSettingsWindow::AdvancedSettingsWindow(YSignalGenerator& signalGenerator
     : YControl(GuiRootOf(&editor), YString("SignalGenerator_AdvancedSettings")), generator(&signalGenerator)
 {
     InitWindow(editor.TestFlag(ControlFlag::IsRoot) ? nullptr : &editor, YString("Advanced settings"));
-    MinClientSize.x = MinimalClientWidth;
+    SetMinClientSize(LayoutAxis::X, MinimalClientWidth);
     SetFlag(ControlFlag::savesubcontrolstate, false);
     SetHelpText(YString::FromLiteral(WindowHelp));
     AddCloseButton(*this, YTextPainterPtr());

@@ -39,9 +39,9 @@ protected:
     YValueControl& Knob(const char* id) { return dynamic_cast<YValueControl&>(Find(id)); }
     YControlAttachment* Item(YControl& control, const char* id)
     {
-        for (int32_t i = 0; i < control.Attachments.GetCount(); ++i)
-            if (control.Attachments[i]->id.ToUTF8StdString() == id)
-                return control.Attachments[i];
+        for (int32_t i = 0; i < control.GetControlAttachments().GetCount(); ++i)
+            if (control.GetControlAttachments()[i]->id.ToUTF8StdString() == id)
+                return control.GetControlAttachments()[i];
         return nullptr;
     }
     // What a caption switch does when pressed: the new state, then its press event.
@@ -68,16 +68,16 @@ protected:
 TEST_F(AdvancedSettingsWindowTest, IsATopLevelWindowOfTheEditor)
 {
     AdvancedSettingsWindow& window = Open();
-    EXPECT_EQ(window.Id.ToUTF8StdString(), "SignalGenerator_AdvancedSettings");
+    EXPECT_EQ(window.GetId().ToUTF8StdString(), "SignalGenerator_AdvancedSettings");
     EXPECT_EQ(window.GetCaption().ToUTF8StdString(), "Advanced settings");
     EXPECT_EQ(window.Window, &window);
-    EXPECT_EQ(window.MinClientSize.x, 300);
+    EXPECT_EQ(window.GetMinClientSize().x, 300);
     EXPECT_FALSE(window.TestFlag(ControlFlag::savesubcontrolstate));
     EXPECT_EQ(window.presets.typeName.ToUTF8StdString(), "YOscillator_AdvancedSettings");
     const std::vector<YButton*> row = standardtest::ButtonsOf(window);
     EXPECT_TRUE(std::any_of(row.begin(), row.end(), [](YButton* b) { return b->ModalValue == 1; })) << "Close";
     for (const char* id : {"Settings", "CustomSample", "Shape", "Harmonics", "PostProcessing", "Transformations"})
-        EXPECT_FALSE(Find(id).HelpText.IsEmpty()) << id;
+        EXPECT_FALSE(Find(id).GetHelpText().IsEmpty()) << id;
 }
 
 TEST_F(AdvancedSettingsWindowTest, DepthAndClearAreUsableExactlyWithACustomSample)
@@ -180,7 +180,7 @@ TEST_F(AdvancedSettingsWindowTest, TheSettingsGridShowsPositionOnlyWithAHighligh
         std::vector<std::string> ids;
         for (int32_t i = 0; i < settings.Children.GetCount(); ++i)
             if (dynamic_cast<YCheckBox*>(settings.Children[i]) != nullptr)
-                ids.push_back(settings.Children[i]->Id.ToUTF8StdString());
+                ids.push_back(settings.Children[i]->GetId().ToUTF8StdString());
         ASSERT_EQ(ids.size(), c.order.size());
         for (size_t i = 0; i < ids.size(); ++i)
             EXPECT_EQ(ids[i], c.order[i]);

@@ -13,13 +13,13 @@
 
 inline void SetTag(YControl& control, intptr_t tag)
 {
-    control.TaggedData.Insert(0, HashSetValue{1, reinterpret_cast<void*>(tag), 0});
+    control.GetTaggedData().Insert(0, HashSetValue{1, reinterpret_cast<void*>(tag), 0});
 }
 
 // The tag of an event's sender, a control (0 without sender or tag).
 inline intptr_t GetTag(const void* sender)
 {
     const auto* control = static_cast<const YControl*>(sender);
-    const HashSetSlot* cell = control != nullptr ? control->TaggedData.Find(0) : nullptr;
+    const HashSetSlot* cell = control != nullptr ? control->GetTaggedData().Find(0) : nullptr;
     return cell != nullptr ? reinterpret_cast<intptr_t>(cell->pointer) : 0;
 }

@@ -22,14 +22,14 @@ TEST(FormatShapeAxisLabel, TwoDecimalsAndNoSignedZero)
 TEST_F(CustomShapeWindowTest, EditsTheCustomShapeOnOneToFiveWithTheBarGrid)
 {
     auto shape = std::make_unique<CustomShapeWindow>(*editor, *generator);
-    EXPECT_EQ(shape->Id.ToUTF8StdString(), "SignalGenerator_EnvelopeEditor");
+    EXPECT_EQ(shape->GetId().ToUTF8StdString(), "SignalGenerator_EnvelopeEditor");
     EXPECT_EQ(shape->GetCaption().ToUTF8StdString(), "Edit the signal shape");
     EXPECT_EQ(shape->Window, shape.get());
     EXPECT_EQ(shape->generator, generator.get());
     EXPECT_EQ(shape->graph.GetEnvelope(), &generator->CustomShape);
     EXPECT_EQ(shape->presets.typeName.ToUTF8StdString(), "YOscillatorCustomShape");
     EXPECT_EQ(shape->presets.target, &shape->graph);
-    EXPECT_TRUE(shape->HelpText.StartsWith(YString("<name>Edit the signal shape</name>")));
+    EXPECT_TRUE(shape->GetHelpText().StartsWith(YString("<name>Edit the signal shape</name>")));
 
     ASSERT_NE(shape->editor, nullptr);
     EXPECT_EQ(shape->editor->rangeMinX, 1);

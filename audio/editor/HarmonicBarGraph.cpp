@@ -261,7 +261,7 @@ void HarmonicBarGraph::ShowMenu(YGraphEditor& editor, int32_t bar)
     MakeCurrentPopup(*menu);
     menu->AddItem(new PopupListItem(YString("Default value"), YString("Resets the parameter to its default value."),
                                     StdIcon::Reset, DefaultValueCommand));
-    if (!editor.HelpText.IsEmpty())
+    if (!editor.GetHelpText().IsEmpty())
         menu->AddItem(new PopupListItem(YString("Help"), YString("Displays information about the parameter."),
                                         StdIcon::Help, HelpCommand));
     menuEditor = &editor;

@@ -231,7 +231,7 @@ TEST_F(HarmonicBarGraphTest, RightClicksResetOrOpenTheMenuByTheSettingAndCtrlAlo
         ASSERT_EQ(menu != nullptr, !c.resets) << label;
         if (menu == nullptr)
             continue;
-        EXPECT_EQ(menu->Id, YString("Menu"));
+        EXPECT_EQ(menu->GetId(), YString("Menu"));
         PopupChoiceArgs choice;
         choice.value = HarmonicBarGraph::DefaultValueCommand;
         menu->choiceEvent.ExecuteImmediately(choice);
@@ -257,7 +257,7 @@ TEST_F(HarmonicBarGraphTest, RightClicksResetOrOpenTheMenuByTheSettingAndCtrlAlo
 TEST_F(HarmonicBarGraphTest, TheMenuOffersHelpOnlyWithAHelpText)
 {
     for (bool help : {false, true}) {
-        editor->HelpText = help ? YString("<name>Magnitudes</name>") : YString();
+        editor->SetHelpText(help ? YString("<name>Magnitudes</name>") : YString());
         graph.ShowMenu(*editor, 3);
         auto* menu = dynamic_cast<PopupList*>(module->popupWindow);
         ASSERT_NE(menu, nullptr);

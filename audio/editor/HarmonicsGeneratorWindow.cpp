@@ -316,7 +316,7 @@ void HarmonicsGeneratorWindow::BuildAnalyzerPanel()
 
     logEdit = new YEdit(panel, YString("Log"), generator->AnalysisMessage, EditKeyboardButton::None);
     // Drawn as text on the panel, not in an edit field: the log is read, never typed into.
-    logEdit->ControlType = ControlKind::Panel;
+    logEdit->SetControlType(ControlKind::Panel);
     logEdit->SetReadOnly(true);
     logEdit->SetHelpText(YString::FromLiteral(LogHelp));
     (new YSideLayout(panel, SideBottom))->AddControl(logEdit);
@@ -334,7 +334,7 @@ YGraphEditor* HarmonicsGeneratorWindow::AddGraph(YControl& panel, const char* id
     auto* graph = new YGraphEditor(&panel, YString::FromLiteral(id));
     panel.Layouts[panel.Layouts.GetCount() - 1]->AddControl(graph);
     graph->SetCaption(YString::FromLiteral(caption), CaptionKind::Small);
-    graph->MinClientSize = YPoint{250, 150};
+    graph->SetMinClientSize(YPoint{250, 150});
     graph->rangeMinY = -1;
     graph->rangeMaxY = 1;
     graph->gridLeft = &grid;

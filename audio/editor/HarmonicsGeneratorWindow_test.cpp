@@ -91,7 +91,7 @@ protected:
 TEST_F(HarmonicsGeneratorWindowTest, IsATopLevelWindowOfTheEditor)
 {
     HarmonicsGeneratorWindow& window = Open();
-    EXPECT_EQ(window.Id.ToUTF8StdString(), "SignalGenerator_Harmonics_Generator");
+    EXPECT_EQ(window.GetId().ToUTF8StdString(), "SignalGenerator_Harmonics_Generator");
     EXPECT_EQ(window.GetCaption().ToUTF8StdString(), "Harmonics generator");
     EXPECT_EQ(window.Window, &window);
     EXPECT_FALSE(window.TestFlag(ControlFlag::savesubcontrolstate));

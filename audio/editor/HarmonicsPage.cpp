@@ -92,40 +92,40 @@ void HarmonicsPage::BuildControlColumn()
     count->Clamp();
     countKnob = new YKnob(page, YString("Harmonics"), YString(), count, DescriptorOwnership::Owned);
     countKnob->SetLayoutBorder(LayoutAxis::X, 8);
-    countKnob->LayoutRatio.x = 100;
+    countKnob->SetLayoutRatio(LayoutAxis::X, 100);
     countKnob->SetHelpText(YString("<name>Harmonics</name> knob sets how many harmonics make the wave, 1 to 256."));
     countKnob->OnChangeEvent.Connect(this, &HarmonicsPage::OnHarmonicsCountChange);
     YMultilineLabel* label = AddLabeledControl(*page, YString("Harmonics"), *countKnob);
-    label->LayoutRatio.x = 100;
+    label->SetLayoutRatio(LayoutAxis::X, 100);
     label->SetLayoutPlacement(CentreCentre);
     label->SetCentredSingleLine();
 
     auto* spacer = new YControl(page, YString());
-    spacer->ControlType = ControlKind::Empty;
-    spacer->MinClientSize = YPoint{8, 8};
-    spacer->LayoutRatio = YPoint{0, 0};
+    spacer->SetControlType(ControlKind::Empty);
+    spacer->SetMinClientSize(YPoint{8, 8});
+    spacer->SetLayoutRatio(YPoint{0, 0});
     column->AddControl(spacer);
 
     // The documentation reaches the harmonics generator window through this button.
     generatorButton =
         new DocumentingButton(page, YString("Generator"), MakeTextPainter("Generator", TextLayout::SingleLineCentered),
                               DocumentGeneratorEvent);
-    generatorButton->MinClientSize.x = 32;
-    generatorButton->LayoutRatio.y = 0;
+    generatorButton->SetMinClientSize(LayoutAxis::X, 32);
+    generatorButton->SetLayoutRatio(LayoutAxis::Y, 0);
     generatorButton->SetHelpText(
         YString("<name>Generator</name> button opens the harmonics generator, which makes timbres from a few "
                 "settings and can extract the harmonics of a sample."));
     column->AddControl(generatorButton);
 
     randomButton = new YButton(page, YString("Random"), MakeTextPainter(StdIcon::Randomize, FitPlacement::Centered));
-    randomButton->LayoutRatio.y = 0;
+    randomButton->SetLayoutRatio(LayoutAxis::Y, 0);
     randomButton->SetHelpText(
         YString("<name><img icon=randomize> Random</name> button makes random harmonics generator settings; with "
                 "<control> held it changes them only slightly."));
     column->AddControl(randomButton);
 
     auto* presetPanel = new YPanel(page, YString(), PanelFrame::None);
-    presetPanel->LayoutRatio.y = 0;
+    presetPanel->SetLayoutRatio(LayoutAxis::Y, 0);
     column->AddControl(presetPanel);
     auto* presetRow = new YSideLayout(presetPanel, SideTop);
     YPresetManager& presets = generator->Presets;
@@ -159,16 +159,16 @@ void HarmonicsPage::SetUpGraph(YGraphEditor& graph, HarmonicBarGraph& bars, floa
     graph.zoomerX->SetLockBinding(BoolBinding::To(zoom.LX), ChangeNotification::Off);
     graph.zoomerY->SetLockBinding(BoolBinding::To(zoom.LY), ChangeNotification::Off);
     graph.UpdateVisualState();
-    graph.ControlType = ControlKind::NoBackground;
+    graph.SetControlType(ControlKind::NoBackground);
     bars.values = values;
     bars.count = &generator->Count;
     graph.AddGraph(&bars, GraphRange::Take);
     auto* name =
         new YLabel(&graph, YString("GraphName"),
                    MakeTextPainter(YString::FromLatin1(caption), TextLayout::SingleLineVCenter), LabelWidth::Natural);
-    name->LayoutRatio = YPoint{0, 0};
+    name->SetLayoutRatio(YPoint{0, 0});
     // One width for both names, so that the two plots start in the same column.
-    name->MinClientSize.x = NameWidth;
+    name->SetMinClientSize(LayoutAxis::X, NameWidth);
     (new YSideLayout(&graph, SideLeft))->AddControl(name);
 }
 

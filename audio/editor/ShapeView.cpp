@@ -30,7 +30,7 @@ ShapeViewControl::ShapeViewControl(YControl* parent, const YString& id, YSignalG
     : YControl(parent, id), generator(shown)
 {
     ControlType = ControlKind::NoBackground;
-    MinClientSize.y = 170;
+    SetMinClientSize(LayoutAxis::Y, 170);
     Flags.Set(ControlFlag::tabstop, false);
 }
 

@@ -145,7 +145,7 @@ void SignalGeneratorEditor::LoadWindowState(YElement& node)
 
 void SignalGeneratorEditor::BuildHelpText(YElement& element)
 {
-    YString text = HelpText;
+    YString text = GetHelpText();
     if (!text.IsEmpty())
         text = text + ExpandTripleBraces(YString("F_SignalGenerator"));
     element.SetAttribute("info", text);

@@ -136,7 +136,7 @@ TEST_F(SignalGeneratorEditorDisplay, TabWalksTheKnobsAndButtonsButNotTheView)
     for (int32_t i = 0; i < 60; ++i) {
         YControl* focused = window->GetFocusedControl();
         ASSERT_NE(focused, nullptr);
-        visited.insert(focused->Id.ToUTF8StdString());
+        visited.insert(focused->GetId().ToUTF8StdString());
         focused->FocusNext();
     }
     for (const char* id : {"ModeShape", "ModeHarmonics", "Shape", "sin", "tri", "rect", "saw", "CustomShapeDepth",

@@ -335,7 +335,7 @@ TEST_F(SignalGeneratorEditorInputDisplay, TheKeyboardAloneTurnsKnobsPressesButto
     EXPECT_NE(next, editor->smoothKnob);
     const YRect ring = PixelRect(*next);
     EXPECT_GT(testsupport::DifferingPixels(testsupport::Crop(Capture(*window), ring), testsupport::Crop(rest, ring)), 0)
-        << next->Id.ToUTF8StdString() << " shows the focus ring";
+        << next->GetId().ToUTF8StdString() << " shows the focus ring";
 
     const struct {
         const char* id;

@@ -267,7 +267,7 @@ TEST_F(SignalGeneratorEditorTest, TheShapeMenuListsTheSixteenShapesInFourColumns
 {
     PopupList* menu = OpenMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->Id, YString("Menu"));
+    EXPECT_EQ(menu->GetId(), YString("Menu"));
     ASSERT_EQ(menu->GetItems()->GetCount(), 16);
     EXPECT_EQ(menu->GetColumns(), 4);
     const char* firstRow[] = {"Exponential", "Triangle", "Sine power 8", "Sine power 4"};
@@ -555,7 +555,7 @@ TEST_F(SignalGeneratorEditorTest, TheRegistryBuildsTheEditorFromANode)
     auto* made = dynamic_cast<SignalGeneratorEditor*>(built->FindById(YString("osc")));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->generator->Mode, YSignalGenerator::ModeNormal);
-    EXPECT_EQ(made->ControlType, ControlKind::Display);
+    EXPECT_EQ(made->Kind(), ControlKind::Display);
 }
 
 // ---------------------------------------------------------------------------------------------

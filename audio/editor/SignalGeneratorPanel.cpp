@@ -111,7 +111,7 @@ void SignalGeneratorEditor::BuildModeColumn()
 
     convertButton =
         new YButton(this, YString("ConvertToHarmonics"), MakeTextPainter(StdIcon::Down, FitPlacement::Centered));
-    convertButton->LayoutRatio.y = 0;
+    convertButton->SetLayoutRatio(LayoutAxis::Y, 0);
     convertButton->ClickEvent.Connect(this, &SignalGeneratorEditor::OnConvertToHarmonics);
     convertButton->SetHelpText(
         YString("<name><img icon=down> Convert to harmonics</name> converts the current shape into harmonics and "
@@ -154,8 +154,8 @@ void SignalGeneratorEditor::BuildNormalPage()
     shapeView->boundValue = &generator->Edited.Phase;
     shapeView->SetFlag(ControlFlag::tabstop, false);
     shapeView->SetFlag(ControlFlag::ShowsHoverState, false);
-    shapeView->ControlType = ControlKind::NoBackground;
-    shapeView->MinClientSize.y = ViewMinimalHeight;
+    shapeView->SetControlType(ControlKind::NoBackground);
+    shapeView->SetMinClientSize(LayoutAxis::Y, ViewMinimalHeight);
     page->SetClientControl(shapeView);
     shapeView->OnChangeEvent.Connect(this, &SignalGeneratorEditor::OnToolWindowChanged);
     forwarders.Connect(*shapeView, generator->SettingEvents[4]);  // event 5, "Phase"
@@ -192,7 +192,7 @@ void SignalGeneratorEditor::BuildShapeControls(YControl* trackers)
 void SignalGeneratorEditor::BuildDepthControls(YControl* trackers)
 {
     auto* column = new YPanel(trackers, YString(), PanelFrame::None);
-    column->LayoutRatio.x = 0;
+    column->SetLayoutRatio(LayoutAxis::X, 0);
     AddToContainer(trackers, column);
     YSideLayout* stack = AddSideLayout(column, SideTop);
     const bool documenting = DocumentationMode.load() != 2;

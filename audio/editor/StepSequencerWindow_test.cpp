@@ -28,7 +28,7 @@ TEST_F(StepSequencerWindowTest, IsATopLevelWindowOfTheEditorBoundToTheGeneratorS
 {
     StepSequencerWindow* shown = Toggle();
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->Id.ToUTF8StdString(), "SignalGenerator_StepSequencer");
+    EXPECT_EQ(shown->GetId().ToUTF8StdString(), "SignalGenerator_StepSequencer");
     EXPECT_EQ(shown->Window, shown);
     EXPECT_TRUE(shown->IsShownInTree(true));
     EXPECT_EQ(shown->graph.values, generator->Edited.Item);

@@ -158,9 +158,9 @@ protected:
     }
     YControlAttachment* Item(YControl& control, const char* id)
     {
-        for (int32_t i = 0; i < control.Attachments.GetCount(); ++i)
-            if (control.Attachments[i]->id.ToUTF8StdString() == id)
-                return control.Attachments[i];
+        for (int32_t i = 0; i < control.GetControlAttachments().GetCount(); ++i)
+            if (control.GetControlAttachments()[i]->id.ToUTF8StdString() == id)
+                return control.GetControlAttachments()[i];
         return nullptr;
     }
 

@@ -89,7 +89,7 @@ protected:
     YSignalGenerator& Generator() { return *editor->generator; }
     static std::string Id(const YControl* control)
     {
-        return control == nullptr ? "(none)" : control->Id.ToUTF8StdString();
+        return control == nullptr ? "(none)" : control->GetId().ToUTF8StdString();
     }
 
     // Tab pressed until the control has the focus of its window; false when the ring passes
@@ -129,9 +129,9 @@ protected:
     }
     YControl* ItemButton(YControl& in, const char* id)
     {
-        for (int32_t i = 0; i < in.Attachments.GetCount(); ++i)
-            if (in.Attachments[i]->id.ToUTF8StdString() == id)
-                return in.Attachments[i]->button;
+        for (int32_t i = 0; i < in.GetControlAttachments().GetCount(); ++i)
+            if (in.GetControlAttachments()[i]->id.ToUTF8StdString() == id)
+                return in.GetControlAttachments()[i]->button;
         return nullptr;
     }
     // A left click in the middle of a control of a shown window.
@@ -330,7 +330,7 @@ TEST_F(ToolWindowsKeyboardDisplay, EachToolWindowOpensWalksChangesAndClosesByThe
                 for (int32_t press = 0; press < 40 && close == nullptr; ++press) {
                     Xdotool({"key", "Tab"});
                     YControl* focused = shown->GetFocusedControl();
-                    if (focused != nullptr && focused->Id.IsEmpty() && focused->Parent == shown)
+                    if (focused != nullptr && focused->GetId().IsEmpty() && focused->Parent == shown)
                         close = focused;
                 }
                 ASSERT_NE(close, nullptr);

@@ -83,7 +83,7 @@ TEST_F(EnvelopePresetNamingDisplay, APresetNamedInThePresetsWindowIsStoredAndCap
         YControl* control = pending.back();
         pending.pop_back();
         if (auto* button = dynamic_cast<YButton*>(control);
-            button != nullptr && button->Id == YString("add") && button != browser.addFolderButton)
+            button != nullptr && button->GetId() == YString("add") && button != browser.addFolderButton)
             add = button;
         for (int32_t i = 0; i < control->Children.GetCount(); ++i)
             pending.push_back(control->Children[i]);
@@ -92,7 +92,7 @@ TEST_F(EnvelopePresetNamingDisplay, APresetNamedInThePresetsWindowIsStoredAndCap
     std::string typed, asked;
     WhenOpen(
         [&](YControl& dialog) {
-            asked = dialog.Caption.ToUTF8StdString();
+            asked = dialog.GetCaptionText().ToUTF8StdString();
             auto& edit = *dynamic_cast<EditorDialog&>(dialog).Edit;
             Click(dialog, edit);
             Xdotool({"keydown", "ctrl"});

@@ -114,9 +114,9 @@ protected:
     void ClickItem(YControl& window, const char* id)
     {
         YControl* button = nullptr;
-        for (int32_t i = 0; i < window.Attachments.GetCount(); ++i)
-            if (window.Attachments[i]->id == YString::FromLatin1(id))
-                button = window.Attachments[i]->button;
+        for (int32_t i = 0; i < window.GetControlAttachments().GetCount(); ++i)
+            if (window.GetControlAttachments()[i]->id == YString::FromLatin1(id))
+                button = window.GetControlAttachments()[i]->button;
         ASSERT_NE(button, nullptr) << id;
         Click(window, *button);
     }

@@ -398,9 +398,9 @@ protected:
     void ClickItem(YControl& owner, const char* id)
     {
         YControl* button = nullptr;
-        for (int32_t i = 0; i < owner.Attachments.GetCount(); ++i)
-            if (owner.Attachments[i]->id == YString::FromLatin1(id))
-                button = owner.Attachments[i]->button;
+        for (int32_t i = 0; i < owner.GetControlAttachments().GetCount(); ++i)
+            if (owner.GetControlAttachments()[i]->id == YString::FromLatin1(id))
+                button = owner.GetControlAttachments()[i]->button;
         ASSERT_NE(button, nullptr) << id;
         const YRect r = PixelRect(*button);
         Xdotool({"mousemove", "--window", WindowId(owner), std::to_string((r.x0 + r.x1) / 2),
@@ -768,12 +768,12 @@ TEST_F(GraphEditorDisplay, TheMenusControlsAreReachedAndToggledByKeysAlone)
             continue;
         const int8_t before = box->GetState();
         Keys({"Return"});
-        EXPECT_NE(box->GetState(), before) << box->Id.ToUTF8StdString();
+        EXPECT_NE(box->GetState(), before) << box->GetId().ToUTF8StdString();
         toggled.push_back(box);
     }
     ASSERT_NE(close, nullptr) << "Tab reaches Close";
     for (YCheckBox* box : {menu->locked, menu->snapToGridX, menu->snapToGridY, menu->showPoints})
-        EXPECT_NE(std::find(toggled.begin(), toggled.end(), box), toggled.end()) << box->Id.ToUTF8StdString();
+        EXPECT_NE(std::find(toggled.begin(), toggled.end(), box), toggled.end()) << box->GetId().ToUTF8StdString();
     // The boxes reached the envelope and its point.
     const YEnvelope& envelope = *control->graph.GetEnvelope();
     EXPECT_TRUE(envelope.SnapToGridX);

@@ -225,7 +225,7 @@ void StepGraph::ShowStepMenu(YGraphEditor& editor, int32_t step)
     MakeCurrentPopup(*menu);
     menu->AddItem(new PopupListItem(YString("Default value"), YString("Resets the parameter to its default value."),
                                     StdIcon::Reset, DefaultValueEntry));
-    if (!editor.HelpText.IsEmpty())
+    if (!editor.GetHelpText().IsEmpty())
         menu->AddItem(new PopupListItem(YString("Help"), YString("Displays information about the parameter."),
                                         StdIcon::Help, HelpEntry));
     menuEditor = &editor;

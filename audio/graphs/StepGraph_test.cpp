@@ -161,7 +161,7 @@ TEST_F(StepGraphTest, RightClicksResetOrOpenTheMenuByTheSettingAndCtrlAlone)
         ASSERT_EQ(menu != nullptr, !c.resets) << label;
         if (menu == nullptr)
             continue;
-        EXPECT_EQ(menu->Id, YString("Menu"));
+        EXPECT_EQ(menu->GetId(), YString("Menu"));
         // "Default value" resets the step the menu was opened for.
         PopupChoiceArgs choice;
         choice.value = 1;

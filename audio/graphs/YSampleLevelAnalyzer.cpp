@@ -153,7 +153,7 @@ YSampleLevelAnalyzer::YSampleLevelAnalyzer(YControl* parent, EnvelopeGraph& targ
     graphEditor->AddGraph(&endMarker, GraphRange::Take);
     graphEditor->AddGraph(&waveform, GraphRange::Take);
 
-    graphEditor->MinClientSize = YPoint{250, 150};
+    graphEditor->SetMinClientSize(YPoint{250, 150});
     graphEditor->formatBottom = [](double seconds) { return FormatTimeMs(seconds); };
     graphEditor->gridBottom = &timeGrid;
     graphEditor->gridLeft = &percentGrid;

@@ -142,9 +142,9 @@ protected:
 TEST_F(LevelAnalyserTest, TheWindowOpensWithoutAudioAndTheGraphHidden)
 {
     auto analyser = Open();
-    EXPECT_EQ(analyser->Id, YString("SampleLevelAnalyzer"));
-    EXPECT_EQ(analyser->Caption, YString("Convert audio level into graph"));
-    EXPECT_EQ(analyser->loadButton->Id, YString("File"));
+    EXPECT_EQ(analyser->GetId(), YString("SampleLevelAnalyzer"));
+    EXPECT_EQ(analyser->GetCaptionText(), YString("Convert audio level into graph"));
+    EXPECT_EQ(analyser->loadButton->GetId(), YString("File"));
     EXPECT_EQ(analyser->detail.GetValue(), 0.01);
     EXPECT_EQ(analyser->detail.Min, 0.0001);
     EXPECT_EQ(analyser->detail.Max, 1);
@@ -342,7 +342,7 @@ TEST_F(LevelAnalyserTest, TheMenuButtonOpensTheAnalyserOverTheMenuAndGathersTheT
     YEnvelopeGraphMenu menu(*editor->editor, editor->graph, YPoint{0, 0}, targets, true);
     YButton* button = FindButton(menu, "Analyse audio");
     ASSERT_NE(button, nullptr);
-    EXPECT_NE(button->HelpText.ToUTF8StdString().find("<name>Analyse audio</name> lets you analyse"),
+    EXPECT_NE(button->GetHelpText().ToUTF8StdString().find("<name>Analyse audio</name> lets you analyse"),
               std::string::npos);
 
     YControl* shownOwner = nullptr;

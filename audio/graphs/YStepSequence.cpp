@@ -112,7 +112,7 @@ YStepSequence::YStepSequence(YControl* parent, const YString& windowId, const YS
     graphEditor = new YGraphEditor(this, YString("graph"));
     SetClientControl(graphEditor);
     graphEditor->AddGraph(&graph, GraphRange::Take);
-    graphEditor->MinClientSize = YPoint{300, 200};
+    graphEditor->SetMinClientSize(YPoint{300, 200});
     graphEditor->SetZoomFlags(YGraphEditor::ZoomX, false);
     graphEditor->SetZoomFlags(YGraphEditor::ZoomY, false);
     graphEditor->gridStepsX = 0;

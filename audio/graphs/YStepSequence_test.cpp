@@ -106,7 +106,7 @@ TEST_F(StepSequenceTest, TypeButtonsSelectAndClearThePaintedType)
     YSignalGenerator generator;
     auto sequence = Open(&generator);
     ASSERT_NE(sequence->typeButtons[36], nullptr);
-    EXPECT_EQ(sequence->typeButtons[5]->Id, YString("Type5"));
+    EXPECT_EQ(sequence->typeButtons[5]->GetId(), YString("Type5"));
     sequence->typeButtons[5]->Click(YPoint{0, 0});
     EXPECT_EQ(sequence->graph.currentType, 5);
     sequence->typeButtons[9]->Click(YPoint{0, 0});
@@ -253,7 +253,7 @@ TEST_F(StepSequenceTest, TheBoundToolRunsTheSequencerModallyOnTheCallersSteps)
                 RunSoon(answer);
                 return;
             }
-            EXPECT_EQ(sequence->Id, YString("EnvelopeStepSequencerEditor"));
+            EXPECT_EQ(sequence->GetId(), YString("EnvelopeStepSequencerEditor"));
             EXPECT_EQ(sequence->graph.baseValue, 0.25);
             sequence->graph.ResetStep(*sequence->graphEditor, 1);
             if (c.button < 0) {

@@ -227,7 +227,7 @@ TEST_F(LayoutTrees, InsertingAtANegativeIndexPutsTheControlFirst)
     layout.InsertControlAt(-3, extra);
     ASSERT_EQ(layout.controls.GetCount(), 3);
     EXPECT_EQ(layout.controls[0], extra);
-    EXPECT_EQ(Utf8(layout.controls[1]->Id), "a");
+    EXPECT_EQ(Utf8(layout.controls[1]->GetId()), "a");
     EXPECT_EQ(extra->GetOwnerLayout(), &layout);
 }
 

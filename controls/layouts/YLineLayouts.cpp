@@ -48,10 +48,12 @@ void YSideLayout::MeasureMinimum(YControl* owner, LayoutAccumulators& accumulato
         YControl& lone = *controls[0];
         YStyles* style = owner->GetStyle();
         if (side == SideLeft || side == SideRight) {
-            const int32_t height = style != nullptr ? style->ScaleY(owner->MinClientSize.y) : owner->MinClientSize.y;
+            const int32_t height =
+                style != nullptr ? style->ScaleY(owner->GetMinClientSize().y) : owner->GetMinClientSize().y;
             lone.SetMinimalSize(LayoutAxis::X, lone.PlasticConversion(LayoutAxis::Y, height));
         } else {
-            const int32_t width = style != nullptr ? style->ScaleX(owner->MinClientSize.x) : owner->MinClientSize.x;
+            const int32_t width =
+                style != nullptr ? style->ScaleX(owner->GetMinClientSize().x) : owner->GetMinClientSize().x;
             lone.SetMinimalSize(LayoutAxis::Y, lone.PlasticConversion(LayoutAxis::X, width));
         }
     }

@@ -32,7 +32,7 @@ TEST(ListControlTypes, NodesBuildTheRealControls)
                                            style);
     auto* splitter = dynamic_cast<YSplitter*>(window->FindById(YString("s")));
     ASSERT_NE(splitter, nullptr);
-    EXPECT_EQ(splitter->ControlType, ControlKind::NoBackground);
+    EXPECT_EQ(splitter->Kind(), ControlKind::NoBackground);
     EXPECT_EQ(splitter->GetOwnerLayout(), window->Layouts[0]);
     EXPECT_EQ(splitter->GetCellControl(1, 0), window->FindById(YString("b")));
     auto* list = dynamic_cast<YCheckListBox*>(window->FindById(YString("l")));

@@ -49,7 +49,7 @@ PopupList::PopupList(YControl* anchor, const YString& id) : YListBox(GuiRootOf(a
     selectionEvent.Connect(this, &PopupList::OnSelectionChanged);
     scrollBar->SetVisible(false);
     minVisibleRows = 0;
-    MinClientSize.x = MinimalClientWidth;
+    SetMinClientSize(LayoutAxis::X, MinimalClientWidth);
     SetFlag(ControlFlag::movetoscreencenter, false);
     SetFlag(ControlFlag::autosavestate, false);
     SetFlag(ControlFlag::HelpKeys, false);
@@ -64,7 +64,7 @@ PopupList::PopupList(YControl* anchor, const YString& id) : YListBox(GuiRootOf(a
     auto* bottom = new YSideLayout(this, SideBottom);
     bottom->spacing = 0;
     auto* close = new YButton(this, YString(), DialogButtonKind::Close);
-    close->ControlType = ControlKind::NoBackground;
+    close->SetControlType(ControlKind::NoBackground);
     // The keys belong to the rows: as the window's first tab stop the button would take the
     // focus when the popup is shown, and Up, Down, Enter and Escape would reach it instead.
     close->SetFlag(ControlFlag::tabstop, false);

@@ -367,7 +367,7 @@ TEST_F(PopupListTest, TheHelpContextMenuCallsItsChoiceWithTheControl)
     OpenHelpContextMenu(control, &RecordHelp);
     auto* menu = dynamic_cast<PopupMenu*>(module->popupWindow->GetControl());
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->Id, YString("Menu"));
+    EXPECT_EQ(menu->GetId(), YString("Menu"));
     ASSERT_EQ(menu->GetCount(), 1);
     EXPECT_EQ(static_cast<PopupListItem*>(menu->GetItem(0))->id, 2);
     KeyTo(*menu, vk::Enter);

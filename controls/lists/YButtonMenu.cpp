@@ -31,10 +31,10 @@ YButtonMenu::YButtonMenu(YControl* owner, const YString& title) : YPopupWindow(o
 YControl* YButtonMenu::AddSection(const YTextPainterPtr& title)
 {
     auto* section = new YControl(this, title.IsEmpty() ? YString() : title.GetText());
-    section->ControlType = ControlKind::Empty;
+    section->SetControlType(ControlKind::Empty);
     section->SetFlag(ControlFlag::tabstop, false);
     section->SetFlag(ControlFlag::UseParentHelp, true);
-    section->LayoutRatio.x = 0;
+    section->SetLayoutRatio(LayoutAxis::X, 0);
     contentLayout->AddControl(section);
     currentSection = section;
     currentSectionLayout = new YStackLayout(section, Vertical);
@@ -43,18 +43,18 @@ YControl* YButtonMenu::AddSection(const YTextPainterPtr& title)
     content.MakeUnique();
     content.Edit().SetBorders(YPoint{borderX, borderY});
     auto* label = new YLabel(section, YString("Label"), content, LabelWidth::Stretch);
-    label->ControlType = ControlKind::NoBackground;
+    label->SetControlType(ControlKind::NoBackground);
     label->SetFlag(ControlFlag::tabstop, false);
     label->SetFlag(ControlFlag::ParentCursor, true);
     label->ContentAlpha = LabelContentAlpha;
-    label->LayoutRatio = YPoint{100, 0};
+    label->SetLayoutRatio(YPoint{100, 0});
     label->SetFont(StyleFont::Large1);
     currentSectionLayout->AddControl(label);
 
     auto* spacer = new YControl(section, YString());
-    spacer->ControlType = ControlKind::Empty;
-    spacer->MinClientSize = YPoint{SectionGap, SectionGap};
-    spacer->LayoutRatio = YPoint{0, 0};
+    spacer->SetControlType(ControlKind::Empty);
+    spacer->SetMinClientSize(YPoint{SectionGap, SectionGap});
+    spacer->SetLayoutRatio(YPoint{0, 0});
     // A gap: the arrows and Tab go from button to button.
     spacer->SetFlag(ControlFlag::tabstop, false);
     currentSectionLayout->AddControl(spacer);
@@ -68,11 +68,11 @@ YButton* YButtonMenu::AddButton(const YTextPainterPtr& content, int32_t value)
     YTextPainter& face = button->ContentHandle().Edit();
     face.alignment = LeftAligned;
     face.SetBorders(YPoint{borderX, borderY});
-    button->TaggedData.Insert(0, HashSetValue{1, reinterpret_cast<void*>(intptr_t(value)), 0});
+    button->GetTaggedData().Insert(0, HashSetValue{1, reinterpret_cast<void*>(intptr_t(value)), 0});
     button->ClickEvent.Connect(static_cast<YPopupWindow*>(this), &YPopupWindow::CloseWithItemValue);
-    button->LayoutRatio.y = 0;
+    button->SetLayoutRatio(LayoutAxis::Y, 0);
     button->ButtonFlags |= YButton::IdleOverlay;
-    button->ControlType = ControlKind::NoBackground;
+    button->SetControlType(ControlKind::NoBackground);
     currentSectionLayout->AddControl(button);
     return button;
 }

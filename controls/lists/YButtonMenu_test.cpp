@@ -57,7 +57,7 @@ TEST_F(ButtonMenuTest, SectionsStandSideBySideWithTitleGapAndButtons)
     ASSERT_EQ(version->Children.GetCount(), 4);
     auto* label = dynamic_cast<YLabel*>(version->Children[0]);
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->Id, YString("Label"));
+    EXPECT_EQ(label->GetId(), YString("Label"));
     EXPECT_EQ(label->GetOwnFont(), StyleFont::Large1);
     EXPECT_EQ(label->ContentAlpha, LabelContentAlpha);
     EXPECT_EQ(label->ContentHandle()->borderX, 8);
@@ -69,9 +69,9 @@ TEST_F(ButtonMenuTest, SectionsStandSideBySideWithTitleGapAndButtons)
     EXPECT_GT(second->GetRect().y0, first->GetRect().y1);
     EXPECT_EQ(first->ContentHandle()->alignment, 1);
     EXPECT_NE(first->ButtonFlags & YButton::IdleOverlay, 0);
-    EXPECT_EQ(first->ControlType, ControlKind::NoBackground);
+    EXPECT_EQ(first->Kind(), ControlKind::NoBackground);
     EXPECT_EQ(menu->GetCaptionType(), CaptionKind::Normal);
-    EXPECT_EQ(menu->Caption, YString("Choose"));
+    EXPECT_EQ(menu->GetCaptionText(), YString("Choose"));
 }
 
 TEST_F(ButtonMenuTest, AClickedButtonClosesTheMenuWithItsValueOnce)
@@ -93,7 +93,7 @@ TEST_F(ButtonMenuTest, AnEmptyTitleShowsNoCaption)
 {
     MakeMenu("");
     EXPECT_EQ(menu->GetCaptionType(), CaptionKind::None);
-    EXPECT_TRUE(menu->Caption.IsEmpty());
+    EXPECT_TRUE(menu->GetCaptionText().IsEmpty());
 }
 
 TEST_F(ButtonMenuTest, CloseEndsTheMenuWithoutAValue)

@@ -31,9 +31,9 @@ TEST_F(ListBoxTest, AListStartsWithTheBaseDefaultsAndItsScrollBarFirst)
     EXPECT_TRUE(list->HasOwnHelp(false));
     ASSERT_GE(list->Children.GetCount(), 1);
     EXPECT_EQ(list->Children[0], list->scrollBar);
-    EXPECT_EQ(list->scrollBar->Id, YString("VScrollBar"));
-    EXPECT_EQ(list->scrollBar->ControlType, ControlKind::VScrollBar);
-    EXPECT_EQ(list->ControlType, ControlKind::Control);
+    EXPECT_EQ(list->scrollBar->GetId(), YString("VScrollBar"));
+    EXPECT_EQ(list->scrollBar->Kind(), ControlKind::VScrollBar);
+    EXPECT_EQ(list->Kind(), ControlKind::Control);
     EXPECT_EQ(list->listBoxFlags, YListBox::OwnsItemSource | YListBox::KeepOneSelected);
     EXPECT_EQ(list->columnCount, 1);
     EXPECT_FALSE(list->TestFlag(ControlFlag::UpperCaseText));  // names are shown as they are

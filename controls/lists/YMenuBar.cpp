@@ -39,7 +39,7 @@ YMenuBarEntry::YMenuBarEntry(YTextPainterPtr& taken, PopupMenu* menu, PopupOwner
     : painter(std::move(taken))
 {
     if (menu != nullptr) {
-        menu->TaggedData.Insert(LinkTag, HashSetValue{2, new MenuBarEntryLink(*this), 1});
+        menu->GetTaggedData().Insert(LinkTag, HashSetValue{2, new MenuBarEntryLink(*this), 1});
         popup = menu;
     }
     if (ownership == PopupOwnership::Owned)
@@ -54,7 +54,7 @@ YMenuBarEntry::~YMenuBarEntry()
         if ((flags & OwnsPopup) != 0)
             delete popup;  // its link clears the pointer
         else
-            popup->TaggedData.Remove(LinkTag);  // the borrowed popup outlives the entry
+            popup->GetTaggedData().Remove(LinkTag);  // the borrowed popup outlives the entry
     }
     popup = nullptr;
     if (attachment.kind == 2 && attachment.owned != 0)
@@ -67,7 +67,7 @@ YMenuBarEntry::~YMenuBarEntry()
 YMenuBar::YMenuBar(YControl* parent, const YString& id) : YControl(parent, id)
 {
     ControlType = ControlKind::MenuBar;
-    LayoutRatio.y = 0;
+    SetLayoutRatio(LayoutAxis::Y, 0);
     SetFlag(ControlFlag::ShowsHoverState, true);
 }
 

@@ -331,10 +331,10 @@ TEST_F(MenuBarTest, ABorrowedPopupOutlivesItsEntry)
         YMenuBarEntry entry(painter, borrowed, PopupOwnership::Borrowed, EntryEnabled::Yes);
         entry.attachment = HashSetValue{2, new listtest::CountedObject(deleted), 1};
         EXPECT_TRUE(painter.IsEmpty());
-        EXPECT_NE(borrowed->TaggedData.Find(YMenuBarEntry::LinkTag), nullptr);
+        EXPECT_NE(borrowed->GetTaggedData().Find(YMenuBarEntry::LinkTag), nullptr);
     }
     EXPECT_EQ(deleted, 1);
-    EXPECT_EQ(borrowed->TaggedData.Find(YMenuBarEntry::LinkTag), nullptr);
+    EXPECT_EQ(borrowed->GetTaggedData().Find(YMenuBarEntry::LinkTag), nullptr);
     delete borrowed;  // no link left to write through
 }
 
@@ -376,8 +376,8 @@ TEST_F(MenuBarTest, ItemsWithItemsBecomeMenusAndTheOthersPlainEntries)
     auto* loaded = dynamic_cast<YMenuBar*>(window->FindById(YString("m")));
     ASSERT_NE(loaded, nullptr);
     bar = loaded;
-    EXPECT_EQ(bar->ControlType, ControlKind::MenuBar);
-    EXPECT_EQ(bar->LayoutRatio.y, 0);
+    EXPECT_EQ(bar->Kind(), ControlKind::MenuBar);
+    EXPECT_EQ(bar->GetLayoutRatio().y, 0);
     EXPECT_EQ(bar->GetOwnerLayout(), window->Layouts[0]);
     ASSERT_EQ(bar->GetEntryCount(), 2);
     PopupMenu* file = bar->GetEntry(0)->GetPopup();

@@ -90,9 +90,9 @@ void YSplitter::SetCellControl(int32_t column, int32_t row, YControl* control)
     if (control == nullptr)
         return;
     if (columns[size_t(column)].size.Get() <= UnsetTrackSize)
-        columns[size_t(column)].size.Assign(control->LayoutRatio.x);
+        columns[size_t(column)].size.Assign(control->GetLayoutRatio().x);
     if (rows[size_t(row)].size.Get() <= UnsetTrackSize)
-        rows[size_t(row)].size.Assign(control->LayoutRatio.y);
+        rows[size_t(row)].size.Assign(control->GetLayoutRatio().y);
 }
 
 YControl* YSplitter::GetCellControl(int32_t column, int32_t row)
@@ -308,9 +308,9 @@ int32_t YSplitter::GetResizableFlags()
             YControl* control = GetCellControl(c, r);
             if (control == nullptr || !control->IsVisible())
                 continue;
-            if (control->LayoutRatio.x > 0)
+            if (control->GetLayoutRatio().x > 0)
                 flags |= 1;
-            if (control->LayoutRatio.y > 0)
+            if (control->GetLayoutRatio().y > 0)
                 flags |= 2;
         }
     }

@@ -56,7 +56,7 @@ protected:
     YControl* Child(const char* id, YPoint ratio, YPoint minimal = YPoint{0, 0})
     {
         auto* child = new YControl(splitter, YString::FromLatin1(id));
-        child->LayoutRatio = ratio;
+        child->SetLayoutRatio(ratio);
         child->MinimalSize = minimal;
         child->SetFlag(ControlFlag::FixedMinimalSize, true);
         return child;
@@ -273,7 +273,7 @@ TEST_F(SplitterTest, ChildNodesFillTheCellsRowByRow)
                                "<control id=\"a\" layoutratiox=\"2\"/><control id=\"b\"/><control id=\"c\"/>"
                                "</splitter>");
     splitter->LoadProperties(node);
-    EXPECT_EQ(splitter->ControlType, ControlKind::Control);
+    EXPECT_EQ(splitter->Kind(), ControlKind::Control);
     ASSERT_EQ(splitter->Children.GetCount(), 3);
     EXPECT_EQ(splitter->GetCellControl(0, 0), splitter->FindById(YString("a")));
     EXPECT_EQ(splitter->GetCellControl(1, 0), splitter->FindById(YString("b")));

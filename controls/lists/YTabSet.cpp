@@ -38,13 +38,13 @@ void AddHelpItem(YElement& element, const char16_t* text)
 // The value cell with key 0 of a control: a display position.
 void StorePosition(YControl& control, int32_t position)
 {
-    control.TaggedData.Insert(0, HashSetValue{1, reinterpret_cast<void*>(intptr_t(position)), 0});
+    control.GetTaggedData().Insert(0, HashSetValue{1, reinterpret_cast<void*>(intptr_t(position)), 0});
 }
 
 int32_t StoredPosition(void* sender)
 {
     auto* control = static_cast<YControl*>(sender);
-    const HashSetSlot* slot = control != nullptr ? control->TaggedData.Find(0) : nullptr;
+    const HashSetSlot* slot = control != nullptr ? control->GetTaggedData().Find(0) : nullptr;
     return slot != nullptr ? int32_t(reinterpret_cast<intptr_t>(slot->pointer)) : -1;
 }
 
@@ -71,14 +71,14 @@ void YTabItem::AddControl(YButton* control, bool withSpacer)
     assert(container != nullptr && containerLayout != nullptr && "EnsureTabContainer comes first");
     if (withSpacer && controls.GetCount() > 0) {
         auto* spacer = new YControl(container, YString());
-        spacer->ControlType = ControlKind::Empty;
-        spacer->MinClientSize = YPoint{SpacerSize, SpacerSize};
-        spacer->LayoutRatio = YPoint{0, 0};
+        spacer->SetControlType(ControlKind::Empty);
+        spacer->SetMinClientSize(YPoint{SpacerSize, SpacerSize});
+        spacer->SetLayoutRatio(YPoint{0, 0});
         containerLayout->AddControl(spacer);
     }
-    control->ControlType = ControlKind::NoBackground;
+    control->SetControlType(ControlKind::NoBackground);
     control->PressedStrength = 0;
-    control->LayoutRatio.x = 0;
+    control->SetLayoutRatio(LayoutAxis::X, 0);
     containerLayout->AddControl(control);
     controls.Add(control);
 }
@@ -88,7 +88,7 @@ void YTabItem::AddControl(YButton* control, bool withSpacer)
 YTabSet::YTabSet(YControl* parent, const YString& id, bool fitAllButtons) : YControl(parent, id)
 {
     ControlType = ControlKind::TabSet;
-    LayoutRatio.y = 0;
+    SetLayoutRatio(LayoutAxis::Y, 0);
     SetFlag(ControlFlag::ShowsHoverState, true);
     if (fitAllButtons)
         tabFlags |= FitAllButtons;
@@ -441,7 +441,7 @@ void YTabSet::EnsureTabContainer(YTabItem& tab)
     if (tab.container != nullptr)
         return;
     auto* container = new YControl(this, YString("TabContainer"));
-    container->ControlType = ControlKind::Empty;
+    container->SetControlType(ControlKind::Empty);
     container->SetFlag(ControlFlag::tabstop, false);
     container->SetFlag(ControlFlag::overlaycontrol, true);
     container->SetFlag(ControlFlag::ParentCursor, true);

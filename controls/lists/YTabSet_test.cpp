@@ -540,7 +540,7 @@ TEST(TabSetNodes, ItemsBecomeTabs)
                                            style);
     auto* tabs = dynamic_cast<YTabSet*>(window->FindById(YString("t")));
     ASSERT_NE(tabs, nullptr);
-    EXPECT_EQ(tabs->ControlType, ControlKind::TabSet);
+    EXPECT_EQ(tabs->Kind(), ControlKind::TabSet);
     EXPECT_NE(tabs->tabFlags & YTabSet::FitAllButtons, 0);
     ASSERT_EQ(tabs->GetTabCount(), 2);
     EXPECT_EQ(tabs->GetTabAt(1)->content.GetText(), YString("Two"));

@@ -47,7 +47,7 @@ public:
     void Create(YControl& parent, YElement& node, bool add) override
     {
         auto* control = new Control(&parent, YString());
-        control->ControlType = Type;
+        control->SetControlType(Type);
         control->LoadProperties(node);
         if (add)
             AddToCurrentLayout(parent, *control, node);

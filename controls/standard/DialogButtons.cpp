@@ -53,7 +53,7 @@ YButton* AddDialogButton(YControl& control, const YTextPainterPtr& content, int3
     const int32_t layouts = control.Layouts.GetCount();
     YLayout* layout = layouts > 0 ? control.Layouts[layouts - 1] : new YGridLayout(&control, 1);
     layout->AddControl(button);
-    button->MinClientSize.y = YButton::DialogMinimalClientHeight;
+    button->SetMinClientSize(LayoutAxis::Y, YButton::DialogMinimalClientHeight);
     button->ModalValue = modalValue;
     if (key == KeyButton::Yes)
         button->SetModalButton();

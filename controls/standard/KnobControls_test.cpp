@@ -98,17 +98,17 @@ TEST_F(KnobControlsTest, ATenValueKnobMovesOneValuePerTwentyFivePixels)
 TEST_F(KnobControlsTest, EachClassMakesItsOwnSettings)
 {
     YKnob knob(window.get(), YString("k"), YString("Cutoff"), IntValue(0, 9, 0), DescriptorOwnership::Owned);
-    EXPECT_EQ(knob.ControlType, ControlKind::Knob);
+    EXPECT_EQ(knob.Kind(), ControlKind::Knob);
     EXPECT_TRUE(knob.TestFlag(ControlFlag::ShowsPressedState));
-    EXPECT_EQ(knob.LayoutRatio, (YPoint{100, 0}));
+    EXPECT_EQ(knob.GetLayoutRatio(), (YPoint{100, 0}));
     EXPECT_EQ(knob.Options, YKnob::ShowsValue);
     EXPECT_EQ(knob.GetResizableFlags(), 1);
     EXPECT_EQ(knob.Bar, BarDirection::Horizontal);
 
     YValueButton button(window.get(), YString("b"), IntValue(0, 9, 0), DescriptorOwnership::Owned);
-    EXPECT_EQ(button.ControlType, ControlKind::Value);
+    EXPECT_EQ(button.Kind(), ControlKind::Value);
     EXPECT_TRUE(button.TestFlag(ControlFlag::ShowsPressedState));
-    EXPECT_EQ(button.LayoutRatio.y, 0);
+    EXPECT_EQ(button.GetLayoutRatio().y, 0);
     EXPECT_EQ(button.BarOpacity, -1);
     EXPECT_EQ(button.TextOpacityMetric, StyleMetric::UnitAlphaValueButton);
     EXPECT_EQ(button.TextColorMetric, StyleMetric::UnitColorizeValueButton);
@@ -120,27 +120,27 @@ TEST_F(KnobControlsTest, EachClassMakesItsOwnSettings)
 
     auto* rotator = dynamic_cast<YKnob*>(Build("<rotator label=\"Pan\"/>"));
     ASSERT_NE(rotator, nullptr);
-    EXPECT_EQ(rotator->ControlType, ControlKind::Rotator);
+    EXPECT_EQ(rotator->Kind(), ControlKind::Rotator);
     EXPECT_EQ(rotator->GetOwnFont(), StyleFont::Large1);
     EXPECT_EQ(Str(rotator->GetTitleContent().GetText()), "Pan");
     delete rotator;
     auto* plain = dynamic_cast<YKnob*>(Build("<knob/>"));
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->ControlType, ControlKind::Knob);
+    EXPECT_EQ(plain->Kind(), ControlKind::Knob);
     EXPECT_EQ(plain->GetValueDescriptor(), nullptr);
     delete plain;
 
     auto* vertical = dynamic_cast<YVTracker*>(Build("<vtracker/>"));
     ASSERT_NE(vertical, nullptr);
-    EXPECT_EQ(vertical->ControlType, ControlKind::VTracker);
+    EXPECT_EQ(vertical->Kind(), ControlKind::VTracker);
     EXPECT_TRUE(vertical->TestFlag(ControlFlag::ShowsPressedState));
-    EXPECT_EQ(vertical->LayoutRatio.x, 0);
-    EXPECT_EQ(vertical->MinClientSize.y, 80);
+    EXPECT_EQ(vertical->GetLayoutRatio().x, 0);
+    EXPECT_EQ(vertical->GetMinClientSize().y, 80);
     EXPECT_TRUE(vertical->ShowsValueBox);
     delete vertical;
     auto* box = dynamic_cast<YValueButton*>(Build("<valuebutton/>"));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->ControlType, ControlKind::Value);
+    EXPECT_EQ(box->Kind(), ControlKind::Value);
     EXPECT_EQ(box->ContentAlpha, 180);
     delete box;
 }

@@ -76,7 +76,7 @@ YControl* MakeMultilineEdit(YControl& parent)
 {
     auto* edit = new YEdit(&parent, YString(), YString(), EditKeyboardButton::Shown);
     edit->EditFlags |= YEdit::MultiLine;
-    edit->LayoutRatio.y = 100;
+    edit->SetLayoutRatio(LayoutAxis::Y, 100);
     edit->Rows = 5;
     return edit;
 }
@@ -129,7 +129,7 @@ YControl* MakeKnob(YControl& parent)
 YControl* MakeRotator(YControl& parent)
 {
     auto* rotator = new YKnob(&parent, YString(), YString(), nullptr, DescriptorOwnership::Borrowed);
-    rotator->ControlType = ControlKind::Rotator;
+    rotator->SetControlType(ControlKind::Rotator);
     rotator->SetFont(StyleFont::Large1);
     return rotator;
 }

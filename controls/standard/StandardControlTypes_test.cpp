@@ -48,7 +48,7 @@ TEST(StandardControlTypes, NodesBuildTheRealControlsWithTheirProperties)
     for (const Case& c : cases) {
         YControl* control = window->FindById(YString::FromLatin1(c.id));
         ASSERT_NE(control, nullptr) << c.id;
-        EXPECT_EQ(control->ControlType, c.type) << c.id;
+        EXPECT_EQ(control->Kind(), c.type) << c.id;
         auto* captioned = dynamic_cast<YCaptionedControl*>(control);
         EXPECT_EQ(captioned != nullptr, c.text != nullptr) << c.id;
         if (captioned != nullptr) {
@@ -59,8 +59,8 @@ TEST(StandardControlTypes, NodesBuildTheRealControlsWithTheirProperties)
     EXPECT_TRUE(window->FindById(YString("c"))->TestFlag(ControlFlag::HelpRoot));
     EXPECT_NE(dynamic_cast<YLabel*>(window->FindById(YString("s"))), nullptr);
     EXPECT_NE(dynamic_cast<YMultilineLabel*>(window->FindById(YString("l"))), nullptr);
-    EXPECT_EQ(window->FindById(YString("s"))->LayoutRatio.x, 0);
-    EXPECT_EQ(window->FindById(YString("m"))->LayoutRatio, (YPoint{100, 100}));
+    EXPECT_EQ(window->FindById(YString("s"))->GetLayoutRatio().x, 0);
+    EXPECT_EQ(window->FindById(YString("m"))->GetLayoutRatio(), (YPoint{100, 100}));
 }
 
 TEST(StandardControlTypes, EditNodesBuildSingleAndMultiLineEditsWithTheirProperties)
@@ -77,18 +77,18 @@ TEST(StandardControlTypes, EditNodesBuildSingleAndMultiLineEditsWithTheirPropert
     ASSERT_NE(edit, nullptr);
     ASSERT_NE(multi, nullptr);
     EXPECT_EQ(window->Layouts[0]->controls.GetCount(), 2);
-    EXPECT_EQ(edit->ControlType, ControlKind::Edit);
+    EXPECT_EQ(edit->Kind(), ControlKind::Edit);
     // The maximum length limits typing and pasting; the text set after it stays whole.
     EXPECT_EQ(edit->GetText(), YString("abcdef"));
     EXPECT_EQ(edit->MaxLength, 4);
     EXPECT_EQ(edit->Filter, &CharacterFilter::Integer());
     EXPECT_FALSE(edit->IsMultiLine());
-    EXPECT_EQ(edit->LayoutRatio.y, 0);
+    EXPECT_EQ(edit->GetLayoutRatio().y, 0);
     EXPECT_EQ(edit->Rows, 1);
     EXPECT_TRUE(edit->HasKeyboardButton());
     EXPECT_TRUE(multi->IsMultiLine());
     EXPECT_TRUE(multi->IsReadOnly());
-    EXPECT_EQ(multi->LayoutRatio.y, 100);
+    EXPECT_EQ(multi->GetLayoutRatio().y, 100);
     EXPECT_EQ(multi->Rows, 5);
 }
 
@@ -116,7 +116,7 @@ TEST(StandardControlTypes, CheckBoxNodesBuildBoxesOverTheirOwnStorage)
         EXPECT_EQ(box->GetState(), c.state) << c.id;
         EXPECT_EQ(box->DefaultState, c.defaultState) << c.id;
         EXPECT_EQ(box->BoxFlags, c.flags) << c.id;
-        EXPECT_EQ(box->ControlType, ControlKind::CheckBox) << c.id;
+        EXPECT_EQ(box->Kind(), ControlKind::CheckBox) << c.id;
     }
     auto* plain = dynamic_cast<YCheckBox*>(window->FindById(YString("plain")));
     EXPECT_EQ(plain->ContentHandle().GetText(), YString("Loop"));
@@ -162,7 +162,7 @@ TEST(StandardControlTypes, ASwitcherNodeBuildsASwitcherWithArrowsOverItsValueChi
     ASSERT_NE(made, nullptr);
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(window->Layouts[0]->controls.GetCount(), 2);
-    EXPECT_EQ(made->ControlType, ControlKind::Switcher);
+    EXPECT_EQ(made->Kind(), ControlKind::Switcher);
     ASSERT_NE(dynamic_cast<YIntValue*>(made->GetValueDescriptor()), nullptr);
     EXPECT_TRUE(made->OwnsValue());
     EXPECT_EQ(made->ContentHandle().GetText(), YString("2"));
@@ -183,7 +183,7 @@ TEST(StandardControlTypes, ASelectorNodeBuildsASelectorOfItsItemChildren)
     auto* made = dynamic_cast<YSelector*>(window->FindById(YString("s")));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(window->Layouts[0]->controls.GetCount(), 1);
-    EXPECT_EQ(made->ControlType, ControlKind::Selector);
+    EXPECT_EQ(made->Kind(), ControlKind::Selector);
     EXPECT_EQ(made->GetValueDescriptor(), nullptr);
     ASSERT_EQ(made->GetItemCount(), 2);
     EXPECT_EQ(made->GetItem(1).content.GetText(), YString("Fill"));

@@ -85,18 +85,18 @@ ScrollerContainer* BuildTextViewer(YControl* parent, const YString& id, YTextPai
     painter.layoutFlags &= ~TextLayout::SingleLine;
     auto* text = new YCaptionedControl(viewer->Inner, YString("static"), content);
     ApplyLabelDefaults(*text);
-    text->LayoutRatio = YPoint{100, 100};
+    text->SetLayoutRatio(YPoint{100, 100});
     viewer->Inner->SetClientControl(text);
-    text->MinClientSize.x = MinimumTextWidth;
+    text->SetMinClientSize(LayoutAxis::X, MinimumTextWidth);
     text->SetFlag(ControlFlag::plastic, true);
     text->SetFlag(ControlFlag::UpperCaseText, false);
     viewer->Options |= ScrollerContainer::WheelWithoutModifier;
     if (fit == FitToText::Yes) {
         const YPoint size = SizeToText(*viewer, text->ContentHandle());
-        text->MinClientSize = size;
+        text->SetMinClientSize(size);
         // The viewer's room holds its insets around the text: without them a text that fits
         // would still scroll by their height.
-        viewer->MinClientSize = YPoint{size.x + 2 * ViewerInset, size.y + 2 * ViewerInset};
+        viewer->SetMinClientSize(YPoint{size.x + 2 * ViewerInset, size.y + 2 * ViewerInset});
     }
     return viewer;
 }
@@ -111,7 +111,7 @@ std::unique_ptr<YControl> BuildViewerWindow(YControl& owner, const YString& id, 
     window->InitWindow(ownerWindow, title.IsEmpty() ? YString("Information") : title);
     ScrollerContainer* viewer = BuildTextViewer(window.get(), YString("viewer"), std::move(content), FitToText::Yes);
     window->SetClientControl(viewer);
-    viewer->ControlType = ControlKind::NoBackground;
+    viewer->SetControlType(ControlKind::NoBackground);
     if (buttons == ViewerButtons::OkCancel)
         AddOkCancelButtons(*window, OkCancelKey::Ok, nullptr, firstButtonContent, secondButtonContent);
     else

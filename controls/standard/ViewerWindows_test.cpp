@@ -72,15 +72,15 @@ TEST_F(ViewerTest, ATextViewerIsAVerticalScrollerAroundOneWrappedPlasticText)
 {
     YTextPainterPtr content = MakeTextPainter(YString("One line"), TextLayout::SingleLineVCenter);
     ScrollerContainer* viewer = BuildTextViewer(window.get(), YString("viewer"), content, FitToText::No);
-    EXPECT_EQ(viewer->ControlType, ControlKind::Panel);
+    EXPECT_EQ(viewer->Kind(), ControlKind::Panel);
     EXPECT_EQ(viewer->Allowed, ScrollerContainer::AllowVertical);
     EXPECT_NE(viewer->Options & ScrollerContainer::WheelWithoutModifier, 0);
-    EXPECT_EQ(viewer->MinClientSize, (YPoint{0, 0}));
+    EXPECT_EQ(viewer->GetMinClientSize(), (YPoint{0, 0}));
     auto* text = dynamic_cast<YCaptionedControl*>(viewer->Inner->GetClientControl());
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->Id, YString("static"));
-    EXPECT_EQ(text->LayoutRatio, (YPoint{100, 100}));
-    EXPECT_EQ(text->MinClientSize.x, 200);
+    EXPECT_EQ(text->GetId(), YString("static"));
+    EXPECT_EQ(text->GetLayoutRatio(), (YPoint{100, 100}));
+    EXPECT_EQ(text->GetMinClientSize().x, 200);
     EXPECT_TRUE(text->TestFlag(ControlFlag::plastic));
     EXPECT_FALSE(text->TestFlag(ControlFlag::UpperCaseText));
     // The text wraps; the caller's handle keeps its own painter.
@@ -116,8 +116,9 @@ TEST_F(ViewerTest, AFittedTextTakesTheProportionsOfHalfTheWorkArea)
         fontStyle.scale = c.scale;
         ScrollerContainer* viewer =
             BuildTextViewer(window.get(), YString("viewer"), Block(c.natural.x, c.natural.y), FitToText::Yes);
-        EXPECT_EQ(viewer->Inner->GetClientControl()->MinClientSize, c.size) << c.name;
-        EXPECT_EQ(viewer->MinClientSize, (YPoint{c.size.x + 20, c.size.y + 20})) << c.name << ": the insets around";
+        EXPECT_EQ(viewer->Inner->GetClientControl()->GetMinClientSize(), c.size) << c.name;
+        EXPECT_EQ(viewer->GetMinClientSize(), (YPoint{c.size.x + 20, c.size.y + 20}))
+            << c.name << ": the insets around";
     }
 }
 
@@ -141,12 +142,12 @@ TEST_F(ViewerTest, AViewerWindowIsTitledAndEndsThroughItsButtonRow)
         EXPECT_TRUE(made->IsWindow()) << c.title;
         EXPECT_EQ(made->GetGuiModule(), module.get()) << c.title;
         EXPECT_EQ(made->GetOwner(), window.get()) << c.title;
-        EXPECT_EQ(made->Caption, YString::FromLatin1(c.expectedTitle)) << c.title;
+        EXPECT_EQ(made->GetCaptionText(), YString::FromLatin1(c.expectedTitle)) << c.title;
         auto* viewer = dynamic_cast<ScrollerContainer*>(made->GetClientControl());
         ASSERT_NE(viewer, nullptr) << c.title;
-        EXPECT_EQ(viewer->Id, YString("viewer"));
-        EXPECT_EQ(viewer->ControlType, ControlKind::NoBackground);
-        EXPECT_EQ(viewer->MinClientSize, (YPoint{123, 80}));
+        EXPECT_EQ(viewer->GetId(), YString("viewer"));
+        EXPECT_EQ(viewer->Kind(), ControlKind::NoBackground);
+        EXPECT_EQ(viewer->GetMinClientSize(), (YPoint{123, 80}));
         const std::vector<YButton*> buttons = ButtonsOf(*made);
         ASSERT_EQ(buttons.size(), c.faces.size()) << c.title;
         for (size_t i = 0; i < buttons.size(); ++i) {
@@ -160,7 +161,7 @@ TEST_F(ViewerTest, AViewerWindowIsTitledAndEndsThroughItsButtonRow)
 
         // Shown modally, a click on the last button ends it with that button's result.
         YButton* last = buttons.back();
-        made->MinClientSize = YPoint{500, 250};
+        made->SetMinClientSize(YPoint{500, 250});
         YPoint textSize;
         YPoint windowSize;
         RunSoon([&] {
@@ -221,7 +222,7 @@ TEST_F(ViewerTest, ATextTallerThanHalfTheWorkAreaScrollsInItsWindow)
                                                        ViewerButtons::Close, YTextPainterPtr(), YTextPainterPtr());
     auto* viewer = dynamic_cast<ScrollerContainer*>(made->GetClientControl());
     ASSERT_NE(viewer, nullptr);
-    EXPECT_EQ(viewer->MinClientSize, (YPoint{980, 560}));
+    EXPECT_EQ(viewer->GetMinClientSize(), (YPoint{980, 560}));
     YControl* text = viewer->Inner->GetClientControl();
     YScrollBar* bar = viewer->VerticalBar;
     std::vector<int32_t> seen;

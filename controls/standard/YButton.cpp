@@ -92,7 +92,7 @@ YButton::YButton(YControl* parent, const YString& id, DialogButtonKind kind) : Y
         SetContentShared(MakeTextPainter(YString::FromLatin1(face.text), face.icon, YTextPainter::IconLeft));
         ModalValue = face.modalValue;
     }
-    MinClientSize.y = std::max(MinClientSize.y, DialogMinimalClientHeight);
+    SetMinClientSize(LayoutAxis::Y, std::max(GetMinClientSize().y, DialogMinimalClientHeight));
 }
 
 YButton::YButton(YControl* parent, const YString& id, const YTextPainterPtr& content, bool* flag)

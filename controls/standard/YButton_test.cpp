@@ -80,8 +80,8 @@ TEST_F(ButtonTest, DialogKindsGiveTheirFaceAndModalValue)
         EXPECT_EQ(button.ContentHandle().GetText(), YString::FromLatin1(c.text)) << c.text;
         EXPECT_EQ(button.ContentHandle()->GetStdIcon(), c.icon) << c.text;
         EXPECT_EQ(button.ModalValue, c.modalValue) << c.text;
-        EXPECT_EQ(button.MinClientSize.y, 24);
-        EXPECT_EQ(button.ControlType, ControlKind::Button);
+        EXPECT_EQ(button.GetMinClientSize().y, 24);
+        EXPECT_EQ(button.Kind(), ControlKind::Button);
         EXPECT_EQ(button.ContentHandle()->alignment, 0);  // centred
     }
 }
@@ -445,7 +445,7 @@ TEST_F(ButtonTest, DialogRowsAddTheirButtonsAndDefaultButton)
     EXPECT_FALSE(ok->KeyButton);
     EXPECT_TRUE(cancel->KeyButton);
     EXPECT_EQ(cancel->GetOwnFont(), StyleFont::Bold);
-    EXPECT_EQ(ok->MinClientSize.y, 24);
+    EXPECT_EQ(ok->GetMinClientSize().y, 24);
     ASSERT_EQ(window->GetControlWindow()->GetMessageReceivers().GetCount(), 1);
     EXPECT_EQ(window->GetControlWindow()->GetMessageReceivers()[0], cancel);
 
@@ -467,8 +467,8 @@ TEST_F(ButtonTest, AClickablePanelsHelpButtonGivesThePanelHelpOfItsOwn)
     auto* help = dynamic_cast<YButton*>(tile.FindById(YString("Help")));
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->ContentHandle()->GetStdIcon(), StdIcon::Help);
-    EXPECT_EQ(help->ControlType, ControlKind::NoBackground);
-    EXPECT_EQ(help->LayoutRatio.x, 0);
+    EXPECT_EQ(help->Kind(), ControlKind::NoBackground);
+    EXPECT_EQ(help->GetLayoutRatio().x, 0);
     ASSERT_EQ(tile.Layouts.GetCount(), 1);
     EXPECT_NE(dynamic_cast<YSideLayout*>(tile.Layouts[0]), nullptr);
     EXPECT_FALSE(tile.TestFlag(ControlFlag::HelpRoot));

@@ -129,7 +129,7 @@ void YCaptionedControl::RenderCaptionHeld()
 
 void YCaptionedControl::SetCentredSingleLine()
 {
-    LayoutRatio.x = 100;
+    SetLayoutRatio(LayoutAxis::X, 100);
     SetLayoutPlacement(0);
     ScopedLock hold(captionLock);
     content.Edit().layoutFlags = TextLayout::SingleLineCentered;

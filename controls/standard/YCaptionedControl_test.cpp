@@ -180,7 +180,7 @@ TEST_F(CaptionedControlTest, TheBackgroundOfPlainTypesIsFilledOnlyWhenHighlighte
     RecordingDrawer drawer;
     drawer.colors[StyleColor::Shape] = 0xC0000064;
     for (ControlKind type : {ControlKind::Empty, ControlKind::NoBackground}) {
-        control->ControlType = type;
+        control->SetControlType(type);
         control->Highlighted = false;
         drawer.calls.clear();
         EXPECT_TRUE(control->PaintBackground(drawer));
@@ -194,7 +194,7 @@ TEST_F(CaptionedControlTest, TheBackgroundOfPlainTypesIsFilledOnlyWhenHighlighte
         EXPECT_EQ(fills[0].rect, (YRect{0, 0, 29, 11}));
     }
     // Other types take the style's frame (the test style counts its paints).
-    control->ControlType = ControlKind::Window;
+    control->SetControlType(ControlKind::Window);
     drawer.calls.clear();
     const int32_t before = fontStyle.paintCalls;
     control->PaintBackground(drawer);

@@ -47,7 +47,7 @@ YCheckBox::YCheckBox(YControl* parent, const YString& id, const YTextPainterPtr&
         Write(limited);
     DefaultState = limited;
     ControlType = ControlKind::CheckBox;
-    LayoutRatio.y = 0;
+    SetLayoutRatio(LayoutAxis::Y, 0);
     SetFlag(ControlFlag::ShowsHoverState, true);
     SetFlag(ControlFlag::UpperCaseText, false);
     ContentAlpha = CheckBoxContentAlpha;
@@ -143,7 +143,7 @@ void YCheckBox::ShowContextMenu()
     MakeCurrentPopup(*menu);
     menu->AddItem(new PopupListItem(YString("Default value"), YString("Resets the parameter to its default value."),
                                     StdIcon::Reset, DefaultValueCommand));
-    if (!HelpText.IsEmpty())
+    if (!GetHelpText().IsEmpty())
         menu->AddItem(new PopupListItem(YString("Help"), YString("Displays information about the parameter."),
                                         StdIcon::Help, HelpCommand));
     menu->choiceEvent.Connect(this, &YCheckBox::OnMenuChoice);

@@ -124,8 +124,8 @@ protected:
 TEST_F(CheckBoxTest, ConstructionSetsTheCheckBoxDefaults)
 {
     CountedBox* box = NewBox();
-    EXPECT_EQ(box->ControlType, ControlKind::CheckBox);
-    EXPECT_EQ(box->LayoutRatio.y, 0);
+    EXPECT_EQ(box->Kind(), ControlKind::CheckBox);
+    EXPECT_EQ(box->GetLayoutRatio().y, 0);
     EXPECT_TRUE(box->TestFlag(ControlFlag::ShowsHoverState));
     EXPECT_FALSE(box->TestFlag(ControlFlag::UpperCaseText));
     EXPECT_EQ(box->ContentAlpha, 180);
@@ -323,7 +323,7 @@ TEST_F(CheckBoxTest, TheContextMenuOffersHelpOnlyWithAHelpText)
     CountedBox* box = NewBox(YBinding<int8_t>(0));
     box->ShowContextMenu();
     ASSERT_NE(OpenMenu(), nullptr);
-    EXPECT_EQ(OpenMenu()->Id, YString("Menu"));
+    EXPECT_EQ(OpenMenu()->GetId(), YString("Menu"));
     EXPECT_EQ(MenuIds(), (std::vector<int64_t>{1}));
     EXPECT_EQ(MenuIcons(), (std::vector<std::string>{"reset"}));
 

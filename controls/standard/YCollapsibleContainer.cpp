@@ -23,7 +23,7 @@ void MakeHelpRoot(YControl& control)
 {
     control.SetFlag(ControlFlag::tabstop, false);
     MakeMouseTransparent(control);
-    control.ControlType = ControlKind::Empty;
+    control.SetControlType(ControlKind::Empty);
     control.SetFlag(ControlFlag::HelpRoot, true);
     control.SetFlag(ControlFlag::UseParentHelp, true);
 }
@@ -89,7 +89,7 @@ YCollapsibleContainer::YCollapsibleContainer(YControl* parent, const YString& id
 
     CollapseButton = MakeToggleButton(this, "Collapse", collapseFace);
     CollapseButton->ClickEvent.Connect(this, &YCollapsibleContainer::OnToggleClicked);
-    CollapseButton->LayoutRatio = YPoint{100, 100};
+    CollapseButton->SetLayoutRatio(YPoint{100, 100});
     auto* side = new YSideLayout(this, std::clamp(buttonSide, SideLeft, SideBottom));
     side->AddControl(CollapseButton);
 
@@ -153,10 +153,10 @@ void YCollapsibleContainer::ApplyVisibility(bool c)
 void YCollapsibleContainer::MakeExpandBar()
 {
     if (Horizontal) {
-        ExpandButton->LayoutRatio = YPoint{100, 0};
+        ExpandButton->SetLayoutRatio(YPoint{100, 0});
         ExpandButton->SetLayoutPlacement(8);
     } else {
-        ExpandButton->LayoutRatio = YPoint{0, 100};
+        ExpandButton->SetLayoutRatio(YPoint{0, 100});
         ExpandButton->SetLayoutPlacement(1);
     }
     expandFace.MakeUnique();
@@ -187,7 +187,7 @@ void YCollapsibleContainer::ApplyCollapsedState()
     RelayoutDeferral deferral(Window);
     ApplyVisibility(c);
     if (ratioTarget != nullptr)
-        ratioTarget->LayoutRatio = targetRatios[c ? 0 : 1];
+        ratioTarget->SetLayoutRatio(targetRatios[c ? 0 : 1]);
     if (!c) {
         SetClientControl(Inner);
     } else {
@@ -205,7 +205,7 @@ void YCollapsibleContainer::ApplyCollapsedState()
     if (splitter != nullptr)
         UpdateSplitterCell(c);
     else if (ownRatiosSaved)
-        LayoutRatio = ownRatios[c ? 0 : 1];
+        SetLayoutRatio(ownRatios[c ? 0 : 1]);
     if (changed && Window != nullptr)
         Window->SetFlag(ControlFlag::LayoutValid, false);
 }
@@ -254,8 +254,8 @@ void YCollapsibleContainer::UpdateEffectiveBorder()
     YControl::UpdateEffectiveBorder();
     if (!ownRatiosSaved) {
         ownRatiosSaved = true;
-        ownRatios[1] = LayoutRatio;
-        ownRatios[0] = Horizontal ? YPoint{0, LayoutRatio.y} : YPoint{LayoutRatio.x, 0};
+        ownRatios[1] = GetLayoutRatio();
+        ownRatios[0] = Horizontal ? YPoint{0, GetLayoutRatio().y} : YPoint{GetLayoutRatio().x, 0};
     }
     ApplyCollapsedState();
 }

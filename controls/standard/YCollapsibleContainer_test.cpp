@@ -64,10 +64,10 @@ protected:
 TEST_F(CollapsibleTest, BuildsTheInnerPanelAndBothButtons)
 {
     YCollapsibleContainer* group = Shown();
-    EXPECT_EQ(group->Inner->Id, YString("groupContainer"));
+    EXPECT_EQ(group->Inner->GetId(), YString("groupContainer"));
     EXPECT_EQ(group->GetClientControl(), group->Inner);
-    EXPECT_EQ(group->CollapseButton->Id, YString("Collapse"));
-    EXPECT_EQ(group->ExpandButton->Id, YString("Expand"));
+    EXPECT_EQ(group->CollapseButton->GetId(), YString("Collapse"));
+    EXPECT_EQ(group->ExpandButton->GetId(), YString("Expand"));
     EXPECT_EQ(group->CollapseButton->Parent, group);
     EXPECT_EQ(group->ExpandButton->Parent, group);
     EXPECT_FALSE(group->CollapseButton->TestFlag(ControlFlag::UpperCaseText));
@@ -224,12 +224,12 @@ TEST_F(CollapsibleTest, ABoundFlagTakesEffectAtTheNextActualise)
 TEST_F(CollapsibleTest, TheOwnRatiosFollowTheStateAlongTheFoldedSide)
 {
     YCollapsibleContainer* group = Shown();
-    ASSERT_EQ(group->LayoutRatio, (YPoint{100, 100}));
+    ASSERT_EQ(group->GetLayoutRatio(), (YPoint{100, 100}));
     group->Options = 0;
     Toggle(*group);
-    EXPECT_EQ(group->LayoutRatio, (YPoint{100, 0}));
+    EXPECT_EQ(group->GetLayoutRatio(), (YPoint{100, 0}));
     Toggle(*group);
-    EXPECT_EQ(group->LayoutRatio, (YPoint{100, 100}));
+    EXPECT_EQ(group->GetLayoutRatio(), (YPoint{100, 100}));
 }
 
 TEST_F(CollapsibleTest, ASplitterCellClosesWithTheContainer)

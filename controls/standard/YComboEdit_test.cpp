@@ -82,7 +82,7 @@ TEST_F(ComboEditTest, TheMenuButtonIsDockedRightAndOpensTheListAtTheMouse)
 {
     YComboEdit* combo = Shown(u"");
     ASSERT_NE(combo->MenuButton, nullptr);
-    EXPECT_EQ(combo->MenuButton->Id, YString("Menu"));
+    EXPECT_EQ(combo->MenuButton->GetId(), YString("Menu"));
     EXPECT_FALSE(combo->MenuButton->TestFlag(ControlFlag::tabstop));
     EXPECT_TRUE(combo->MenuButton->TestFlag(ControlFlag::UseParentHelp));
     auto* dock = dynamic_cast<YSideLayout*>(combo->MenuButton->GetOwnerLayout());

@@ -33,7 +33,7 @@ YEdit::YEdit(YControl* parent, const YString& id, const YString& text, EditKeybo
     SetFlag(ControlFlag::ShowsHoverState, true);
     // The text is the user's own: shown as typed, never in the style's upper case.
     SetFlag(ControlFlag::UpperCaseText, false);
-    LayoutRatio.y = 0;
+    SetLayoutRatio(LayoutAxis::Y, 0);
     VerticalBar = new YScrollBar(this, YString("VScrollBar"), ScrollOrientation::Vertical, 0, 100, 0, 10);
     HorizontalBar = new YScrollBar(this, YString("HScrollBar"), ScrollOrientation::Horizontal, 0, 100, 0, 10);
     for (YScrollBar* bar : {VerticalBar, HorizontalBar}) {
@@ -49,7 +49,7 @@ YEdit::YEdit(YControl* parent, const YString& id, const YString& text, EditKeybo
         YTextPainterPtr face;
         face.Edit().SetMask(keyboardIcon.get());
         KeyboardButton = new YButton(this, YString("Key"), face);
-        KeyboardButton->ControlType = ControlKind::NoBackground;
+        KeyboardButton->SetControlType(ControlKind::NoBackground);
         KeyboardButton->SetFlag(ControlFlag::tabstop, false);
         KeyboardButton->ClickEvent.Connect(this, &YEdit::OpenKeyboardWindow);
         (new YSideLayout(this, SideRight))->AddControl(KeyboardButton);
@@ -364,7 +364,7 @@ void YEdit::CopySettingsTo(YEdit& target)
 {
     target.SetText(*Text);
     target.SetFont(GetOwnFont());
-    target.MinClientSize = MinClientSize;
+    target.SetMinClientSize(GetMinClientSize());
     target.Cursor = Cursor;
     target.Anchor = Anchor;
     target.SelectionEnd = SelectionEnd;

@@ -44,12 +44,12 @@ void YEdit::OpenKeyboardWindow(ControlEventArgs&)
         return;
     keyboardWindow.reset();
     auto keyboard = std::make_unique<YOnScreenKeyboard>(root, YString("Keyboard"), Filter, IsMultiLine());
-    keyboard->ControlType = ControlKind::Window;
+    keyboard->SetControlType(ControlKind::Window);
 
     auto* copy = new YEdit(keyboard.get(), YString("Edit"), *Text, EditKeyboardButton::None);
     copy->SetFont(StyleFont::Large1);
     CopySettingsTo(*copy);
-    copy->LayoutRatio.y = IsMultiLine() ? 100 : 0;
+    copy->SetLayoutRatio(LayoutAxis::Y, IsMultiLine() ? 100 : 0);
     // The copy may hold a password, and the next window must show the edit's text of then, not
     // one kept from an earlier window: it writes and reads no state.
     copy->SetFlag(ControlFlag::enablesavestate, false);

@@ -625,7 +625,7 @@ TEST_F(EditTest, ARightClickOpensTheMenuOfTheEntriesTheStateAllowsAndRunsTheChoi
         Mouse(*edit, MessageRightUp, 5, 5);
         auto* menu = dynamic_cast<PopupMenu*>(module->popupWindow);
         ASSERT_NE(menu, nullptr);
-        EXPECT_EQ(menu->Id, YString("Menu"));
+        EXPECT_EQ(menu->GetId(), YString("Menu"));
         std::vector<int64_t> ids;
         std::vector<bool> enabled;
         for (int32_t i = 0; i < menu->GetItems()->GetCount(); ++i) {

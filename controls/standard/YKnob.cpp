@@ -13,7 +13,7 @@ YKnob::YKnob(YControl* parent, const YString& id, const YString& labelText, YVal
 {
     ControlType = ControlKind::Knob;
     SetFlag(ControlFlag::ShowsPressedState, true);
-    LayoutRatio = YPoint{100, 0};
+    SetLayoutRatio(YPoint{100, 0});
     SetLabel(MakeTextPainter(labelText, TextLayout::SingleLineVCenter));
 }
 

@@ -35,7 +35,7 @@ void ApplyLabelDefaults(YCaptionedControl& control)
     control.SetFlag(ControlFlag::tabstop, false);
     MakeMouseTransparent(control);
     control.SetFlag(ControlFlag::UpperCaseText, false);
-    control.ControlType = ControlKind::Static;
+    control.SetControlType(ControlKind::Static);
     control.ContentAlpha = LabelContentAlpha;
 }
 
@@ -46,7 +46,7 @@ YLabel::YLabel(YControl* parent, const YString& id, const YTextPainterPtr& conte
 {
     ApplyLabelDefaults(*this);
     if (width == LabelWidth::Natural)
-        LayoutRatio.x = 0;
+        SetLayoutRatio(LayoutAxis::X, 0);
 }
 
 YLabel::~YLabel() = default;
@@ -56,7 +56,7 @@ YMultilineLabel::YMultilineLabel(YControl* parent, const YString& id, const YTex
 {
     ApplyLabelDefaults(*this);
     SetLayoutPlacement(1);
-    LayoutRatio = YPoint{0, 0};
+    SetLayoutRatio(YPoint{0, 0});
 }
 
 YMultilineLabel::~YMultilineLabel() = default;
@@ -74,7 +74,7 @@ YCaptionedControl* MakeMultilineStatic(YControl* parent, const YString& id)
 {
     auto* control = new YCaptionedControl(parent, id, MakeTextPainter(YString(), TextLayout::VCenter));
     ApplyLabelDefaults(*control);
-    control->LayoutRatio = YPoint{100, 100};
+    control->SetLayoutRatio(YPoint{100, 100});
     return control;
 }
 
@@ -146,10 +146,10 @@ YMultilineLabel* AddLabeledControl(YControl& container, const YString& text, YCo
 {
     const int32_t layouts = container.Layouts.GetCount();
     YLayout* row = layouts > 0 ? container.Layouts[layouts - 1] : new YGridLayout(&container, 2);
-    auto* label = new YMultilineLabel(&container, control.Id + YString("Label"),
+    auto* label = new YMultilineLabel(&container, control.GetId() + YString("Label"),
                                       MakeTextPainter(text, TextLayout::SingleLineVCenter));
-    label->LayoutRatio = YPoint{0, 0};
-    control.LayoutRatio.x = 100;
+    label->SetLayoutRatio(YPoint{0, 0});
+    control.SetLayoutRatio(LayoutAxis::X, 100);
     control.SetCompanion(label);
     row->AddControl(label);
     row->AddControl(&control);

@@ -77,9 +77,9 @@ TEST_F(LabelTest, EveryLabelKindIsPassiveWithItsOwnLayoutDefaults)
         EXPECT_FALSE(control->TestFlag(ControlFlag::tabstop)) << c.name;
         EXPECT_FALSE(control->TestFlag(ControlFlag::ShowsHoverState)) << c.name;
         EXPECT_TRUE(control->TestFlag(ControlFlag::ParentCursor)) << c.name;
-        EXPECT_EQ(control->ControlType, c.type) << c.name;
+        EXPECT_EQ(control->Kind(), c.type) << c.name;
         EXPECT_EQ(control->ContentAlpha, c.alpha) << c.name;
-        EXPECT_EQ(control->LayoutRatio, c.ratio) << c.name;
+        EXPECT_EQ(control->GetLayoutRatio(), c.ratio) << c.name;
         EXPECT_EQ(control->GetLayoutPlacement(), c.placement) << c.name;
         EXPECT_EQ(control->ContentHandle()->layoutFlags, c.layoutFlags) << c.name;
         if (c.type == ControlKind::Static) {
@@ -172,17 +172,17 @@ TEST_F(LabelTest, ALabeledControlGoesIntoATwoColumnGridOrTheLastLayout)
 {
     auto* container = new YControl(window.get(), YString("box"));
     auto* knob = new YControl(container, YString("Gain"));
-    knob->LayoutRatio = YPoint{0, 0};
+    knob->SetLayoutRatio(YPoint{0, 0});
     YMultilineLabel* label = AddLabeledControl(*container, YString("Gain"), *knob);
     ASSERT_EQ(container->Layouts.GetCount(), 1);
     auto* grid = dynamic_cast<YGridLayout*>(container->Layouts[0]);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->cells.GetCell(0, 0), static_cast<LayoutItem*>(label));
     EXPECT_EQ(grid->cells.GetCell(0, 1), static_cast<LayoutItem*>(knob));
-    EXPECT_EQ(label->Id, YString("GainLabel"));
+    EXPECT_EQ(label->GetId(), YString("GainLabel"));
     EXPECT_EQ(label->ContentHandle().GetText(), YString("Gain"));
-    EXPECT_EQ(label->LayoutRatio, (YPoint{0, 0}));
-    EXPECT_EQ(knob->LayoutRatio.x, 100);
+    EXPECT_EQ(label->GetLayoutRatio(), (YPoint{0, 0}));
+    EXPECT_EQ(knob->GetLayoutRatio().x, 100);
     // The label follows the control.
     knob->SetEnabled(false);
     EXPECT_FALSE(label->TestFlag(ControlFlag::Enabled));

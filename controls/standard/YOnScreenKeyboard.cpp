@@ -101,7 +101,7 @@ YOnScreenKeyboard::YOnScreenKeyboard(YControl* parent, const YString& id, const 
         for (const char* row : {"789", "456", "123", ".0-"})
             AddKeyRow(*panel, YString::FromLatin1(row), filter, 0, 0);
         if (!letters)
-            panel->MinClientSize.x = NumbersOnlyMinimumWidth;
+            panel->SetMinClientSize(LayoutAxis::X, NumbersOnlyMinimumWidth);
     }
     AddSpacer(*keys);
     YPanel* editing = AddPanel(*this, *keys, "SpecKeys2", 0);
@@ -128,7 +128,7 @@ YOnScreenKeyboard::YOnScreenKeyboard(YControl* parent, const YString& id, const 
     // the window took its size for the folded panel, leaving the unfolded keys no room.
     Symbols->SetFlag(ControlFlag::enablesavestate, false);
     Symbols->ApplyCollapsedState();
-    Symbols->LayoutRatio.x = 0;
+    Symbols->SetLayoutRatio(LayoutAxis::X, 0);
     keys->AddControl(Symbols);
     // The caps modes sit above the symbol keys, not beside them: side by side the unfolded
     // keyboard is wider than a 1280-pixel screen at scale 1.5.
@@ -149,7 +149,7 @@ YOnScreenKeyboard::~YOnScreenKeyboard() = default;
 YPanel* YOnScreenKeyboard::AddPanel(YControl& parent, YLayout& layout, const char* id, int32_t ratioX)
 {
     auto* panel = new YPanel(&parent, YString::FromLatin1(id), PanelFrame::None);
-    panel->LayoutRatio.x = ratioX;
+    panel->SetLayoutRatio(LayoutAxis::X, ratioX);
     new YStackLayout(panel, StackVertical);
     layout.AddControl(panel);
     return panel;
@@ -158,9 +158,9 @@ YPanel* YOnScreenKeyboard::AddPanel(YControl& parent, YLayout& layout, const cha
 void YOnScreenKeyboard::AddSpacer(YLayout& layout)
 {
     auto* spacer = new YControl(this, YString("spacer"));
-    spacer->ControlType = ControlKind::Empty;
-    spacer->MinClientSize = YPoint{SpacerSize, SpacerSize};
-    spacer->LayoutRatio = YPoint{0, 0};
+    spacer->SetControlType(ControlKind::Empty);
+    spacer->SetMinClientSize(YPoint{SpacerSize, SpacerSize});
+    spacer->SetLayoutRatio(YPoint{0, 0});
     layout.AddControl(spacer);
 }
 
@@ -171,7 +171,7 @@ YButton* YOnScreenKeyboard::AddKey(YControl& parent, YLayout* layout, const YStr
     key->SetFlag(ControlFlag::tabstop, false);
     // A key is pressed, never kept: nothing of it belongs in a window state.
     key->SetFlag(ControlFlag::enablesavestate, false);
-    key->TaggedData.Insert(KeyValueTag, HashSetValue{1, reinterpret_cast<void*>(intptr_t(value)), 0});
+    key->GetTaggedData().Insert(KeyValueTag, HashSetValue{1, reinterpret_cast<void*>(intptr_t(value)), 0});
     if (special)
         key->ClickEvent.Connect(this, &YOnScreenKeyboard::OnSpecialKey);
     else
@@ -227,7 +227,7 @@ void YOnScreenKeyboard::AddCapsModes(YPanel& panel)
 
 int32_t YOnScreenKeyboard::KeyValueOf(const YControl& key)
 {
-    const HashSetSlot* cell = key.TaggedData.Find(KeyValueTag);
+    const HashSetSlot* cell = key.GetTaggedData().Find(KeyValueTag);
     return cell != nullptr && cell->kind == 1 ? int32_t(reinterpret_cast<intptr_t>(cell->pointer)) : 0;
 }
 

@@ -109,11 +109,11 @@ protected:
             return rows;
         for (int32_t i = 0; i < panel->Children.GetCount(); ++i) {
             YControl* row = panel->Children[i];
-            if (row->Id != YString("ButtonLine"))
+            if (row->GetId() != YString("ButtonLine"))
                 continue;
             std::string keys;
             for (int32_t k = 0; k < row->Children.GetCount(); ++k)
-                keys += row->Children[k]->Id.ToUTF8StdString();
+                keys += row->Children[k]->GetId().ToUTF8StdString();
             rows.push_back(keys);
         }
         return rows;
@@ -188,7 +188,7 @@ TEST_F(KeyboardTest, TheKeysFollowTheFiltersKeyboardKind)
         YControl* numbers = keyboard->FindById(YString("Numbers"));
         ASSERT_NE(numbers, nullptr);
         EXPECT_EQ(Rows(numbers), (std::vector<std::string>{"789", "456", "123", ".0-"}));
-        EXPECT_EQ(numbers->MinClientSize.x, c.numbersMinimumWidth);
+        EXPECT_EQ(numbers->GetMinClientSize().x, c.numbersMinimumWidth);
         EXPECT_EQ(numbers->FindById(YString("."))->TestFlag(ControlFlag::Enabled), c.dotEnabled);
         EXPECT_TRUE(numbers->FindById(YString("-"))->TestFlag(ControlFlag::Enabled) ==
                     (c.filter != &CharacterFilter::Alphanumeric()));
@@ -273,7 +273,7 @@ TEST_F(KeyboardTest, TheCapsModesAreOneGroupOfRadioButtonsBoundToTheFlags)
     ASSERT_EQ(keyboard->CapsModes.GetCount(), 3);
     YControl* column = keyboard->FindById(YString("SpecKeys1"));
     ASSERT_NE(column, nullptr);
-    EXPECT_EQ(column->Children[0]->Id, YString("Filler"));
+    EXPECT_EQ(column->Children[0]->GetId(), YString("Filler"));
     struct Mode {
         const char16_t* id;
         const char16_t* text;
@@ -286,7 +286,7 @@ TEST_F(KeyboardTest, TheCapsModesAreOneGroupOfRadioButtonsBoundToTheFlags)
         SCOPED_TRACE(YString(modes[i].id).ToUTF8StdString());
         YCheckBox* box = CapsMode(*keyboard, i);
         EXPECT_EQ(column->Children[i + 1], box) << "in this order below the filler";
-        EXPECT_EQ(box->Id, YString(modes[i].id));
+        EXPECT_EQ(box->GetId(), YString(modes[i].id));
         EXPECT_EQ(box->ContentHandle().GetText(), YString(modes[i].text));
         EXPECT_TRUE(box->IsRadioButton());
         if (modes[i].storage != nullptr)
@@ -449,12 +449,12 @@ TEST_F(KeyboardWindowTest, TheKeyboardButtonOpensACopyBelowTheEditAndCloseCopies
     YOnScreenKeyboard* keyboard = Open(*owner);
     ASSERT_NE(keyboard, nullptr);
     EXPECT_TRUE(keyboard->IsWindow());
-    EXPECT_EQ(keyboard->Id, YString("Keyboard"));
-    EXPECT_EQ(keyboard->ControlType, ControlKind::Window);
+    EXPECT_EQ(keyboard->GetId(), YString("Keyboard"));
+    EXPECT_EQ(keyboard->Kind(), ControlKind::Window);
     EXPECT_TRUE(keyboard->IsVisible());
     YEdit* copy = owner->GetKeyboardEdit();
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->Id, YString("Edit"));
+    EXPECT_EQ(copy->GetId(), YString("Edit"));
     EXPECT_EQ(keyboard->Target, copy);
     EXPECT_EQ(copy->MaxLength, 40) << "the copy has the edit's settings";
     EXPECT_FALSE(copy->HasKeyboardButton());

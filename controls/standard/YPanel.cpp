@@ -49,7 +49,7 @@ void YPanel::SetDisplay(PanelFrame frame)
 
 int32_t YPanel::HasCaption()
 {
-    return Caption.IsEmpty() ? 0 : 1;
+    return GetCaptionText().IsEmpty() ? 0 : 1;
 }
 
 void YPanel::OnCollapsedChanged(const CollapsedBinding&)
@@ -75,8 +75,8 @@ YClickablePanel::YClickablePanel(YControl* parent, const YString& id, PanelHelpB
     auto* button = new YButton(this, YString("Help"), MakeTextPainter(StdIcon::Help, FitPlacement::Centered));
     auto* side = new YSideLayout(this, SideTop);
     side->AddControl(button);
-    button->LayoutRatio.x = 0;
-    button->ControlType = ControlKind::NoBackground;
+    button->SetLayoutRatio(LayoutAxis::X, 0);
+    button->SetControlType(ControlKind::NoBackground);
     button->ClickEvent.Connect(this, &YClickablePanel::OnHelpButton);
 }
 

@@ -40,17 +40,17 @@ TEST_F(PanelTest, APanelWithoutFrameIsAHelpRootThatUsesItsParentsHelp)
 {
     YPanel framed(window.get(), YString("panel"), PanelFrame::Shown);
     YPanel empty(window.get(), YString("container"), PanelFrame::None);
-    EXPECT_EQ(framed.ControlType, ControlKind::Panel);
+    EXPECT_EQ(framed.Kind(), ControlKind::Panel);
     EXPECT_FALSE(framed.TestFlag(ControlFlag::HelpRoot));
     EXPECT_FALSE(framed.TestFlag(ControlFlag::UseParentHelp));
-    EXPECT_EQ(empty.ControlType, ControlKind::Empty);
+    EXPECT_EQ(empty.Kind(), ControlKind::Empty);
     EXPECT_TRUE(empty.TestFlag(ControlFlag::HelpRoot));
     EXPECT_TRUE(empty.TestFlag(ControlFlag::UseParentHelp));
     for (YPanel* panel : {&framed, &empty})
         EXPECT_FALSE(panel->TestFlag(ControlFlag::tabstop));
     // SetDisplay changes the type and nothing else.
     empty.SetDisplay(PanelFrame::Shown);
-    EXPECT_EQ(empty.ControlType, ControlKind::Panel);
+    EXPECT_EQ(empty.Kind(), ControlKind::Panel);
     EXPECT_TRUE(empty.TestFlag(ControlFlag::HelpRoot));
 }
 
@@ -98,7 +98,7 @@ TEST_F(PanelTest, PressingAClickablePanelWithoutPressedStateCallsItsClickWithThe
 {
     auto* tile = new YClickablePanel(window.get(), YString("tile"));
     EXPECT_FALSE(tile->TestFlag(ControlFlag::ShowsPressedState));
-    EXPECT_EQ(tile->ControlType, ControlKind::NoBackground);
+    EXPECT_EQ(tile->Kind(), ControlKind::NoBackground);
     EXPECT_EQ(tile->GetLayoutBorder(), (YPoint{4, 4}));
     EXPECT_TRUE(tile->TestFlag(ControlFlag::HelpRoot));
     std::vector<std::string> clicked;

@@ -150,7 +150,7 @@ YRepeaterButton* YPiano::MakeBorderButton(int32_t side, StdIcon icon, int32_t st
 {
     auto* button = new YRepeaterButton(this, YString(), MakeTextPainter(icon, FitPlacement::Centered));
     button->SetFlag(ControlFlag::UseParentHelp, true);
-    button->TaggedData.Insert(BorderStepTag, HashSetValue{1, reinterpret_cast<void*>(intptr_t(step)), 0});
+    button->GetTaggedData().Insert(BorderStepTag, HashSetValue{1, reinterpret_cast<void*>(intptr_t(step)), 0});
     button->ClickEvent.Connect(this, &YPiano::OnBorderButton);
     auto* layout = new YSideLayout(this, side);
     layout->AddControl(button);
@@ -549,7 +549,7 @@ int32_t YPiano::OnMessage(ControlMessage& message)
 void YPiano::OnBorderButton(ControlEventArgs& args)
 {
     auto* button = static_cast<YButton*>(args.sender);
-    const HashSetSlot* cell = button != nullptr ? button->TaggedData.Find(BorderStepTag) : nullptr;
+    const HashSetSlot* cell = button != nullptr ? button->GetTaggedData().Find(BorderStepTag) : nullptr;
     if (cell == nullptr)
         return;
     ScrollTo(int64_t(TakeScrollInUse()) + int32_t(reinterpret_cast<intptr_t>(cell->pointer)));

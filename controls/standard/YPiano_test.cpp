@@ -121,13 +121,13 @@ TEST_F(PianoTest, KindsBuildTheirFlagsAndChildren)
         YPiano piano(window.get(), YString("p"), c.kind);
         const std::string what = "kind " + std::to_string(int32_t(c.kind));
         EXPECT_EQ(piano.PianoFlags, c.flags) << what;
-        EXPECT_EQ(piano.ControlType, ControlKind::NoBackground) << what;
+        EXPECT_EQ(piano.Kind(), ControlKind::NoBackground) << what;
         EXPECT_TRUE(piano.TestFlag(ControlFlag::tabstop)) << what;
         EXPECT_EQ(piano.LeftButton != nullptr && piano.RightButton != nullptr, c.buttons) << what;
         ASSERT_EQ(piano.Zoomer != nullptr, c.zoomer) << what;
         if (c.buttons) {
-            const HashSetSlot* left = piano.LeftButton->TaggedData.Find(YPiano::BorderStepTag);
-            const HashSetSlot* right = piano.RightButton->TaggedData.Find(YPiano::BorderStepTag);
+            const HashSetSlot* left = piano.LeftButton->GetTaggedData().Find(YPiano::BorderStepTag);
+            const HashSetSlot* right = piano.RightButton->GetTaggedData().Find(YPiano::BorderStepTag);
             ASSERT_NE(left, nullptr);
             ASSERT_NE(right, nullptr);
             EXPECT_EQ(reinterpret_cast<intptr_t>(left->pointer), -55);
@@ -135,7 +135,7 @@ TEST_F(PianoTest, KindsBuildTheirFlagsAndChildren)
             EXPECT_TRUE(piano.LeftButton->TestFlag(ControlFlag::UseParentHelp));
         }
         if (c.zoomer) {
-            EXPECT_EQ(piano.Zoomer->Id, YString("Zoomer"));
+            EXPECT_EQ(piano.Zoomer->GetId(), YString("Zoomer"));
             EXPECT_EQ(piano.Zoomer->ZoomFlags & YZoomer::ZoomThroughRequests, YZoomer::ZoomThroughRequests);
             EXPECT_EQ(piano.Zoomer->ZoomInControl != nullptr, c.zoomButtons) << what;
             EXPECT_EQ(piano.Zoomer->ZoomOutControl != nullptr, c.zoomButtons) << what;

@@ -30,7 +30,7 @@ YProgressBar::YProgressBar(YControl* parent, const YString& id, double minimum, 
 {
     snapshot = Snapshot{minimum, maximum, minimum};
     ControlType = ControlKind::ProgressBar;
-    LayoutRatio.y = 0;
+    SetLayoutRatio(LayoutAxis::Y, 0);
     SetFlag(ControlFlag::tabstop, false);
     SetFlag(ControlFlag::ShowsHoverState, false);
     SetFlag(ControlFlag::ParentCursor, true);

@@ -84,7 +84,7 @@ TEST(ProgressBarText, ThePercentageOfTheValue)
 TEST_F(ProgressBarTest, TheFractionAndThePropertiesOfABar)
 {
     YProgressBar bar(window.get(), YString("bar"), 0, 100);
-    EXPECT_EQ(bar.ControlType, ControlKind::ProgressBar);
+    EXPECT_EQ(bar.Kind(), ControlKind::ProgressBar);
     EXPECT_EQ(bar.GetResizableFlags(), 1);
     EXPECT_DOUBLE_EQ(bar.GetFraction(25), 0.25);
     YElement node;

@@ -77,7 +77,7 @@ void YScrollBar::SetOrientation(ScrollOrientation orientation)
 {
     const bool horizontal = orientation == ScrollOrientation::Horizontal;
     ControlType = horizontal ? ControlKind::HScrollBar : ControlKind::VScrollBar;
-    LayoutRatio = horizontal ? YPoint{100, 0} : YPoint{0, 100};
+    SetLayoutRatio(horizontal ? YPoint{100, 0} : YPoint{0, 100});
 }
 
 void YScrollBar::LoadProperties(YElement& node)

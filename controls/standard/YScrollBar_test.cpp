@@ -171,8 +171,8 @@ void ExpectPositionInRange(const YScrollBar& bar, const std::string& where)
 TEST_F(ScrollBarTest, TheConstructorSetsTheBarsSettingsAndClampsOnlyThePosition)
 {
     auto* horizontal = new YScrollBar(window.get(), YString("h"), ScrollOrientation::Horizontal, 0, 100, 500, 500);
-    EXPECT_EQ(horizontal->ControlType, ControlKind::HScrollBar);
-    EXPECT_EQ(horizontal->LayoutRatio, (YPoint{100, 0}));
+    EXPECT_EQ(horizontal->Kind(), ControlKind::HScrollBar);
+    EXPECT_EQ(horizontal->GetLayoutRatio(), (YPoint{100, 0}));
     EXPECT_EQ(horizontal->GetPageSize(), 500);      // not limited here
     EXPECT_EQ(horizontal->GetScrollPosition(), 0);  // clamped with the unlimited page: the minimum
     EXPECT_FALSE(horizontal->TestFlag(ControlFlag::tabstop));
@@ -182,8 +182,8 @@ TEST_F(ScrollBarTest, TheConstructorSetsTheBarsSettingsAndClampsOnlyThePosition)
     EXPECT_TRUE(horizontal->IsEffectivelyEnabled());
 
     auto* vertical = new YScrollBar(window.get(), YString("v"), ScrollOrientation::Vertical, 0, 100, 95, 10);
-    EXPECT_EQ(vertical->ControlType, ControlKind::VScrollBar);
-    EXPECT_EQ(vertical->LayoutRatio, (YPoint{0, 100}));
+    EXPECT_EQ(vertical->Kind(), ControlKind::VScrollBar);
+    EXPECT_EQ(vertical->GetLayoutRatio(), (YPoint{0, 100}));
     EXPECT_EQ(vertical->GetScrollPosition(), 91);
     EXPECT_FALSE(vertical->IsDragging());
 }
@@ -506,14 +506,14 @@ TEST_F(ScrollBarTest, PropertiesAreStoredAsReadAndTheStateIsStoredByTheRangeRule
     auto* horizontal = dynamic_cast<YScrollBar*>(built->FindById(YString("h")));
     ASSERT_NE(vertical, nullptr);
     ASSERT_NE(horizontal, nullptr);
-    EXPECT_EQ(vertical->ControlType, ControlKind::VScrollBar);
-    EXPECT_EQ(vertical->LayoutRatio, (YPoint{0, 100}));
+    EXPECT_EQ(vertical->Kind(), ControlKind::VScrollBar);
+    EXPECT_EQ(vertical->GetLayoutRatio(), (YPoint{0, 100}));
     EXPECT_EQ(vertical->GetMinimum(), 0);
     EXPECT_EQ(vertical->GetMaximum(), 100);
     EXPECT_EQ(vertical->GetPageSize(), 10);
     EXPECT_EQ(vertical->GetScrollPosition(), 0);
-    EXPECT_EQ(horizontal->ControlType, ControlKind::HScrollBar);
-    EXPECT_EQ(horizontal->LayoutRatio, (YPoint{100, 0}));
+    EXPECT_EQ(horizontal->Kind(), ControlKind::HScrollBar);
+    EXPECT_EQ(horizontal->GetLayoutRatio(), (YPoint{100, 0}));
     EXPECT_EQ(horizontal->GetMinimum(), 10);
     EXPECT_EQ(horizontal->GetMaximum(), 20);
     EXPECT_EQ(horizontal->GetPageSize(), 50);

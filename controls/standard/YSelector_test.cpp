@@ -106,7 +106,7 @@ protected:
 TEST_F(SelectorTest, TheConstructorSetsTheTypeHoverAndNoUpperCaseAndFillsFromTheDescriptor)
 {
     CountingSelector* made = NewSelector(IntValue(0, 4, 3));
-    EXPECT_EQ(made->ControlType, ControlKind::Selector);
+    EXPECT_EQ(made->Kind(), ControlKind::Selector);
     EXPECT_TRUE(made->TestFlag(ControlFlag::ShowsHoverState));
     EXPECT_FALSE(made->TestFlag(ControlFlag::UpperCaseText));
     EXPECT_EQ(made->GetMaximumDescriptor(), nullptr);
@@ -327,7 +327,7 @@ TEST_F(SelectorTest, TheRightClickResetsAndSelectsTheDefaultOrOpensTheMenu)
     changes.count = 0;
     MakeCurrentPopup(*new PopupList(window.get(), YString("other")));
     Send(MessageRightUp, YPoint{5, 5});
-    EXPECT_EQ(module->popupWindow->GetControl()->Id, YString("Menu"));
+    EXPECT_EQ(module->popupWindow->GetControl()->GetId(), YString("Menu"));
     EXPECT_EQ(made->GetSelection(), 1);
     EXPECT_EQ(Posted(), 0);
 }

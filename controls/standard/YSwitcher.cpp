@@ -33,7 +33,7 @@ YSwitcher::YSwitcher(YControl* parent, const YString& id, YValueDescriptor* swit
     ControlType = ControlKind::Switcher;
     TextOpacityMetric = StyleMetric::UnitAlphaSwitcher;
     TextColorMetric = StyleMetric::UnitColorizeSwitcher;
-    LayoutRatio.y = 0;
+    SetLayoutRatio(LayoutAxis::Y, 0);
     if (arrows == SwitcherArrows::Hidden)
         return;
     struct Arrow {
@@ -49,7 +49,7 @@ YSwitcher::YSwitcher(YControl* parent, const YString& id, YValueDescriptor* swit
         auto* button = new YRepeaterButton(this, YString::FromLatin1(arrow.id),
                                            MakeTextPainter(arrow.icon, FitPlacement::Centered));
         button->SetSpace(0);
-        button->ControlType = ControlKind::NoBackground;
+        button->SetControlType(ControlKind::NoBackground);
         button->SetFlag(ControlFlag::UseParentHelp, true);
         button->SetFlag(ControlFlag::tabstop, false);
         button->ClickEvent.Connect(this, arrow.handler);

@@ -56,7 +56,7 @@ protected:
     std::string CurrentPopup()
     {
         YControl* popup = module->popupWindow != nullptr ? module->popupWindow->GetControl() : nullptr;
-        return popup != nullptr ? valuetest::Str(popup->Id) : std::string();
+        return popup != nullptr ? valuetest::Str(popup->GetId()) : std::string();
     }
     // Another popup as the current one, so that a new one shows by replacing it.
     void OtherPopup() { MakeCurrentPopup(*new PopupList(window.get(), YString("other"))); }
@@ -78,10 +78,10 @@ TEST_F(SwitcherTest, TheConstructorMakesATabStopOfWidthOnlyWithTwoArrowsOnTheRig
 {
     YSwitcher* made = NewSwitcher(IntValue(0, 9, 5));
     EXPECT_TRUE(made->TestFlag(ControlFlag::tabstop));
-    EXPECT_EQ(made->ControlType, ControlKind::Switcher);
+    EXPECT_EQ(made->Kind(), ControlKind::Switcher);
     EXPECT_EQ(made->TextOpacityMetric, StyleMetric::UnitAlphaSwitcher);
     EXPECT_EQ(made->TextColorMetric, StyleMetric::UnitColorizeSwitcher);
-    EXPECT_EQ(made->LayoutRatio.y, 0);
+    EXPECT_EQ(made->GetLayoutRatio().y, 0);
     EXPECT_EQ(made->GetResizableFlags(), 1);
     EXPECT_EQ(valuetest::Str(made->ContentHandle().GetText()), "5");
     ASSERT_NE(made->RightArrow, nullptr);
@@ -92,13 +92,13 @@ TEST_F(SwitcherTest, TheConstructorMakesATabStopOfWidthOnlyWithTwoArrowsOnTheRig
     EXPECT_EQ(made->Layouts[0]->controls[0], made->RightArrow);
     EXPECT_EQ(made->Layouts[1]->controls[0], made->LeftArrow);
     for (YRepeaterButton* arrow : {made->RightArrow, made->LeftArrow}) {
-        EXPECT_EQ(arrow->ControlType, ControlKind::NoBackground);
+        EXPECT_EQ(arrow->Kind(), ControlKind::NoBackground);
         EXPECT_TRUE(arrow->TestFlag(ControlFlag::UseParentHelp));
         EXPECT_FALSE(arrow->TestFlag(ControlFlag::tabstop));
         EXPECT_EQ(arrow->GetSpace(), 0);
     }
-    EXPECT_EQ(made->RightArrow->Id, YString("Right"));
-    EXPECT_EQ(made->LeftArrow->Id, YString("Left"));
+    EXPECT_EQ(made->RightArrow->GetId(), YString("Right"));
+    EXPECT_EQ(made->LeftArrow->GetId(), YString("Left"));
     EXPECT_EQ(made->RightArrow->ContentHandle()->GetStdIcon(), StdIcon::RightTriangle);
     EXPECT_EQ(made->LeftArrow->ContentHandle()->GetStdIcon(), StdIcon::LeftTriangle);
 

@@ -100,7 +100,7 @@ YTracker::YTracker(YControl* parent, const YString& id, YValueDescriptor* tracke
 {
     ControlType = ControlKind::Tracker;
     SetFlag(ControlFlag::ShowsHoverState, true);
-    LayoutRatio.y = 0;
+    SetLayoutRatio(LayoutAxis::Y, 0);
     TextOpacityMetric = StyleMetric::UnitAlphaTracker;
     TextColorMetric = StyleMetric::UnitColorizeTracker;
 }

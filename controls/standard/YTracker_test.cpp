@@ -62,7 +62,7 @@ protected:
         delete tracker;
         tracker = new YTracker(window.get(), YString("tracker"), value, DescriptorOwnership::Owned, maximum,
                                DescriptorOwnership::Owned);
-        tracker->LayoutRatio.y = 100;
+        tracker->SetLayoutRatio(LayoutAxis::Y, 100);
         tracker->OnChangeEvent.Connect(&changes, &valuetest::ChangeCounter::On);
         window->SetClientControl(tracker);
         window->SetFlag(ControlFlag::SizeFromLayout, false);
@@ -104,9 +104,9 @@ TEST_F(TrackerTest, TheConstructorMakesAHorizontalSliderOfTheTrackerType)
 {
     auto made = std::make_unique<YTracker>(window.get(), YString("made"), IntValue(0, 100, 30),
                                            DescriptorOwnership::Owned, nullptr, DescriptorOwnership::Borrowed);
-    EXPECT_EQ(made->ControlType, ControlKind::Tracker);
+    EXPECT_EQ(made->Kind(), ControlKind::Tracker);
     EXPECT_EQ(made->GetResizableFlags(), 1);
-    EXPECT_EQ(made->LayoutRatio.y, 0);
+    EXPECT_EQ(made->GetLayoutRatio().y, 0);
     EXPECT_TRUE(made->TestFlag(ControlFlag::ShowsHoverState));
     EXPECT_EQ(made->TextOpacityMetric, StyleMetric::UnitAlphaTracker);
     EXPECT_EQ(made->TextColorMetric, StyleMetric::UnitColorizeTracker);
@@ -355,7 +355,7 @@ TEST_F(TrackerTest, TheRightButtonDragsTheTopLimitOrResetsAndOpensTheMenu)
         MakeCurrentPopup(*new PopupList(window.get(), YString("other")));
         Send(MessageRightDown, {150, 20}, uint8_t(RightButton | c.keys));
         EXPECT_EQ(IntOf(t->GetValueDescriptor()), c.outcome == Resets ? 5 : 70) << c.setting << " " << int(c.keys);
-        EXPECT_EQ(module->popupWindow->GetControl()->Id == YString("Menu"), c.outcome == Menu)
+        EXPECT_EQ(module->popupWindow->GetControl()->GetId() == YString("Menu"), c.outcome == Menu)
             << c.setting << " " << int(c.keys);
         Send(MessageRightUp, {150, 20}, c.keys);
         EXPECT_FALSE(t->IsDraggingAbsolutely());
@@ -450,12 +450,12 @@ TEST(TrackerNodes, NodesBuildSlidersAndIntervalSliders)
     for (const Case& c : cases) {
         auto* tracker = dynamic_cast<YTracker*>(window->FindById(YString::FromLatin1(c.id)));
         ASSERT_NE(tracker, nullptr) << c.id;
-        EXPECT_EQ(tracker->ControlType, ControlKind::Tracker) << c.id;
+        EXPECT_EQ(tracker->Kind(), ControlKind::Tracker) << c.id;
         EXPECT_EQ(tracker->GetValueDescriptor() != nullptr, c.value) << c.id;
         EXPECT_EQ(tracker->GetMaximumDescriptor() != nullptr, c.maximum) << c.id;
         EXPECT_EQ(tracker->OwnsValue(), c.value) << c.id;
         EXPECT_EQ(tracker->ContentHandle().GetText(), YString::FromLatin1(c.text)) << c.id;
-        EXPECT_EQ(tracker->LayoutRatio.y, 0) << c.id;
+        EXPECT_EQ(tracker->GetLayoutRatio().y, 0) << c.id;
     }
 }
 

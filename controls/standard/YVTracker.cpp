@@ -9,8 +9,8 @@ YVTracker::YVTracker(YControl* parent, const YString& id)
 {
     ControlType = ControlKind::VTracker;
     SetFlag(ControlFlag::ShowsPressedState, true);
-    LayoutRatio.x = 0;
-    MinClientSize.y = MinimalClientHeight;
+    SetLayoutRatio(LayoutAxis::X, 0);
+    SetMinClientSize(LayoutAxis::Y, MinimalClientHeight);
     ShowsValueBox = true;
 }
 

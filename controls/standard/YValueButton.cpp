@@ -8,7 +8,7 @@ YValueButton::YValueButton(YControl* parent, const YString& id, YValueDescriptor
 {
     ControlType = ControlKind::Value;
     SetFlag(ControlFlag::ShowsPressedState, true);
-    LayoutRatio.y = 0;
+    SetLayoutRatio(LayoutAxis::Y, 0);
     BarOpacity = -1;  // the style's own bar colour and alpha
     TextOpacityMetric = StyleMetric::UnitAlphaValueButton;
     TextColorMetric = StyleMetric::UnitColorizeValueButton;

@@ -85,7 +85,7 @@ YButton* YZoomer::CreateButton(bool horizontal, const char* id, StdIcon icon,
     auto* button = new YButton(this, YString::FromLatin1(id), content);
     button->ClickEvent.Connect(this, handler);
     button->SetFlag(ControlFlag::UseParentHelp, true);
-    button->ControlType = ControlKind::NoBackground;
+    button->SetControlType(ControlKind::NoBackground);
     button->SetFlag(ControlFlag::tabstop, false);
     button->SetLayoutPlacement(0);  // "center,center"
     if (lockButton) {

@@ -25,7 +25,7 @@ YButton* AddOctaveButton(YControl& extension, YLayout& row, const char* face, in
 {
     auto* button =
         new YButton(&extension, YString(), MakeTextPainter(YString::FromLatin1(face), TextLayout::SingleLineCentered));
-    button->TaggedData.Insert(0, HashSetValue{1, reinterpret_cast<void*>(direction), 0});
+    button->GetTaggedData().Insert(0, HashSetValue{1, reinterpret_cast<void*>(direction), 0});
     row.AddControl(button);
     return button;
 }
@@ -124,7 +124,7 @@ void YFrequencyEditorPanel::OnPianoKey(ControlEventArgs&)
 void YFrequencyEditorPanel::OnOctaveButton(ControlEventArgs& args)
 {
     auto* button = static_cast<YButton*>(args.sender);
-    const HashSetSlot* cell = button != nullptr ? button->TaggedData.Find(0) : nullptr;
+    const HashSetSlot* cell = button != nullptr ? button->GetTaggedData().Find(0) : nullptr;
     const bool up = cell != nullptr && reinterpret_cast<intptr_t>(cell->pointer) > 0;
     // The limit applies only when the text is read, so a doubled 15000 writes 30000.
     WriteFrequency(ReadFrequency() * (up ? 2.0 : 0.5));

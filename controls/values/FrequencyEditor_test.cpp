@@ -209,7 +209,7 @@ TEST_F(FrequencyEditorTest, TheEditorsControlsAndTheTuningValue)
     EXPECT_EQ(editor->Kind(), ControlKind::Empty);
     YPiano* piano = editor->GetPiano();
     EXPECT_EQ(editor->GetClientControl(), piano);
-    EXPECT_EQ(Str(piano->Id), "Piano");
+    EXPECT_EQ(Str(piano->GetId()), "Piano");
     EXPECT_FALSE(piano->TestFlag(ControlFlag::enablesavestate));
     EXPECT_NE(piano->Zoomer, nullptr);
 
@@ -231,7 +231,7 @@ TEST_F(FrequencyEditorTest, TheEditorsControlsAndTheTuningValue)
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->GetValueDescriptor(), &tuning);
     EXPECT_FALSE(button->OwnsValue());
-    EXPECT_EQ(button->LayoutRatio.y, 0);
+    EXPECT_EQ(button->GetLayoutRatio().y, 0);
     ASSERT_NE(button->GetCompanion(), nullptr);
     EXPECT_EQ(Str(static_cast<YCaptionedControl*>(button->GetCompanion())->ContentHandle().GetText()), "Tuning");
     ASSERT_EQ(entry.panel->Layouts.GetCount(), 2);

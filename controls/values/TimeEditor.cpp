@@ -61,8 +61,8 @@ YTimeEditorPanel::YTimeEditorPanel(ValueEntryWindow& entry)
     selector->OnChangeEvent.Connect(this, &YTimeEditorPanel::OnSyncChanged);
 
     tapButton = new YButton(this, YString("Tap"), MakeTextPainter(YString("Tap"), TextLayout::SingleLineCentered));
-    tapButton->LayoutRatio.x = 0;
-    tapButton->MinClientSize.x = TapMinimalWidth;
+    tapButton->SetLayoutRatio(LayoutAxis::X, 0);
+    tapButton->SetMinClientSize(LayoutAxis::X, TapMinimalWidth);
     tapButton->SetFont(StyleFont::Large1);
     Layouts[Layouts.GetCount() - 1]->AddControl(tapButton);
     tapButton->ClickEvent.Connect(this, &YTimeEditorPanel::OnTap);

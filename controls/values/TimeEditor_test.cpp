@@ -131,7 +131,7 @@ TEST_F(TimeEditorTest, OpeningWritesNothingAndSelectsTheQuarterNote)
     // The controls: the selector of the 39 notes three to a row beside its label, borrowing the
     // note length, then the large "Tap" button, in one row of the panel.
     YSelector* sync = editor->GetSelector();
-    EXPECT_EQ(Str(sync->Id), "Sync");
+    EXPECT_EQ(Str(sync->GetId()), "Sync");
     EXPECT_EQ(sync->GetValueDescriptor(), &editor->GetNoteLength());
     EXPECT_FALSE(sync->OwnsValue());
     EXPECT_EQ(sync->GetItemCount(), NoteLengthCount);
@@ -140,10 +140,10 @@ TEST_F(TimeEditorTest, OpeningWritesNothingAndSelectsTheQuarterNote)
     ASSERT_NE(sync->GetCompanion(), nullptr);
     EXPECT_EQ(Str(static_cast<YCaptionedControl*>(sync->GetCompanion())->ContentHandle().GetText()), "Sync");
     YButton* tap = editor->GetTapButton();
-    EXPECT_EQ(Str(tap->Id), "Tap");
+    EXPECT_EQ(Str(tap->GetId()), "Tap");
     EXPECT_EQ(Str(tap->ContentHandle().GetText()), "Tap");
-    EXPECT_EQ(tap->LayoutRatio.x, 0);
-    EXPECT_EQ(tap->MinClientSize.x, 150);
+    EXPECT_EQ(tap->GetLayoutRatio().x, 0);
+    EXPECT_EQ(tap->GetMinClientSize().x, 150);
     EXPECT_EQ(tap->GetOwnFont(), StyleFont::Large1);
     ASSERT_EQ(editor->Layouts.GetCount(), 1);
     ASSERT_EQ(editor->Layouts[0]->controls.GetCount(), 3);

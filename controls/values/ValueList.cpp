@@ -49,8 +49,8 @@ YButton* AddStepButton(YPopupWindow& popup, YLayout& layout, int32_t index, cons
     auto* button = new YButton(&popup, YString::FromInteger(index), content);
     if (step == current)
         button->SetFocus();
-    button->ControlType = ControlKind::NoBackground;
-    button->TaggedData.Insert(0, HashSetValue{1, reinterpret_cast<void*>(intptr_t(step)), 0});
+    button->SetControlType(ControlKind::NoBackground);
+    button->GetTaggedData().Insert(0, HashSetValue{1, reinterpret_cast<void*>(intptr_t(step)), 0});
     button->ClickEvent.Connect(&popup, &YPopupWindow::CloseWithItemValue);
     layout.AddControl(button);
     return button;
@@ -103,9 +103,9 @@ public:
     void AddSpacer(YLayout& layout)
     {
         auto* spacer = new YControl(&window, YString());
-        spacer->ControlType = ControlKind::Empty;
-        spacer->MinClientSize = YPoint{8, 8};
-        spacer->LayoutRatio = YPoint{0, 0};
+        spacer->SetControlType(ControlKind::Empty);
+        spacer->SetMinClientSize(YPoint{8, 8});
+        spacer->SetLayoutRatio(YPoint{0, 0});
         spacer->SetFlag(ControlFlag::tabstop, false);
         layout.AddControl(spacer);
     }
@@ -115,13 +115,13 @@ public:
         auto* row = new YSideLayout(&window, SideLeft);
         auto* label = new YLabel(&window, YString(), MakeTextPainter(heading, TextLayout::SingleLineVCenter),
                                  LabelWidth::Natural);
-        label->ControlType = ControlKind::Static;
+        label->SetControlType(ControlKind::Static);
         label->ContentAlpha = HeadingAlpha;
         label->SetFlag(ControlFlag::UpperCaseText, false);
         label->SetFont(StyleFont::Large2);
         label->SetLayoutBorder(LayoutAxis::X, 10);
         label->SetLayoutPlacement(0);
-        label->LayoutRatio = YPoint{0, 0};
+        label->SetLayoutRatio(YPoint{0, 0});
         row->AddControl(label);
         AddSpacer(*row);
         same = 0;
@@ -254,7 +254,7 @@ void ShowGroupedSteps(YValueControl& control, YValueDescriptor& value, const std
         previousKey = key;
         if (!grouped && !key.IsEmpty() && (content->flags & YTextPainter::HasIcon) == 0)
             ShowRestUnderGroup(content, key);
-        AddStepButton(*popup, LastLayout(*popup), j, content, step, current)->MinClientSize.y = 20;
+        AddStepButton(*popup, LastLayout(*popup), j, content, step, current)->SetMinClientSize(LayoutAxis::Y, 20);
     }
     popup->valueEvent.Connect(&control, &YValueControl::OnValueChosenFromWindow);
     popup->ShowModelessAtMouse();

@@ -283,7 +283,7 @@ TEST_F(KnobTest, TheRightClickResetsOrOpensTheMenuAfterTheSetting)
         Send(MessageRightDown, {50, 10}, uint8_t(keystate::RightButton | c.keys));
         Send(MessageRightUp, {50, 10}, c.keys);
         EXPECT_EQ(IntOf(*knob), c.resets ? 2 : 7) << c.Label();
-        EXPECT_EQ(module->popupWindow->GetControl()->Id == YString("Menu"), !c.resets) << c.Label();
+        EXPECT_EQ(module->popupWindow->GetControl()->GetId() == YString("Menu"), !c.resets) << c.Label();
         delete knob;
     }
     // With Alt the right button taps nothing and does nothing.
@@ -354,7 +354,7 @@ TEST_F(KnobTest, EditClicksOpenTheListOrTheTextEntry)
         Send(MessageLeftDown, {50, 10}, keystate::LeftButton | keystate::Shift);
         EXPECT_FALSE(knob->IsDragging()) << c.name;
         Send(MessageLeftUp, {50, 10}, keystate::Shift);
-        EXPECT_EQ(module->popupWindow->GetControl()->Id != YString("other"), c.list) << c.name;
+        EXPECT_EQ(module->popupWindow->GetControl()->GetId() != YString("other"), c.list) << c.name;
         EXPECT_EQ(knob->GetOpenPopup() != nullptr, !c.list) << c.name;
         // A double click edits the same way.
         delete knob;

@@ -538,7 +538,7 @@ void YValueControl::ShowContextMenu()
     MakeCurrentPopup(*menu);
     menu->AddItem(new PopupListItem(YString("Default value"), YString("Resets the parameter to its default value."),
                                     StdIcon::Reset, DefaultValueEntry));
-    if (!HelpText.IsEmpty())
+    if (!GetHelpText().IsEmpty())
         menu->AddItem(new PopupListItem(YString("Help"), YString("Displays information about the parameter."),
                                         StdIcon::Help, HelpEntry));
     menu->choiceEvent.Connect(this, &YValueControl::OnContextMenuItem);

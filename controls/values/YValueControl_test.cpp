@@ -452,7 +452,7 @@ TEST_F(ValueControlTest, TheRightClickRuleResetsOrOpensTheMenu)
         EXPECT_EQ(Shown(*range), c.resets ? "1 .. 9" : "5 .. 6") << name;
         EXPECT_EQ(changes.count, c.resets ? 1 : 0) << name;
         PopupList* menu = OpenMenu(*window);
-        EXPECT_EQ(menu != nullptr && menu->Id == YString("Menu"), !c.resets) << name;
+        EXPECT_EQ(menu != nullptr && menu->GetId() == YString("Menu"), !c.resets) << name;
         if (menu != nullptr)
             MakeCurrentPopup(*new PopupList(window.get(), YString("other")));
         // A reset that changes nothing answers false, with on-change all the same.
@@ -489,7 +489,7 @@ TEST_F(ValueControlTest, TheContextMenuOffersDefaultValueAndHelpWhenThereIsHelp)
     MakeCurrentPopup(*new PopupList(window.get(), YString("other")));
     control->ContextMenuEnabled = false;
     control->ShowContextMenu();
-    EXPECT_EQ(OpenMenu(*window)->Id, YString("other"));
+    EXPECT_EQ(OpenMenu(*window)->GetId(), YString("other"));
 }
 
 // ----- text entry ---------------------------------------------------------------------------------

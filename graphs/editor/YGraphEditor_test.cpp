@@ -149,7 +149,7 @@ TEST_F(GraphEditorTest, OverlaysOnlyWhileTheGuiDrawsInSoftware)
     editor->AddGraph(soft.get(), GraphRange::Keep);
     ASSERT_NE(soft->overlay, nullptr);
     EXPECT_EQ(editor->Children.GetCount(), children + 1);
-    EXPECT_EQ(soft->overlay->ControlType, ControlKind::NoBackground);
+    EXPECT_EQ(soft->overlay->Kind(), ControlKind::NoBackground);
     EXPECT_TRUE(soft->overlay->TestFlag(ControlFlag::MouseTransparent));
     LayOutPlot(200, 100);
     EXPECT_EQ(soft->overlay->Position.x, editor->layerRect.x0);
@@ -752,7 +752,7 @@ TEST_F(GraphEditorTest, TheGraphEditorNameBuildsAnEnvelopeEditor)
     YControl* found = built->FindById(YString("env"));
     ASSERT_NE(found, nullptr);
     // The node is the envelope editor control; its graph editor is its client.
-    EXPECT_EQ(found->ControlType, ControlKind::Display);
+    EXPECT_EQ(found->Kind(), ControlKind::Display);
     auto* graph = dynamic_cast<YGraphEditor*>(found->FindById(YString("EnvelopeEditorGraph")));
     ASSERT_NE(graph, nullptr);
     EXPECT_NE(graph->FindById(YString("ZoomerX")), nullptr);

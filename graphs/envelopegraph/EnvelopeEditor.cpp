@@ -43,9 +43,9 @@ EnvelopeEditor::EnvelopeEditor(YControl* parent, const YString& id, YEnvelope* e
         SetCaption(caption, CaptionKind::Small);
     editor = new YGraphEditor(this, YString("EnvelopeEditorGraph"));
     SetClientControl(editor);
-    editor->ControlType = ControlKind::NoBackground;
+    editor->SetControlType(ControlKind::NoBackground);
     if (size > 0)
-        editor->MinClientSize = YPoint{size, size};
+        editor->SetMinClientSize(YPoint{size, size});
     // The per-cent grids serve the own envelope as well: without them a zoomed axis would get
     // evenly spaced labels of odd values (5.0 %, 26.2 %, ...) instead of the grid's round ones.
     editor->gridBottom = &gridX;
@@ -144,14 +144,14 @@ void EnvelopeEditorWindow::BuildPanel()
     SetClientControl(editor);
     editor->SetHelpText(YString("<name>Graph editor</name> lets you edit the envelope graph."));
     editor->AddGraph(&graph, GraphRange::Take);
-    editor->MinClientSize = YPoint{WindowEditorSize, WindowEditorSize};
+    editor->SetMinClientSize(YPoint{WindowEditorSize, WindowEditorSize});
     editor->gridBottom = &gridX;
     editor->gridLeft = &gridY;
     edited->OnChangeQueued.Connect(this, &EnvelopeEditorWindow::OnEnvelopeQueued);
     YButton* ok = nullptr;
     YButton* cancel = AddOkCancelButtons(*this, OkCancelKey::Ok, &ok, YTextPainterPtr(), YTextPainterPtr());
-    ok->Id = YString("Ok");
-    cancel->Id = YString("Cancel");
+    ok->SetId(YString("Ok"));
+    cancel->SetId(YString("Cancel"));
     cancel->ClickEvent.Connect(this, &EnvelopeEditorWindow::OnCancel);
     SetEnvelopePresetTarget(presets, graph, this);
     presets.bar.Create(this, PresetBarOptions{});

@@ -439,5 +439,5 @@ void EnvelopeGraph::Document(YGraphEditor& editor, DocumentationContext& context
     CollectTargets(targets);
     std::unique_ptr<YControl> menu = MenuBuilder()(editor, *this, YPoint{0, 0}, targets, true);
     if (menu != nullptr)
-        menu->DocumentWindow(context, menu->Caption, context.level);
+        menu->DocumentWindow(context, menu->GetCaptionText(), context.level);
 }

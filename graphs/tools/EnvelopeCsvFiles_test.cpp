@@ -235,8 +235,8 @@ TEST_F(EnvelopeCsvTest, TheFileWindowsExportAndImportWithReplaceOnAndOff)
     // Export: the typed name gets ".csv".
     InspectThenAnswer<YFileWindow>(
         [this](YFileWindow& window) {
-            EXPECT_EQ(window.Id, YString("File_ImportCSV"));
-            EXPECT_EQ(window.Caption, YString("Export a CSV file"));
+            EXPECT_EQ(window.GetId(), YString("File_ImportCSV"));
+            EXPECT_EQ(window.GetCaptionText(), YString("Export a CSV file"));
             window.selector->SelectPath(Path(""));
             window.fileNameField->SetText(YString(u"Hüllkurve_ü"));
         },
@@ -251,7 +251,7 @@ TEST_F(EnvelopeCsvTest, TheFileWindowsExportAndImportWithReplaceOnAndOff)
     RunSoon([&] {
         auto* window = dynamic_cast<YFileWindow*>(FindOpenDialog());
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->Caption, YString("Import a CSV file"));
+        EXPECT_EQ(window->GetCaptionText(), YString("Import a CSV file"));
         auto* box = dynamic_cast<YCheckBox*>(window->customPanel->FindById(YString("Replace")));
         ASSERT_NE(box, nullptr);
         shown = box->GetState();

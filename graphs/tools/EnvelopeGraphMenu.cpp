@@ -189,7 +189,7 @@ YCheckBox* YEnvelopeGraphMenu::AddCheckBox(const char* id, const char* caption, 
     auto* box = new YCheckBox(this, YString::FromLiteral(id),
                               MakeTextPainter(YString::FromLiteral(caption), TextLayout::SingleLineVCenter),
                               YBinding<int8_t>(int8_t(on ? 1 : 0)));
-    box->MinClientSize.y = CheckBoxMinimalHeight;
+    box->SetMinClientSize(LayoutAxis::Y, CheckBoxMinimalHeight);
     box->SetHelpText(YString::FromLiteral(help));
     Layouts[Layouts.GetCount() - 1]->AddControl(box);
     return box;

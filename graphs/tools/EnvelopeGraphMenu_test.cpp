@@ -173,8 +173,8 @@ TEST_F(EnvelopeGraphMenuTest, CaptionsAndRowsFollowTheTargets)
         for (int32_t i = 0; i < c.lockedTargets; ++i)
             env->GetPoint(c.targets[size_t(i)]).Flags |= EnvelopePoint::Locked;
         YEnvelopeGraphMenu& m = Open(c.targets);
-        EXPECT_EQ(m.Id, YString("EnvelopeMenu"));
-        EXPECT_EQ(m.Caption, YString::FromLiteral(c.caption));
+        EXPECT_EQ(m.GetId(), YString("EnvelopeMenu"));
+        EXPECT_EQ(m.GetCaptionText(), YString::FromLiteral(c.caption));
         EXPECT_EQ(m.lockedTargetCount, c.lockedTargets);
         ASSERT_NE(m.locked, nullptr);
         EXPECT_EQ(m.locked->GetState() != 0, c.lockedOn);
@@ -264,7 +264,7 @@ TEST_F(EnvelopeGraphMenuTest, TheGridPopupTicksTheCurrentCountAndStoresTheChoice
         Click(menu->snapXButton);
         PopupList* popup = CurrentPopup();
         ASSERT_NE(popup, nullptr);
-        EXPECT_EQ(popup->Id, YString("Menu"));
+        EXPECT_EQ(popup->GetId(), YString("Menu"));
         PopupItemArray* items = popup->GetItems();
         ASSERT_EQ(items->GetCount(), 15);
         EXPECT_EQ(items->At(0)->id, 0);
@@ -472,23 +472,24 @@ TEST_F(EnvelopeGraphMenuTest, ToolButtonsFollowTheTargetsAndTheGraphsPointLimits
         std::vector<std::string> shown;
         for (YButton* button : standardtest::ButtonsOf(*menu)) {
             const std::string caption = button->ContentHandle().GetText().ToUTF8StdString();
-            if (button->ModalValue != ModalNone || button->Id == YString("SnapX") || button->Id == YString("SnapY"))
+            if (button->ModalValue != ModalNone || button->GetId() == YString("SnapX") ||
+                button->GetId() == YString("SnapY"))
                 continue;  // the close row and the grid buttons
             shown.push_back((button->TestFlag(ControlFlag::Enabled) ? "" : "-") + caption);
             // Each help text names its own button.
-            EXPECT_EQ(button->HelpText.ToUTF8StdString().rfind("<name>" + caption + "</name>", 0), 0u) << caption;
+            EXPECT_EQ(button->GetHelpText().ToUTF8StdString().rfind("<name>" + caption + "</name>", 0), 0u) << caption;
             const bool large = caption == "Insert points" || caption == "Step sequencer" || caption == "Clear points";
             EXPECT_EQ(button->GetOwnFont(), large ? StyleFont::Large1 : StyleFont::Normal) << caption;
         }
         EXPECT_EQ(shown, c.shown);
     }
-    EXPECT_EQ(menu->insertButton->Id, YString("Insert"));
-    EXPECT_EQ(menu->stepSequencerButton->Id, YString("StepSequencer"));
+    EXPECT_EQ(menu->insertButton->GetId(), YString("Insert"));
+    EXPECT_EQ(menu->stepSequencerButton->GetId(), YString("StepSequencer"));
     // The expression help ends with the named text of the expressions, its references expanded.
     GetLibraryState().AddText(YString("F_Expressions"), YString("{{{F_ExpressionFunctions}}} and more"));
     GetLibraryState().AddText(YString("F_ExpressionFunctions"), YString("sin, cos"));
     Open({});
-    const std::string help = menu->expressionButton->HelpText.ToUTF8StdString();
+    const std::string help = menu->expressionButton->GetHelpText().ToUTF8StdString();
     const std::string tail = "'ln(x^3 + 1) - sin(x*x)'.<p><p>sin, cos and more";
     ASSERT_GE(help.size(), tail.size());
     EXPECT_EQ(help.substr(help.size() - tail.size()), tail);

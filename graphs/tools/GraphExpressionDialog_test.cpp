@@ -102,11 +102,11 @@ protected:
 TEST_F(ExpressionToolTest, TheWindowIsTheEditorDialogWithTheCountKnob)
 {
     YGraphExpressionDialog tool(*owner, Graph());
-    EXPECT_EQ(tool.dialog->Id, YString("GraphExpression"));
-    EXPECT_EQ(tool.dialog->Caption, YString("Expression evaluator"));
+    EXPECT_EQ(tool.dialog->GetId(), YString("GraphExpression"));
+    EXPECT_EQ(tool.dialog->GetCaptionText(), YString("Expression evaluator"));
     EXPECT_EQ(tool.dialog->Edit->GetText(), YString());
     ASSERT_NE(tool.countKnob, nullptr);
-    EXPECT_EQ(tool.countKnob->Id, YString("Count"));
+    EXPECT_EQ(tool.countKnob->GetId(), YString("Count"));
     EXPECT_EQ(tool.countKnob->Parent, tool.dialog->ExtensionPanel);
     EXPECT_EQ(tool.pointCount.GetValue(), 16);
     EXPECT_EQ(tool.pointCount.Default, 16);

@@ -121,8 +121,8 @@ void YTexturedStyleConfiguration::BuildStyleList(YLayout& stack)
     stack.AddControl(styleList);
     styleList->Columns = StyleColumns(styleNames.GetCount());
     styleList->GridMode = true;
-    styleList->MinClientSize = YPoint{StyleListWidth, StyleListHeight};
-    styleList->LayoutRatio.y = 0;
+    styleList->SetMinClientSize(YPoint{StyleListWidth, StyleListHeight});
+    styleList->SetLayoutRatio(LayoutAxis::Y, 0);
     styleList->SetFont(StyleFont::Large2);
     int32_t current = 0;
     for (int32_t i = 0; i < styleNames.GetCount(); ++i) {
@@ -140,7 +140,7 @@ void YTexturedStyleConfiguration::BuildSizePanel(YLayout& stack)
     auto* panel = new YPanel(this, YString("size"), PanelFrame::Shown);
     stack.AddControl(panel);
     panel->SetCaption(YString("Size"), CaptionKind::Normal);
-    panel->LayoutRatio.y = 0;
+    panel->SetLayoutRatio(LayoutAxis::Y, 0);
     new YGridLayout(panel, 2);
     sizeChoice.Binding.Assign(StyleSizeItem(style->resources.resize));
     auto* resize = new YSelector(panel, YString("Resize"), &sizeChoice, DescriptorOwnership::Borrowed,
@@ -155,7 +155,7 @@ void YTexturedStyleConfiguration::BuildColorsPanel(YLayout& stack)
     auto* panel = new YPanel(this, YString("colors"), PanelFrame::Shown);
     stack.AddControl(panel);
     panel->SetCaption(YString("Color settings"), CaptionKind::Normal);
-    panel->LayoutRatio.y = 0;
+    panel->SetLayoutRatio(LayoutAxis::Y, 0);
     panel->SetHelpText(YString::FromLatin1(ColorsPanelHelp));
     schemes.bar.Create(panel, PresetBarOptions{});
     // The window's change event follows every loaded scheme, after the style took it.
@@ -167,7 +167,7 @@ void YTexturedStyleConfiguration::BuildColorsPanel(YLayout& stack)
         auto* button = new YColorSelectButton(panel, YString("maincoloreditor") + YString::FromInteger(i),
                                               YValueBinding<uint32_t>(&colors[i]), ColorButtonKind::Editor);
         AddLabeledControl(*panel, YString::FromLatin1(ColorLabels[i]), *button);
-        button->MinClientSize.y = ColorButtonHeight;
+        button->SetMinClientSize(LayoutAxis::Y, ColorButtonHeight);
         button->SetFlag(ControlFlag::enablesavestate, false);
         button->SetHelpText(YString::FromLatin1(ColorButtonHelp));
         button->ChangedEvent.Connect(static_cast<YBaseStyleConfiguration*>(this),
@@ -192,13 +192,13 @@ void YTexturedStyleConfiguration::BuildButtons(YLayout& bottom)
 {
     auto* ok = new YButton(this, YString("ok"), MakeTextPainter(YString("Ok"), StdIcon::Ok, YTextPainter::IconLeft));
     bottom.AddControl(ok);
-    ok->MinClientSize.y = ButtonHeight;
+    ok->SetMinClientSize(LayoutAxis::Y, ButtonHeight);
     ok->ModalValue = ModalOk;
     ok->SetHelpText(YString("<name><img icon=ok> Ok</name> button accepts the settings and closes the window."));
     auto* cancel = new YButton(this, YString("cancel"),
                                MakeTextPainter(YString("Cancel"), StdIcon::Cancel, YTextPainter::IconLeft));
     bottom.AddControl(cancel);
-    cancel->MinClientSize.y = ButtonHeight;
+    cancel->SetMinClientSize(LayoutAxis::Y, ButtonHeight);
     cancel->SetHelpText(
         YString("<name><img icon=cancel> Cancel</name> button discards all changes and closes the window."));
     cancel->ClickEvent.Connect(static_cast<YBaseStyleConfiguration*>(this), &YBaseStyleConfiguration::OnCancel);

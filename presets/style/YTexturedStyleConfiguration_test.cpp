@@ -155,11 +155,11 @@ protected:
     static YControlAttachment& Switch(YControl& window, const char* id)
     {
         YControl& panel = *window.FindById(YString("colors"));
-        for (int32_t i = 0; i < panel.Attachments.GetCount(); ++i)
-            if (panel.Attachments[i]->id == YString::FromLatin1(id))
-                return *panel.Attachments[i];
+        for (int32_t i = 0; i < panel.GetControlAttachments().GetCount(); ++i)
+            if (panel.GetControlAttachments()[i]->id == YString::FromLatin1(id))
+                return *panel.GetControlAttachments()[i];
         ADD_FAILURE() << id;
-        return *panel.Attachments[0];
+        return *panel.GetControlAttachments()[0];
     }
     static std::string Which(YTexturedStyles& style)
     {
@@ -239,7 +239,7 @@ TEST_F(StyleConfigurationTest, TheWindowOpensOnTheStylesValues)
     opener.InitWindow(Root(), YString("Opener"));
     YTexturedStyleConfiguration& window = Open(&opener);
 
-    EXPECT_EQ(Utf8(window.Id), "YBaseStyleConfiguration");
+    EXPECT_EQ(Utf8(window.GetId()), "YBaseStyleConfiguration");
     EXPECT_EQ(Utf8(window.GetCaption()), "Style configuration");
     EXPECT_EQ(window.GetOwner(), &opener);
     EXPECT_FALSE(window.TestFlag(ControlFlag::savewindowsize));

@@ -156,7 +156,7 @@ TEST_F(PresetListTest, TheButtonsFollowTheFolderAndTheList)
              {static_cast<YControl*>(window.loadButton), static_cast<YControl*>(window.replaceButton),
               static_cast<YControl*>(window.deletePresetButton), static_cast<YControl*>(window.renamePresetButton),
               static_cast<YControl*>(window.submitButton)})
-            EXPECT_EQ(Enabled(button), c.presets) << button->Id.ToUTF8StdString();
+            EXPECT_EQ(Enabled(button), c.presets) << button->GetId().ToUTF8StdString();
         EXPECT_EQ(Enabled(window.sortButton), c.sort);
     }
 }

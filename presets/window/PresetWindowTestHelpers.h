@@ -209,9 +209,9 @@ protected:
     }
     static YControlAttachment* Item(YControl& control, const char* id)
     {
-        for (int32_t i = 0; i < control.Attachments.GetCount(); ++i)
-            if (control.Attachments[i]->id.EqualsNoCase(YString::FromLatin1(id)))
-                return control.Attachments[i];
+        for (int32_t i = 0; i < control.GetControlAttachments().GetCount(); ++i)
+            if (control.GetControlAttachments()[i]->id.EqualsNoCase(YString::FromLatin1(id)))
+                return control.GetControlAttachments()[i];
         return nullptr;
     }
 

@@ -155,7 +155,7 @@ void PresetsWindow::BuildTree(bool secret)
     YPresetFolderTree& tree = *folderTree;
     tree.SetCaption(YString("Folders"), CaptionKind::Small);
     tree.selectionEvent.Connect(this, &PresetsWindow::OnFolderSelected);
-    tree.LayoutRatio.x = 1;
+    tree.SetLayoutRatio(LayoutAxis::X, 1);
     tree.SetAutoOpen(autoOpen);
     tree.SetFlag(ControlFlag::enablesavestate, true);
     tree.SetHelpText(YString(
@@ -222,7 +222,7 @@ void PresetsWindow::BuildList(bool secret)
     presetList = new YPresetListBox(splitter, YString("listbox"), this);
     YPresetListBox& list = *presetList;
     list.SetCaption(YString("Presets"), CaptionKind::Small);
-    list.MinClientSize = YPoint{150, 300};
+    list.SetMinClientSize(YPoint{150, 300});
     list.selectionEvent.Connect(this, &PresetsWindow::OnPresetSelected);
     list.LeftDoubleClickEvent.Connect(this, &PresetsWindow::LoadSelectedPreset);
     list.activateEvent.Connect(this, &PresetsWindow::LoadSelectedPreset);
@@ -351,7 +351,7 @@ void PresetsWindow::BuildSearchAndInformation()
     AddLabeledControl(*this, YString("Search"), *searchField);
     auto* clear = AddRowButton(*this, *searchRow, "Clear", Text("Clear"),
                                "<name>Clear</name> button deletes all text in the search field.", true);
-    clear->LayoutRatio.x = 0;
+    clear->SetLayoutRatio(LayoutAxis::X, 0);
     clear->ClickEvent.Connect(this, &PresetsWindow::OnClearSearch);
 
     auto* informationRow = new YSideLayout(this, SideBottom);
@@ -367,8 +367,8 @@ void PresetsWindow::BuildSearchAndInformation()
     collapsed.value = &collapsed.own;
     collapsed.set = true;
     info.SetCollapsedSource(collapsed);
-    info.LayoutRatio.y = 100;
-    info.MinClientSize.y = 80;
+    info.SetLayoutRatio(LayoutAxis::Y, 100);
+    info.SetMinClientSize(LayoutAxis::Y, 80);
     info.SetHelpText(YString("<name>Preset information</name> field shows optional information about the selected "
                              "preset. You can edit it using the <reference>Edit</reference> button or when creating "
                              "or renaming the preset."));

@@ -334,7 +334,7 @@ TEST_F(PresetsWindowCommandTest, RenameKeepsAnEmptiedInformationEditStoresIt)
     window.presetList->SetSelected(YValueBinding<int32_t>(0), false);
     InspectThenAnswer<EditorDialog>(
         [](EditorDialog& dialog) {
-            EXPECT_EQ(dialog.Caption.ToUTF8StdString(), "Rename preset");
+            EXPECT_EQ(dialog.GetCaptionText().ToUTF8StdString(), "Rename preset");
             ASSERT_NE(dialog.SecondEdit, nullptr);
             EXPECT_EQ(dialog.SecondEdit->GetText().ToUTF8StdString(), "old info");
             dialog.Edit->SetText(YString("New"));
@@ -349,7 +349,7 @@ TEST_F(PresetsWindowCommandTest, RenameKeepsAnEmptiedInformationEditStoresIt)
     window.presetList->SetSelected(YValueBinding<int32_t>(0), false);
     InspectThenAnswer<EditorDialog>(
         [](EditorDialog& dialog) {
-            EXPECT_EQ(dialog.Caption.ToUTF8StdString(), "Edit preset information");
+            EXPECT_EQ(dialog.GetCaptionText().ToUTF8StdString(), "Edit preset information");
             EXPECT_EQ(dialog.Edit->GetText().ToUTF8StdString(), "old info");
             dialog.Edit->SetText(YString());
         },

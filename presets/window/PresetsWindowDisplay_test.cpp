@@ -137,9 +137,9 @@ protected:
     // The button of the editor's bar item with the id.
     YControl& BarButton(const char* id)
     {
-        for (int32_t i = 0; i < panel->Attachments.GetCount(); ++i)
-            if (panel->Attachments[i]->id == YString::FromLatin1(id))
-                if (YControl* button = style->GetCaptionItemButton(panel->Attachments[i]))
+        for (int32_t i = 0; i < panel->GetControlAttachments().GetCount(); ++i)
+            if (panel->GetControlAttachments()[i]->id == YString::FromLatin1(id))
+                if (YControl* button = style->GetCaptionItemButton(panel->GetControlAttachments()[i]))
                     return *button;
         ADD_FAILURE() << id << " has no button";
         return *panel;

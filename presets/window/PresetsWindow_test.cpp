@@ -40,8 +40,8 @@ TEST_F(PresetsWindowBuildTest, TheControlsOfEachModeAreThereOrNot)
         ScopedSecretFeatures secret(c.secret);
         PresetsWindow& window = Open(c.xml);
         SCOPED_TRACE(std::string(c.named ? "named" : "unnamed") + (c.secret ? ", secret features" : ""));
-        EXPECT_EQ(window.Id.ToUTF8StdString(), "Presets_ytest");
-        EXPECT_EQ(window.Caption.ToUTF8StdString(), "Presets");
+        EXPECT_EQ(window.GetId().ToUTF8StdString(), "Presets_ytest");
+        EXPECT_EQ(window.GetCaptionText().ToUTF8StdString(), "Presets");
         EXPECT_EQ(window.IsNamed(), c.named);
         YControl& tree = *window.folderTree;
         YControl& list = *window.presetList;
@@ -72,10 +72,10 @@ TEST_F(PresetsWindowBuildTest, TheControlsOfEachModeAreThereOrNot)
             auto* button = dynamic_cast<YButton*>(list.Children[i]);
             if (button == nullptr)
                 continue;
-            adds += button->Id.EqualsNoCase(YString("add")) ? 1 : 0;
-            const bool random = button->Id.EqualsNoCase(YString("randomrename")) ||
-                                (button->Id.EqualsNoCase(YString("add")) && adds == 2);
-            EXPECT_EQ(button->TestFlag(ControlFlag::tabstop), random) << button->Id.ToUTF8StdString();
+            adds += button->GetId().EqualsNoCase(YString("add")) ? 1 : 0;
+            const bool random = button->GetId().EqualsNoCase(YString("randomrename")) ||
+                                (button->GetId().EqualsNoCase(YString("add")) && adds == 2);
+            EXPECT_EQ(button->TestFlag(ControlFlag::tabstop), random) << button->GetId().ToUTF8StdString();
         }
         EXPECT_EQ(adds, c.secret ? 2 : 1);
         EXPECT_FALSE(tree.FindById(YString("export"))->TestFlag(ControlFlag::tabstop));

@@ -95,17 +95,17 @@ CaptionButton* MakeButton(CaptionDecoration& decoration, YControl& window, const
     auto* button = new CaptionButton(decoration.panel, request.id, request.content);
     YControlAttachment* item = request.item;
     if (item != nullptr && (item->FlagsA() & YControlAttachment::NoBackground) != 0) {
-        button->ControlType = ControlKind::NoBackground;
+        button->SetControlType(ControlKind::NoBackground);
         button->SetShowBackground(false);
     }
     button->SetFlag(ControlFlag::tabstop, false);
     button->SetFlag(ControlFlag::ShowSubControlHelp, false);
-    button->LayoutRatio.x = 0;
+    button->SetLayoutRatio(LayoutAxis::X, 0);
     if (item != nullptr) {
         const uint8_t b = item->FlagsB();
         button->ContentAlpha = (b & 0x40) != 0 ? FullItemContentAlpha : DimItemContentAlpha;
-        button->LayoutRatio.x = item->layoutRatioX;
-        button->MinClientSize.x = item->minimalClientWidth;
+        button->SetLayoutRatio(LayoutAxis::X, item->layoutRatioX);
+        button->SetMinClientSize(LayoutAxis::X, item->minimalClientWidth);
         button->SetMaximalSize(YPoint{item->maximalWidth, button->GetMaximalSize(LayoutAxis::Y)});
         button->SetFlag(ControlFlag::UpperCaseText, (b & 0x02) != 0);
         if ((b & 0x01) == 0) {
@@ -151,9 +151,9 @@ bool UpdateCaptionButton(CaptionDecoration& decoration, YControl& window, Captio
     if (request.gap) {
         if (slot->spacer == nullptr) {
             slot->spacer = new YControl(&panel, YString());
-            slot->spacer->ControlType = ControlKind::Empty;
-            slot->spacer->MinClientSize = YPoint{CaptionGap, 1};
-            slot->spacer->LayoutRatio = YPoint{0, 0};
+            slot->spacer->SetControlType(ControlKind::Empty);
+            slot->spacer->SetMinClientSize(YPoint{CaptionGap, 1});
+            slot->spacer->SetLayoutRatio(YPoint{0, 0});
             // A gap, no control: Tab passes it by.
             slot->spacer->SetFlag(ControlFlag::tabstop, false);
         }
@@ -174,7 +174,7 @@ void ApplyItem(YControlAttachment& item, CaptionButton& button, YControl& window
     // The keyboard reaches what the mouse does: a button that takes clicks and shows the style's
     // focus ring is a Tab stop (a button without background has no ring to show).
     button.SetFlag(ControlFlag::tabstop,
-                   (a & YControlAttachment::IgnoresMouse) == 0 && button.ControlType == ControlKind::CaptionButton);
+                   (a & YControlAttachment::IgnoresMouse) == 0 && button.Kind() == ControlKind::CaptionButton);
     const bool withSubControls =
         (a & YControlAttachment::EnabledWithSubControls) == 0 || window.TestFlag(ControlFlag::EnabledSubControls);
     button.SetEnabled((a & YControlAttachment::Enabled) != 0 && withSubControls);
@@ -228,13 +228,13 @@ void UpdateItemButton(CaptionDecoration& decoration, YControl& window, YControlA
     const bool made = UpdateCaptionButton(decoration, window, slot, request);
     holder.button = slot;
     if (made) {
-        slot->TaggedData.Insert(CaptionCheckBindingTag, HashSetValue{1, &item, 0});
+        slot->GetTaggedData().Insert(CaptionCheckBindingTag, HashSetValue{1, &item, 0});
         slot->OnChangeEvent.ConnectFunction(&item, &ForwardToItem);
     }
     item.button = slot;
     ApplyItem(item, *slot, window);
     if (HashSetSlot* shared = item.cells.Find(0); shared != nullptr)
-        slot->TaggedData.Insert(0, HashSetValue{shared->kind, shared->pointer, 0});
+        slot->GetTaggedData().Insert(0, HashSetValue{shared->kind, shared->pointer, 0});
 }
 
 // Tab walks the panel's children in their order: the row's controls go last, left to right as
@@ -336,7 +336,7 @@ CaptionTextArea::CaptionTextArea(CaptionPanel* panel, const CaptionVariant* vari
     SetCaptionStrip(true);
     SetFlag(ControlFlag::enablesavestate, false);
     SetFlag(ControlFlag::HelpRoot, false);
-    LayoutRatio.x = 0;
+    SetLayoutRatio(LayoutAxis::X, 0);
 }
 
 void CaptionTextArea::GetContentSize(int32_t& width, int32_t& height)
@@ -358,7 +358,7 @@ void CaptionTextArea::GetContentSize(int32_t& width, int32_t& height)
         painter->GetSize(painter, drawer.Get(), textWidth, h);
         SetFlag(ControlFlag::UpperCaseText, upper);
     } else if (YFont* f = style->GetFont(font, nullptr, 0); f != nullptr) {
-        textWidth = f->GetTextExtent(window->Caption).first;
+        textWidth = f->GetTextExtent(window->GetCaptionText()).first;
     }
     width = Clamp32(int64_t(textWidth) + TextAreaExtraWidth);
 }
@@ -395,7 +395,7 @@ void CaptionButton::AdjustAreas(YRect& active, YRect& client)
 CaptionButton::~CaptionButton()
 {
     // An item's holder would otherwise delete this button a second time.
-    if (HashSetSlot* slot = TaggedData.Find(CaptionCheckBindingTag); slot != nullptr && slot->pointer != nullptr) {
+    if (HashSetSlot* slot = GetTaggedData().Find(CaptionCheckBindingTag); slot != nullptr && slot->pointer != nullptr) {
         auto* item = static_cast<YControlAttachment*>(slot->pointer);
         if (HashSetSlot* held = item->cells.Find(CaptionButtonHolderTag); held != nullptr && held->pointer != nullptr)
             static_cast<CaptionButtonHolder*>(static_cast<YOwnedObject*>(held->pointer))->button = nullptr;
@@ -419,7 +419,7 @@ CaptionButtonHolder::~CaptionButtonHolder()
 
 CaptionDecoration* FindCaptionDecoration(YControl& window)
 {
-    HashSetSlot* slot = window.TaggedData.Find(CaptionDecorationTag);
+    HashSetSlot* slot = window.GetTaggedData().Find(CaptionDecorationTag);
     if (slot == nullptr || slot->pointer == nullptr)
         return nullptr;
     return static_cast<CaptionDecoration*>(static_cast<YOwnedObject*>(slot->pointer));
@@ -429,7 +429,7 @@ bool CreateCaptionControls(YTexturedStyles& style, YControl& window)
 {
     if (CaptionDecoration* decoration = FindCaptionDecoration(window))
         return UpdateCaptionButtons(*decoration, style, window);
-    const CaptionVariant* variant = style.GetCaptionVariant(window.ControlType, window.GetCaptionType());
+    const CaptionVariant* variant = style.GetCaptionVariant(window.Kind(), window.GetCaptionType());
     if (variant == nullptr)
         return true;
     auto decoration = std::make_unique<CaptionDecoration>();
@@ -438,7 +438,7 @@ bool CreateCaptionControls(YTexturedStyles& style, YControl& window)
     panel->LeftDoubleClickEvent.ConnectFunction(panel.get(), &OnCaptionPanelDoubleClick);
     panel->textArea->RightClickEvent.ConnectFunction(&window, &OnDeveloperClick);
     HashSetValue value{2, static_cast<YOwnedObject*>(decoration.get()), 1};
-    window.TaggedData.Insert(CaptionDecorationTag, value);
+    window.GetTaggedData().Insert(CaptionDecorationTag, value);
     panel.release();  // the window's child from now on
     return UpdateCaptionButtons(*decoration.release(), style, window);
 }
@@ -448,13 +448,13 @@ void RemoveCaptionControls(YControl& window)
     CaptionDecoration* decoration = FindCaptionDecoration(window);
     if (decoration == nullptr)
         return;
-    for (int32_t i = window.Attachments.GetCount() - 1; i >= 0; --i) {
-        YControlAttachment* item = window.Attachments[i];
+    for (int32_t i = window.GetControlAttachments().GetCount() - 1; i >= 0; --i) {
+        YControlAttachment* item = window.GetControlAttachments()[i];
         item->cells.Remove(CaptionButtonHolderTag);
         item->button = nullptr;
     }
     delete decoration->panel;
-    window.TaggedData.Remove(CaptionDecorationTag);
+    window.GetTaggedData().Remove(CaptionDecorationTag);
 }
 
 YControl* GetCaptionItemButton(YControlAttachment& item)
@@ -470,7 +470,7 @@ bool UpdateCaptionButtons(CaptionDecoration& decoration, YTexturedStyles& style,
     CaptionPanel& panel = *decoration.panel;
     const CaptionVariant* variant = window.GetCaptionType() == CaptionKind::None
                                         ? nullptr
-                                        : style.GetCaptionVariant(window.ControlType, window.GetCaptionType());
+                                        : style.GetCaptionVariant(window.Kind(), window.GetCaptionType());
     if (variant == nullptr) {
         panel.SetVisible(false);
         return false;
@@ -491,9 +491,9 @@ bool UpdateCaptionButtons(CaptionDecoration& decoration, YTexturedStyles& style,
     row->reverseOrder = true;
 
     decoration.buttonCount = 0;
-    SortCaptionItems(window.Attachments);
-    for (int32_t i = 0; i < window.Attachments.GetCount(); ++i)
-        UpdateItemButton(decoration, window, *window.Attachments[i]);
+    SortCaptionItems(window.GetControlAttachments());
+    for (int32_t i = 0; i < window.GetControlAttachments().GetCount(); ++i)
+        UpdateItemButton(decoration, window, *window.GetControlAttachments()[i]);
     UpdateStandardButtons(decoration, window);
     PutChildrenInRowOrder(panel, *row);
     return panel.SetVisible(true);

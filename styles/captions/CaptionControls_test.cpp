@@ -70,7 +70,7 @@ protected:
         owned = std::make_unique<YControl>(nullptr, YString("window"));
         YControl& w = *owned;
         w.SetWindowStyle(&style);
-        w.ControlType = ControlKind::Window;
+        w.SetControlType(ControlKind::Window);
         w.SetCaptionType(CaptionKind::Large);
         w.Size = YPoint{300, 200};
         w.SetHelpText(YString("Help of the window"));
@@ -92,7 +92,7 @@ protected:
         for (int32_t i = 0; i < row.controls.GetCount(); ++i) {
             auto* control = static_cast<YControl*>(row.controls[i]);
             if (control->TestFlag(ControlFlag::Visible))
-                ids.push_back(control == d.panel->textArea ? "text" : control->Id.ToUTF8StdString());
+                ids.push_back(control == d.panel->textArea ? "text" : control->GetId().ToUTF8StdString());
         }
         return ids;
     }
@@ -196,14 +196,14 @@ TEST_F(CaptionControlsTest, ItemsAreOrderedByKeyAndGetTheirGaps)
     EXPECT_EQ(Row(), (std::vector<std::string>{"text", "Early", "Middle", "", "Late", "", "Help", "Minimize",
                                                "Maximize", "Close"}));
     CaptionDecoration& d = Decoration();
-    auto* middle = static_cast<CaptionButton*>(style.GetCaptionItemButton(Window().Attachments[1]));
+    auto* middle = static_cast<CaptionButton*>(style.GetCaptionItemButton(Window().GetControlAttachments()[1]));
     ASSERT_NE(middle, nullptr);
     ASSERT_NE(middle->spacer, nullptr);
-    EXPECT_EQ(middle->spacer->MinClientSize, (YPoint{8, 1}));
+    EXPECT_EQ(middle->spacer->GetMinClientSize(), (YPoint{8, 1}));
     EXPECT_FALSE(middle->spacer->TestFlag(ControlFlag::tabstop)) << "the focus never rests on a gap";
-    EXPECT_EQ(middle->ControlType, ControlKind::CaptionButton);
+    EXPECT_EQ(middle->Kind(), ControlKind::CaptionButton);
     EXPECT_EQ(middle->panel, d.panel);
-    EXPECT_EQ(Window().Attachments[1]->button, middle);
+    EXPECT_EQ(Window().GetControlAttachments()[1]->button, middle);
 
     // Again: the same buttons, no second spacer.
     const int32_t children = d.panel->Children.GetCount();
@@ -227,7 +227,7 @@ TEST_F(CaptionControlsTest, TabStopsFollowTheRowFromLeftToRight)
     for (int32_t i = 0; i < d.panel->Children.GetCount(); ++i) {
         YControl* child = d.panel->Children[i];
         if (child->TestFlag(ControlFlag::tabstop) && child->TestFlag(ControlFlag::Visible))
-            stops.push_back(child->Id.ToUTF8StdString());
+            stops.push_back(child->GetId().ToUTF8StdString());
     }
     EXPECT_EQ(stops, (std::vector<std::string>{"Early", "Middle", "Late", "Help"}));
 }
@@ -248,7 +248,7 @@ TEST_F(CaptionControlsTest, ItemFlagsReachTheirButtons)
 
     auto* invert = static_cast<YButton*>(item->button);
     ASSERT_NE(invert, nullptr);
-    EXPECT_EQ(invert->ControlType, ControlKind::NoBackground) << "no background";
+    EXPECT_EQ(invert->Kind(), ControlKind::NoBackground) << "no background";
     EXPECT_FALSE(invert->TestFlag(ControlFlag::Enabled)) << "the window's sub-controls are not enabled";
     EXPECT_TRUE(invert->TestFlag(ControlFlag::UpperCaseText));
     EXPECT_EQ(invert->ContentAlpha, 255);
@@ -259,7 +259,7 @@ TEST_F(CaptionControlsTest, ItemFlagsReachTheirButtons)
 
     auto* dimButton = static_cast<YButton*>(dim->button);
     ASSERT_NE(dimButton, nullptr);
-    EXPECT_EQ(dimButton->ControlType, ControlKind::CaptionButton);
+    EXPECT_EQ(dimButton->Kind(), ControlKind::CaptionButton);
     EXPECT_EQ(dimButton->ContentAlpha, 180);
     EXPECT_FALSE(dimButton->TestFlag(ControlFlag::Enabled));
     EXPECT_TRUE(dimButton->TestFlag(ControlFlag::MouseTransparent));
@@ -299,7 +299,7 @@ TEST_F(CaptionControlsTest, HoldersOwnTheItemsButtons)
     const int32_t children = d.panel->Children.GetCount();
 
     // Destroying the item destroys its button, which leaves the panel.
-    Window().Attachments.RemoveAt(0);
+    Window().GetControlAttachments().RemoveAt(0);
     delete item;
     EXPECT_EQ(d.panel->Children.GetCount(), children - 1);
 
@@ -317,12 +317,12 @@ TEST_F(CaptionControlsTest, HoldersOwnTheItemsButtons)
     style.CreateCaptionControls(&Window());
     delete FindCaptionDecoration(Window())->panel;
     EXPECT_EQ(style.GetCaptionItemButton(second), nullptr);
-    Window().TaggedData.Remove(CaptionDecorationTag);
+    Window().GetTaggedData().Remove(CaptionDecorationTag);
 }
 
 TEST_F(CaptionControlsTest, TheTextAreaAsksForTheCaptionWidthAndEight)
 {
-    Window().Caption = YString("Settings");
+    Window().SetCaption(YString("Settings"), Window().GetCaptionType());
     CaptionDecoration& d = Decoration();
     YFont* font = style.GetFont(StyleFont::Normal, nullptr, 0);
     ASSERT_NE(font, nullptr);
@@ -361,7 +361,7 @@ TEST_F(CaptionControlsTest, ForwardEventQueuedAndImmediate)
 
 TEST_F(CaptionControlsTest, CaptionTextInTheFreeArea)
 {
-    Window().Caption = YString("Settings");
+    Window().SetCaption(YString("Settings"), Window().GetCaptionType());
     CaptionDecoration& d = Decoration();
     Window().RecalcLayout();
     d.panel->UpdateVisualState();
@@ -397,7 +397,7 @@ TEST_F(CaptionControlsTest, AnItemsTextKeepsItsLinesInALowBar)
     // The button's content, measured alone, and the button's client rows at a height.
     AddItem("Warm pad", 1);
     Decoration();
-    YControl& button = *GetCaptionItemButton(*Window().Attachments[0]);
+    YControl& button = *GetCaptionItemButton(*Window().GetControlAttachments()[0]);
     int32_t width = 0;
     int32_t line = 0;
     button.GetContentSize(width, line);

@@ -77,15 +77,15 @@ void PaintCaptionText(YTexturedStyles& style, YControl& window, YDrawer& drawer,
     if (f == nullptr)
         return;
     if (variant.centerText != 0)
-        text = Centred(text, area, panelX, f->GetTextWidth(window.Caption));
-    drawer.AlignedTextOut(*f, text, window.Caption, TextLayout::SingleLineVCenter, color, AlphaBlendMode);
+        text = Centred(text, area, panelX, f->GetTextWidth(window.GetCaptionText()));
+    drawer.AlignedTextOut(*f, text, window.GetCaptionText(), TextLayout::SingleLineVCenter, color, AlphaBlendMode);
 }
 
 }  // namespace
 
 void PaintCaption(YTexturedStyles& style, YControl& window, CaptionKind caption, YDrawer& drawer)
 {
-    const CaptionVariant* variant = style.GetCaptionVariant(window.ControlType, caption);
+    const CaptionVariant* variant = style.GetCaptionVariant(window.Kind(), caption);
     CaptionDecoration* decoration = FindCaptionDecoration(window);
     if (variant == nullptr || decoration == nullptr || decoration->panel == nullptr)
         return;

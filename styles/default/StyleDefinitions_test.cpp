@@ -340,7 +340,7 @@ std::vector<YColor> PaintEveryType(YTexturedStyles& style)
     std::vector<YColor> pixels;
     for (int32_t type = 0; type < ControlKindCount; ++type) {
         for (const bool enabled : {true, false}) {
-            control.ControlType = static_cast<ControlKind>(type);
+            control.SetControlType(static_cast<ControlKind>(type));
             control.Flags.Set(ControlFlag::Enabled, enabled);
             YBitmap target(64, 48);
             target.Fill(0);

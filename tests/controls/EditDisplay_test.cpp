@@ -191,7 +191,7 @@ TEST_F(EditDisplay, ADragSelectsTheWheelScrollsAndTheMenuRunsSelectAllByTheKeybo
     ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "3"}));
     auto* menu = dynamic_cast<PopupMenu*>(module->popupWindow);
     ASSERT_NE(menu, nullptr) << "the context menu is open";
-    EXPECT_EQ(menu->Id, YString("Menu"));
+    EXPECT_EQ(menu->GetId(), YString("Menu"));
     EXPECT_EQ(menu->GetItems()->GetCount(), 2);
     ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "Down", "Return"}));
     EXPECT_EQ(readOnly->Anchor, 0);

@@ -170,8 +170,8 @@ static void ExpectNothingClipped(YControl& control, double dpi)
             continue;
         if (dynamic_cast<YButton*>(&child) != nullptr || dynamic_cast<YCheckBox*>(&child) != nullptr) {
             const YPoint least = child.GetMinimumSize();
-            EXPECT_GE(child.Size.x, least.x) << child.Id.ToUTF8StdString() << " at " << dpi;
-            EXPECT_GE(child.Size.y, least.y) << child.Id.ToUTF8StdString() << " at " << dpi;
+            EXPECT_GE(child.Size.x, least.x) << child.GetId().ToUTF8StdString() << " at " << dpi;
+            EXPECT_GE(child.Size.y, least.y) << child.GetId().ToUTF8StdString() << " at " << dpi;
         }
         ExpectNothingClipped(child, dpi);
     }

@@ -44,7 +44,7 @@ YControl* MakeCell(YControl& window, int32_t row, const Column& column, const st
             parent = new YPanel(&window, Id(id + "panel"), PanelFrame::Shown);
             const ControlKind panelKinds[] = {ControlKind::Panel, ControlKind::Control, ControlKind::Display,
                                               ControlKind::Editor};
-            parent->ControlType = panelKinds[row - 1];
+            parent->SetControlType(panelKinds[row - 1]);
             new YStackLayout(parent, 1);
         }
         auto* knob =
@@ -57,7 +57,7 @@ YControl* MakeCell(YControl& window, int32_t row, const Column& column, const st
     if (row == 5) {
         auto* rotator =
             new Stated<YKnob>(state, &window, Id(id), YString("Pan"), Int(100, 25), DescriptorOwnership::Owned);
-        rotator->ControlType = ControlKind::Rotator;
+        rotator->SetControlType(ControlKind::Rotator);
         rotator->SetFont(StyleFont::Large1);
         made = rotator;
     } else if (row == 6) {

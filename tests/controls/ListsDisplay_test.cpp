@@ -513,7 +513,7 @@ protected:
         column->AddControl(set);
         for (const char* name : {"Synths", "Effects", "Drums"}) {
             auto* page = new YControl(window.get(), Id(name));
-            page->MinClientSize = YPoint{Scaled(40, dpi), Scaled(40, dpi)};
+            page->SetMinClientSize(YPoint{Scaled(40, dpi), Scaled(40, dpi)});
             column->AddControl(page);
             set->AddTab(MakeTextPainter(YString::FromLatin1(name), TextLayout::SingleLineVCenter), page);
         }
@@ -861,7 +861,7 @@ protected:
     std::string Focused() const
     {
         YControl* focused = window->GetFocusedControl();
-        return focused != nullptr ? focused->Id.ToUTF8StdString() : "(none)";
+        return focused != nullptr ? focused->GetId().ToUTF8StdString() : "(none)";
     }
 };
 

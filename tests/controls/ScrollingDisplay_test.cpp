@@ -41,7 +41,7 @@ const Group Bars = {"scrollbars",
                                                            Id(std::string("s") + std::to_string(row) + column.name),
                                                            orientation, 0, 99, 25, 25);
                         if (row == 1)
-                            bar->MinClientSize.y = 150;
+                            bar->SetMinClientSize(LayoutAxis::Y, 150);
                         bar->SetEnabled(column.state != 0);
                         grid.AddControl(bar);
                     },
@@ -85,13 +85,13 @@ protected:
         auto* grid = new YGridLayout(window.get(), 3);
         horizontal = new YScrollBar(window.get(), YString("h"), ScrollOrientation::Horizontal, 0, Maximum, 0, Page);
         vertical = new YScrollBar(window.get(), YString("v"), ScrollOrientation::Vertical, 0, Maximum, 0, Page);
-        vertical->MinClientSize.y = 150;
+        vertical->SetMinClientSize(LayoutAxis::Y, 150);
         for (YScrollBar* bar : {horizontal, vertical}) {
             bar->SetFlag(ControlFlag::tabstop, true);
-            bar->LayoutRatio = YPoint{0, 0};
+            bar->SetLayoutRatio(YPoint{0, 0});
             grid->AddControl(bar);
         }
-        horizontal->MinClientSize.x = 240;
+        horizontal->SetMinClientSize(LayoutAxis::X, 240);
         // The room past the bars' ends.
         grid->AddControl(new YLabel(window.get(), YString("room"),
                                     MakeTextPainter("Room", TextLayout::SingleLineVCenter), LabelWidth::Natural));

@@ -132,7 +132,7 @@ const Group Groups[] = {
              auto* swatch = new Stated<YColorLabel>(column.state, &window, Id(id));
              swatch->ColorIndex =
                  FromStyleNumber<StyleColor>(StyleNumber(StyleColor::Red) + int32_t(&column - Columns) % 3);
-             swatch->MinClientSize = YPoint{40, 16};
+             swatch->SetMinClientSize(YPoint{40, 16});
              made = swatch;
              break;
          }
@@ -160,7 +160,7 @@ const Group Groups[] = {
          // PanelHelpButton(false) stands for the name that Xlib's None macro hides.
          auto* tile = new Stated<YClickablePanel>(column.state, &window, Id(id), PanelHelpButton(row == 0));
          tile->SetHelpText(YString("Help of the tile"));
-         tile->MinClientSize = YPoint{80, 48};
+         tile->SetMinClientSize(YPoint{80, 48});
          tile->BorderWidth = 1;
          tile->BorderOpacity = 255;
          tile->CornerSize = 6;

@@ -59,7 +59,7 @@ protected:
         module->style = nullptr;
         window->SetWindowStyle(style.get());
         window->SetFlag(ControlFlag::autosavestate, false);
-        window->MinClientSize = YPoint{320, 120};
+        window->SetMinClientSize(YPoint{320, 120});
     }
     void ShowViewer(double dpi, ViewerButtons buttons)
     {

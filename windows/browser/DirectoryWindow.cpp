@@ -52,15 +52,15 @@ DirectoryWindow::DirectoryWindow(YControl& parent, const YString& name, const YS
 
     Tree = new YDirectoryTree(this, YString("tree"), rootPath, {.loadSettings = true});
     SetClientControl(Tree);
-    Tree->MinClientSize = YPoint{TreeMinimalClientSize, TreeMinimalClientSize};
+    Tree->SetMinClientSize(YPoint{TreeMinimalClientSize, TreeMinimalClientSize});
     Tree->AddDirectoryButtons(nullptr, false);
 
     Custom = new YPanel(this, YString("custom"), PanelFrame::None);
     if (buttons == WithOkCancel::Yes) {
         YButton* ok = nullptr;
         YButton* cancel = AddOkCancelButtons(*this, OkCancelKey::Ok, &ok, YTextPainterPtr(), YTextPainterPtr());
-        ok->Id = YString("Ok");
-        cancel->Id = YString("Cancel");
+        ok->SetId(YString("Ok"));
+        cancel->SetId(YString("Cancel"));
     }
     (new YSideLayout(this, SideBottom))->AddControl(Custom);
     Tree->SetFocus();

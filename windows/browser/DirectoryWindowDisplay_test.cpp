@@ -308,8 +308,9 @@ TEST_F(DirectoryWindowInputDisplay, TheKeyboardAlone)
             YControl* ok = open.FindById(YString("Ok"));
             for (int32_t i = 0; i < 20 && open.GetFocusedControl() != ok; ++i) {
                 ASSERT_NO_FATAL_FAILURE(Keys(open, {"Tab"}));
-                order.push_back(open.GetFocusedControl() != nullptr ? open.GetFocusedControl()->Id.ToUTF8StdString()
-                                                                    : "(none)");
+                order.push_back(open.GetFocusedControl() != nullptr
+                                    ? open.GetFocusedControl()->GetId().ToUTF8StdString()
+                                    : "(none)");
             }
             ASSERT_NO_FATAL_FAILURE(Keys(open, {"Tab"}));
             EXPECT_EQ(open.GetFocusedControl(), open.FindById(YString("Cancel")));

@@ -136,21 +136,21 @@ TEST_F(DirectoryWindowTest, TheWindowHoldsOneTreeWithItsButtonsAndAnEmptyPanel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         DirectoryWindow window(*main, YString("SampleRoot"), YString("Select sample root path"), c.root, c.buttons);
-        EXPECT_EQ(window.Id, YString("Directory_SampleRoot"));
-        EXPECT_EQ(window.Caption, YString("Select sample root path"));
+        EXPECT_EQ(window.GetId(), YString("Directory_SampleRoot"));
+        EXPECT_EQ(window.GetCaptionText(), YString("Select sample root path"));
         EXPECT_TRUE(window.IsWindow());
         ASSERT_NE(window.Tree, nullptr);
         EXPECT_EQ(window.GetClientControl(), window.Tree);
-        EXPECT_EQ(window.Tree->Id, YString("tree"));
+        EXPECT_EQ(window.Tree->GetId(), YString("tree"));
         EXPECT_EQ(window.Tree->GetRootPath(), c.root);
-        EXPECT_EQ(window.Tree->MinClientSize, (YPoint{300, 300}));
+        EXPECT_EQ(window.Tree->GetMinClientSize(), (YPoint{300, 300}));
         EXPECT_EQ(window.Tree->GetRoot()->scanFlags & DirectoryNode::ListFiles, 0) << "folders only";
         EXPECT_NE(window.Tree->GetRoot()->scanFlags & DirectoryNode::LoadSettings, 0);
         for (const char* id : {"create", "rename", "delete"})
             EXPECT_NE(window.Tree->FindById(YString::FromLatin1(id)), nullptr) << id;
         EXPECT_EQ(window.Tree->FindById(YString("Favourites")) != nullptr, c.shortcuts);
         ASSERT_NE(window.Custom, nullptr);
-        EXPECT_EQ(window.Custom->Id, YString("custom"));
+        EXPECT_EQ(window.Custom->GetId(), YString("custom"));
         EXPECT_EQ(window.Custom->Children.GetCount(), 0);
         for (const char* id : {"Ok", "Cancel"})
             EXPECT_EQ(window.FindById(YString::FromLatin1(id)) != nullptr, c.buttons == WithOkCancel::Yes) << id;
@@ -310,8 +310,8 @@ protected:
     {
         WhileOpen(
             [&, seen](DirectoryWindow& open) {
-                EXPECT_EQ(open.Caption, YString("Select path"));
-                EXPECT_EQ(open.Id, YString("Directory_SampleFolder"));
+                EXPECT_EQ(open.GetCaptionText(), YString("Select path"));
+                EXPECT_EQ(open.GetId(), YString("Directory_SampleFolder"));
                 if (seen != nullptr)
                     *seen = Current(open);
                 if (!folder.IsEmpty())
@@ -331,13 +331,13 @@ TEST_F(PathSelectorTest, TheFieldAndTheSelectButton)
 {
     YPathSelector* selector = Make(YString());
     ASSERT_NE(selector->PathField, nullptr);
-    EXPECT_EQ(selector->PathField->Id, YString("path"));
+    EXPECT_EQ(selector->PathField->GetId(), YString("path"));
     EXPECT_EQ(selector->GetClientControl(), selector->PathField);
     EXPECT_EQ(selector->GetPath(), YString());
     ASSERT_NE(selector->SelectButton, nullptr);
-    EXPECT_EQ(selector->SelectButton->Id, YString("select"));
-    EXPECT_EQ(selector->SelectButton->LayoutRatio.x, 0);
-    EXPECT_EQ(selector->SelectButton->MinClientSize.x, 50);
+    EXPECT_EQ(selector->SelectButton->GetId(), YString("select"));
+    EXPECT_EQ(selector->SelectButton->GetLayoutRatio().x, 0);
+    EXPECT_EQ(selector->SelectButton->GetMinClientSize().x, 50);
     EXPECT_EQ(selector->FindById(YString("select")), selector->SelectButton);
 }
 

@@ -215,7 +215,7 @@ void YDirectoryTree::AddDirectoryButtons(YLayout* layout, bool flat)
         YButton* button = AddButton(*this, *column, YString::FromLatin1(shortcut.label),
                                     MakeTextPainter(YString::FromLatin1(shortcut.label), TextLayout::SingleLineVCenter),
                                     &YDirectoryTree::OnShortcut, flat);
-        button->TaggedData.Insert(ShortcutIndexTag, HashSetValue{1, reinterpret_cast<void*>(intptr_t(index)), 0});
+        button->GetTaggedData().Insert(ShortcutIndexTag, HashSetValue{1, reinterpret_cast<void*>(intptr_t(index)), 0});
     }
     AddButton(*this, *column, YString("Drives"), MakeTextPainter(YString("Drives"), StdIcon::Drive, ButtonIconPosition),
               &YDirectoryTree::OnDrivesButton, flat)
@@ -404,7 +404,7 @@ void YDirectoryTree::OnDeleteDirectory(ControlEventArgs&)
 void YDirectoryTree::OnShortcut(ControlEventArgs& args)
 {
     const auto* button = static_cast<const YControl*>(args.sender);
-    const HashSetSlot* cell = button != nullptr ? button->TaggedData.Find(ShortcutIndexTag) : nullptr;
+    const HashSetSlot* cell = button != nullptr ? button->GetTaggedData().Find(ShortcutIndexTag) : nullptr;
     if (cell == nullptr || cell->kind != 1)
         return;
     const auto index = int32_t(reinterpret_cast<intptr_t>(cell->pointer));

@@ -107,7 +107,7 @@ protected:
                 return;  // nothing open, or the answered window has not closed yet
             *last = Native(*open);
             if (queue->empty()) {
-                ADD_FAILURE() << "a window no answer was given for: " << open->Caption.ToUTF8StdString();
+                ADD_FAILURE() << "a window no answer was given for: " << open->GetCaptionText().ToUTF8StdString();
                 open->EndModal(ModalCancel);
                 return;
             }
@@ -545,7 +545,7 @@ TEST_F(DirectoryActionsTest, ButtonsAndShortcutsOfTheDriveList)
     for (const char* id : {"create", "rename", "delete"}) {
         auto* button = dynamic_cast<YButton*>(tree->FindById(YString::FromLatin1(id)));
         ASSERT_NE(button, nullptr) << id;
-        EXPECT_EQ(button->ControlType, ControlKind::Button);
+        EXPECT_EQ(button->Kind(), ControlKind::Button);
     }
     EXPECT_EQ(tree->FindById(YString("Home")), nullptr) << "only the drive list gets shortcuts";
     // The buttons run their actions.
@@ -560,7 +560,7 @@ TEST_F(DirectoryActionsTest, ButtonsAndShortcutsOfTheDriveList)
 
     Build(YString());
     tree->AddDirectoryButtons(nullptr, true);
-    EXPECT_EQ(dynamic_cast<YButton*>(tree->FindById(YString("create")))->ControlType, ControlKind::NoBackground);
+    EXPECT_EQ(dynamic_cast<YButton*>(tree->FindById(YString("create")))->Kind(), ControlKind::NoBackground);
     const std::pair<const char*, YString> shortcuts[] = {{"Root", YString()},
                                                          {"Home", fixture.Path("home")},
                                                          {"Desktop", fixture.Path("home/Desktop")},
@@ -643,7 +643,7 @@ TEST_F(DirectoryActionsTest, TheDrivesMenuListsTheDrivesAndAChoiceBecomesTheRoot
     ASSERT_EQ(tree->menuList.GetCount(), drives.GetCount());
     PopupList* menu = OpenPopup();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->Id, YString("Menu"));
+    EXPECT_EQ(menu->GetId(), YString("Menu"));
     ASSERT_EQ(menu->GetItems()->GetCount(), drives.GetCount());
     for (int32_t i = 0; i < drives.GetCount(); ++i)
         EXPECT_EQ(menu->GetItems()->At(i)->id, i);

@@ -385,8 +385,8 @@ TEST_F(FileSelectorTest, ListOnlyHidesTheTreeAndCaptionsNameBothParts)
 
     BuildSongs(nullptr, YFileSelector::Captions | YFileSelector::RenameDeleteButtons);
     EXPECT_NE(selector->FindById(YString("splitter")), nullptr);
-    EXPECT_EQ(selector->GetTree()->Caption, YString("Directory tree"));
-    EXPECT_EQ(List().Caption, YString("Available files"));
+    EXPECT_EQ(selector->GetTree()->GetCaptionText(), YString("Directory tree"));
+    EXPECT_EQ(List().GetCaptionText(), YString("Available files"));
     EXPECT_NE(List().FindById(YString("rename")), nullptr);
     EXPECT_EQ(selector->FindById(YString("Next")), nullptr);
 }

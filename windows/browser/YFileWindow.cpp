@@ -70,7 +70,7 @@ YFileWindow::YFileWindow(YControl& parent, const YString& name, FileWindowMode m
 {
     InitWindow(&parent, title);
     options = uint8_t((mode == FileWindowMode::Save ? SaveMode : 0) | ConfirmOverwrite);
-    MinClientSize.x = MinimalClientWidth;
+    SetMinClientSize(LayoutAxis::X, MinimalClientWidth);
     SetFlag(ControlFlag::savesubcontrolstate, false);
     SetFlag(SaveStateOnlyWhenAccepted, true);
     SetHelpText(YString(
@@ -111,8 +111,8 @@ void YFileWindow::BuildPathRow(uint16_t selectorFlags)
         return;
     }
     auto* locate = new YButton(this, YString(), MakeTextPainter(StdIcon::Search, FitPlacement::Centered));
-    locate->LayoutRatio.x = 0;
-    locate->MinClientSize.x = LocateButtonWidth;
+    locate->SetLayoutRatio(LayoutAxis::X, 0);
+    locate->SetMinClientSize(LayoutAxis::X, LocateButtonWidth);
     locate->ClickEvent.Connect(this, &YFileWindow::OnLocate);
     locate->SetHelpText(
         YString("<name><img icon=search> Locate</name> button shows the current folder in your file manager."));
@@ -126,7 +126,7 @@ void YFileWindow::BuildBottomRows(FileWindowMode mode)
         fileNameLabel =
             new YLabel(this, YString("filenamelabel"),
                        MakeTextPainter(YString("Filename"), TextLayout::SingleLineVCenter), LabelWidth::Natural);
-        fileNameLabel->LayoutRatio.x = 0;
+        fileNameLabel->SetLayoutRatio(LayoutAxis::X, 0);
         fileNameField = new YEdit(this, YString("filename"), YString(), EditKeyboardButton::None);
         fileNameField->SetLayoutBorder(YPoint{FieldBorder, FieldBorder});
         fileNameField->SetHelpText(
@@ -150,12 +150,12 @@ void YFileWindow::BuildBottomRows(FileWindowMode mode)
     auto* buttons = new YSideLayout(this, SideBottom);
     okButton = new YButton(this, YString("ok"), MakeTextPainter(YString("Ok"), StdIcon::Ok, YTextPainter::IconLeft));
     okButton->SetModalButton();
-    okButton->MinClientSize.y = ButtonHeight;
+    okButton->SetMinClientSize(LayoutAxis::Y, ButtonHeight);
     okButton->ClickEvent.Connect(this, &YFileWindow::OnOk);
     buttons->AddControl(okButton);
     cancelButton = new YButton(this, YString("cancel"),
                                MakeTextPainter(YString("Cancel"), StdIcon::Cancel, YTextPainter::IconLeft));
-    cancelButton->MinClientSize.y = ButtonHeight;
+    cancelButton->SetMinClientSize(LayoutAxis::Y, ButtonHeight);
     cancelButton->ModalValue = ModalCancel;
     buttons->AddControl(cancelButton);
 

@@ -100,11 +100,11 @@ protected:
 TEST_F(FileWindowTest, TheWindowIsNamedAndOwnedAndBuiltForItsMode)
 {
     auto save = Make(FileWindowMode::Save, &twoTypes, "Export");
-    EXPECT_EQ(save->Id, YString("File_Export"));
+    EXPECT_EQ(save->GetId(), YString("File_Export"));
     EXPECT_TRUE(save->IsWindow());
     EXPECT_EQ(save->GetOwner(), owner.get());
-    EXPECT_EQ(save->Caption, YString("Pick"));
-    EXPECT_EQ(save->MinClientSize.x, 600);
+    EXPECT_EQ(save->GetCaptionText(), YString("Pick"));
+    EXPECT_EQ(save->GetMinClientSize().x, 600);
     EXPECT_FALSE(save->TestFlag(ControlFlag::savesubcontrolstate));
     EXPECT_EQ(save->GetClientControl(), save->selector);
     for (const char* id : {"path", "fileselector", "filename", "filenamelabel", "filter", "custom", "ok", "cancel"})

@@ -20,8 +20,8 @@ YPathSelector::YPathSelector(YControl* parent, const YString& id, const YString&
     PathField->OnChangeEvent.Connect(this, &YPathSelector::OnFieldChanged);
 
     SelectButton = new YButton(this, YString("select"), MakeTextPainter(StdIcon::Search, FitPlacement::Centered));
-    SelectButton->LayoutRatio.x = 0;
-    SelectButton->MinClientSize.x = SelectButtonMinimalWidth;
+    SelectButton->SetLayoutRatio(LayoutAxis::X, 0);
+    SelectButton->SetMinClientSize(LayoutAxis::X, SelectButtonMinimalWidth);
     SelectButton->ClickEvent.Connect(this, &YPathSelector::OnSelectClicked);
     (new YSideLayout(this, SideRight))->AddControl(SelectButton);
 }
@@ -66,11 +66,11 @@ void YPathSelector::OnTreeCreateFailed(CreateFailedArgs& args)
 bool YPathSelector::Choose(const YString& previous, YString& chosen)
 {
     if (chooseFolder) {
-        chosen = chooseFolder(*this, Id, YString("Select path"),
+        chosen = chooseFolder(*this, GetId(), YString("Select path"),
                               rootPath.IsEmpty() ? previous : JoinPath(rootPath, previous));
         return !chosen.IsEmpty();
     }
-    DirectoryWindow window(*this, Id, YString("Select path"), rootPath, WithOkCancel::Yes);
+    DirectoryWindow window(*this, GetId(), YString("Select path"), rootPath, WithOkCancel::Yes);
     if (createFailedEvent.GetHandlerCount() > 0)
         window.Tree->createFailedEvent.Connect(this, &YPathSelector::OnTreeCreateFailed);
     OpenDirectoryWindowOn(window, previous);

@@ -147,7 +147,7 @@ TEST_F(DialogBindingsTest, AFrequencyKnobTakesATypedValue)
         ShiftClick(*knob);
         auto* dialog = dynamic_cast<EditorDialog*>(FindOpenDialog());
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->Id, YString("ValueByText"));
+        EXPECT_EQ(dialog->GetId(), YString("ValueByText"));
         EXPECT_EQ(dialog->GetOwner(), window.get());
         EXPECT_EQ(&dynamic_cast<ValueEntryWindow*>(dialog)->GetExtensionPanel(), dialog->ExtensionPanel);
         // The frequency's panel, with its piano, sits in the dialog's extension panel.
@@ -180,8 +180,9 @@ TEST_F(DialogBindingsTest, TheEntryWindowIsTheModelessEditDialog)
         ASSERT_NE(entry, nullptr);
         auto* dialog = dynamic_cast<EditorDialog*>(&entry->GetDialog());
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->Id, kind == ValueEntryKind::ValueByText ? YString("ValueByText") : YString("EditDialog"));
-        EXPECT_EQ(dialog->Caption, YString("Maximum"));
+        EXPECT_EQ(dialog->GetId(),
+                  kind == ValueEntryKind::ValueByText ? YString("ValueByText") : YString("EditDialog"));
+        EXPECT_EQ(dialog->GetCaptionText(), YString("Maximum"));
         EXPECT_EQ(dialog->Edit->Filter, &CharacterFilter::Number());
         EXPECT_NE(dialog->CancelButton, nullptr);
         EXPECT_EQ(dialog->Edit->PasswordChar, 0);

@@ -652,7 +652,7 @@ TEST_F(DialogsInputDisplay, AValueTypedIntoValueByText)
     knob->EnterValueByText(ValueEnd::Value);
     YControl* dialog = ShownModeless();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->Id, YString("ValueByText"));
+    EXPECT_EQ(dialog->GetId(), YString("ValueByText"));
     Type(*dialog, "1,5 kHz");
     Keys(*dialog, {"Return"});
     Pump();

@@ -18,16 +18,16 @@ YButton* MakeButton(YControl& dialog, YLayout& row, const char* id, StdIcon icon
     auto* button = new YButton(&dialog, YString::FromLatin1(id),
                                MakeTextPainter(YString::FromLatin1(id), icon, YTextPainter::IconLeft));
     button->ModalValue = modalValue;
-    button->MinClientSize.y = YButton::DialogMinimalClientHeight;
+    button->SetMinClientSize(LayoutAxis::Y, YButton::DialogMinimalClientHeight);
     row.AddControl(button);
     return button;
 }
 
 void SetEditLayout(YEdit& edit, int32_t ratioY, YPoint minimal)
 {
-    edit.LayoutRatio.y = ratioY;
+    edit.SetLayoutRatio(LayoutAxis::Y, ratioY);
     edit.SetLayoutBorder(YPoint{EditorDialog::EditBorder, EditorDialog::EditBorder});
-    edit.MinClientSize = minimal;
+    edit.SetMinClientSize(minimal);
 }
 
 // Runs the dialog modally with the forced cursor lifted; true when it ended with "Ok".
@@ -45,7 +45,7 @@ EditorDialog::EditorDialog(YControl& parent, const EditorDialogOptions& options)
     InitWindow(&parent, options.title);
     const bool readOnly = options.readOnly == ReadOnlyText::Yes;
     if (readOnly)
-        MinClientSize.x = GetWorkAreaSize().x / 4;
+        SetMinClientSize(LayoutAxis::X, GetWorkAreaSize().x / 4);
     else
         SetFlag(ControlFlag::savewindowsize, false);
     SetFlag(ControlFlag::savesubcontrolstate, false);
@@ -141,14 +141,14 @@ void EditorDialog::AddKeyboard(YLayout* layout, int32_t ratioY)
         SetClientControl(keyboard);
         return;
     }
-    keyboard->LayoutRatio.y = ratioY;
+    keyboard->SetLayoutRatio(LayoutAxis::Y, ratioY);
     layout->AddControl(keyboard);
 }
 
 void EditorDialog::AddExtensionPanel(YLayout& layout)
 {
     ExtensionPanel = new YPanel(this, YString(), PanelFrame::None);
-    ExtensionPanel->LayoutRatio.y = 0;
+    ExtensionPanel->SetLayoutRatio(LayoutAxis::Y, 0);
     layout.AddControl(ExtensionPanel);
 }
 

@@ -116,7 +116,7 @@ TEST_F(EditDialogTest, TheTwoFieldFormWritesBothTextsOnOkAndNeitherOnCancel)
         InspectThenAnswer(
             [&](EditorDialog& dialog) {
                 ASSERT_NE(dialog.SecondEdit, nullptr);
-                caption = dialog.SecondEdit->Caption;
+                caption = dialog.SecondEdit->GetCaptionText();
                 EXPECT_EQ(dialog.SecondEdit->GetCaptionType(), CaptionKind::Small);
                 EXPECT_EQ(dialog.SecondEdit->GetText(), YString("notes"));
                 EXPECT_TRUE(dialog.SecondEdit->IsMultiLine());
@@ -145,8 +145,8 @@ TEST_F(EditDialogTest, TheReadOnlyWindowOnlyShowsItsText)
             EXPECT_EQ(dialog.FindById(YString("Cancel")), nullptr);
             EXPECT_EQ(dialog.FindById(YString("Keyboard")), nullptr);
             EXPECT_TRUE(dialog.Edit->IsReadOnly());
-            EXPECT_EQ(dialog.MinClientSize.x, dialog.GetWorkAreaSize().x / 4);
-            EXPECT_GT(dialog.MinClientSize.x, 0);
+            EXPECT_EQ(dialog.GetMinClientSize().x, dialog.GetWorkAreaSize().x / 4);
+            EXPECT_GT(dialog.GetMinClientSize().x, 0);
         },
         DialogAnswer::Escape().Typing(YString("typed")));
     ShowEditDialogMultiLine(*window, YString("Log"), YString("line 1\nline 2"));
@@ -175,7 +175,7 @@ TEST_F(EditDialogTest, EachFormHasItsEditsKeyboardAndExtensionPanel)
         std::unique_ptr<EditorDialog> dialog = BuildEditorDialog(*window, options);
         SCOPED_TRACE(int(c.form));
         ASSERT_NE(dialog->Edit, nullptr);
-        EXPECT_EQ(dialog->Edit->Id, YString("Editor"));
+        EXPECT_EQ(dialog->Edit->GetId(), YString("Editor"));
         EXPECT_EQ(dialog->Edit->GetText(), YString("12"));
         EXPECT_EQ(dialog->Edit->Filter, &digits);
         EXPECT_EQ(dialog->Edit->PasswordChar, u'#');
@@ -189,7 +189,7 @@ TEST_F(EditDialogTest, EachFormHasItsEditsKeyboardAndExtensionPanel)
         EXPECT_EQ(dialog->GetClientControl() == keyboard, c.keyboardIsClient);
         ASSERT_NE(dialog->ExtensionPanel, nullptr);
         EXPECT_EQ(dialog->ExtensionPanel->Children.GetCount(), 0);
-        EXPECT_EQ(dialog->ExtensionPanel->LayoutRatio.y, 0);
+        EXPECT_EQ(dialog->ExtensionPanel->GetLayoutRatio().y, 0);
         EXPECT_NE(dialog->CancelButton, nullptr);
         EXPECT_EQ(dialog->OkButton->ModalValue, 1);
         EXPECT_TRUE(dialog->OkButton->KeyButton);

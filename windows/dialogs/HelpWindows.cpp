@@ -19,7 +19,7 @@ YButton* InsertRowButton(YControl& window, const char* id, const char* text, int
 {
     auto* button = new YButton(&window, YString::FromLatin1(id),
                                MakeTextPainter(YString::FromLatin1(text), TextLayout::SingleLineVCenter));
-    button->MinClientSize.y = YButton::DialogMinimalClientHeight;
+    button->SetMinClientSize(LayoutAxis::Y, YButton::DialogMinimalClientHeight);
     button->ModalValue = modalValue;
     button->SetHelpText(YString::FromLatin1(help));
     window.Layouts[0]->InsertControlAt(position, button);
@@ -34,7 +34,7 @@ std::unique_ptr<YControl> MakeTextHelpWindow(YControl& parent, const YTextPainte
 {
     std::unique_ptr<YControl> window =
         BuildViewerWindow(parent, YString("help"), content, caption, buttons, firstButtonContent, secondButtonContent);
-    window->MinClientSize = YPoint{500, 250};
+    window->SetMinClientSize(YPoint{500, 250});
     window->SetFlag(ControlFlag::autosavestate, false);
     return window;
 }
@@ -54,7 +54,7 @@ std::unique_ptr<YControl> MakeControlHelpWindow(YControl& parent, const YTextPai
 {
     std::unique_ptr<YControl> window = BuildViewerWindow(parent, YString("help"), content, caption,
                                                          ViewerButtons::Close, YTextPainterPtr(), YTextPainterPtr());
-    window->MinClientSize.x = 400;
+    window->SetMinClientSize(LayoutAxis::X, 400);
     window->SetFlag(ControlFlag::autosavestate, false);
     if (captionButtons == HelpCaptionButtons::Full)
         window->SetCaptionButtons(HelpCaptionCloseOnly);

@@ -11,7 +11,7 @@ inline YControl* FindShownHelpWindow()
 {
     for (GuiControl* shown : GetGuiObject()->GetTopLevelWindows()) {
         YControl* control = shown->GetControl();
-        if (control != nullptr && control->Id == YString("help") && control->IsNativeWindowVisible())
+        if (control != nullptr && control->GetId() == YString("help") && control->IsNativeWindowVisible())
             return control;
     }
     return nullptr;

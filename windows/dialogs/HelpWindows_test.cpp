@@ -38,13 +38,13 @@ protected:
         RunSoon([this, action] {
             YControl* help = FindHelpWindow();
             ASSERT_NE(help, nullptr);
-            seen.minClientSize = help->MinClientSize;
+            seen.minClientSize = help->GetMinClientSize();
             seen.captionButtons = help->GetCaptionButtons();
             seen.autosavestate = help->TestFlag(ControlFlag::autosavestate);
             seen.forcedCursor = GetGuiObject()->GetCursorType();
             seen.row.clear();
             for (int32_t i = 0; i < help->Layouts[0]->controls.GetCount(); ++i)
-                seen.row.push_back(Utf8(help->Layouts[0]->controls[i]->Id));
+                seen.row.push_back(Utf8(help->Layouts[0]->controls[i]->GetId()));
             action(*help);
         });
     }

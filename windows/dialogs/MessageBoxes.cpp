@@ -43,7 +43,7 @@ public:
     void AdjustMinimalSize(YPoint& size) override
     {
         YStyles* style = GetScaledStyle();
-        const int32_t least = style != nullptr ? style->ScaleX(MinClientSize.x) : MinClientSize.x;
+        const int32_t least = style != nullptr ? style->ScaleX(GetMinClientSize().x) : GetMinClientSize().x;
         const int32_t width = std::max(textWidth, least);
         const int32_t height = ComputePlasticSize(0, width);
         // The box measures its client control without the layout border it then places the
@@ -169,9 +169,9 @@ MessageBoxWindow::MessageBoxWindow(YControl& parent, const YString& title, const
     Info = info;
     SetClientControl(Info);
     Info->SetFlag(ControlFlag::plasticadaptsize, true);
-    Info->LayoutRatio = YPoint{100, 100};
+    Info->SetLayoutRatio(YPoint{100, 100});
     Info->SetLayoutBorder(YPoint{MessageBorder, MessageBorder});
-    Info->MinClientSize.x = MinimumMessageWidth;
+    Info->SetMinClientSize(LayoutAxis::X, MinimumMessageWidth);
     Info->SetFlag(ControlFlag::UpperCaseText, false);
 
     auto* row = new YSideLayout(this, SideBottom);
@@ -181,7 +181,7 @@ MessageBoxWindow::MessageBoxWindow(YControl& parent, const YString& title, const
         row->AddControl(button);
         Buttons[i] = button;
         button->ModalValue = ModalOk;
-        button->MinClientSize.y = ButtonMinimalClientHeight;
+        button->SetMinClientSize(LayoutAxis::Y, ButtonMinimalClientHeight);
     }
     if (defaultButton >= 0 && defaultButton < buttonCount) {
         Buttons[defaultButton]->SetModalButton();

@@ -243,7 +243,7 @@ TEST_F(MessageBoxTest, TheBoxHoldsItsMessageAsAFixedWrappingText)
             EXPECT_EQ(box.Info->ContentHandle()->alignment, 0);
             EXPECT_FALSE(box.Info->TestFlag(ControlFlag::UpperCaseText));
             EXPECT_TRUE(box.Info->TestFlag(ControlFlag::plasticadaptsize));
-            EXPECT_EQ(box.Info->MinClientSize.x, 150);
+            EXPECT_EQ(box.Info->GetMinClientSize().x, 150);
             EXPECT_FALSE(box.TestFlag(ControlFlag::ResizableX));
             EXPECT_FALSE(box.TestFlag(ControlFlag::ResizableY));
             EXPECT_FALSE(box.TestFlag(ControlFlag::autosavestate));

@@ -150,8 +150,8 @@ protected:
             return;
         }
         record.found = true;
-        record.id = dialog->Id;
-        record.title = dialog->Caption;
+        record.id = dialog->GetId();
+        record.title = dialog->GetCaptionText();
         if (auto* info = dynamic_cast<YCaptionedControl*>(dialog->FindById(YString("Info"))))
             record.message = info->ContentHandle().IsEmpty() ? YString() : info->ContentHandle().GetText();
         auto* edit = dynamic_cast<YEdit*>(dialog->FindById(YString("Editor")));

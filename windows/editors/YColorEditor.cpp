@@ -51,8 +51,8 @@ uint8_t ChannelByte(const YIntValue& value)
 YColorSelectButton* AddSwatch(YControl& panel, YLayout& layout, uint32_t value)
 {
     auto* swatch = new YColorSelectButton(&panel, YString(), YValueBinding<uint32_t>(value), ColorButtonKind::Swatch);
-    swatch->MinClientSize.y = SwatchHeight;
-    swatch->ControlType = ControlKind::NoBackground;
+    swatch->SetMinClientSize(LayoutAxis::Y, SwatchHeight);
+    swatch->SetControlType(ControlKind::NoBackground);
     layout.AddControl(swatch);
     return swatch;
 }
@@ -154,9 +154,9 @@ void YColorEditor::BuildSwatches()
         for (uint8_t saturation : {uint8_t(255), uint8_t(127)}) {
             if (saturation == 127) {
                 auto* spacer = new YControl(this, YString());
-                spacer->ControlType = ControlKind::NoBackground;  // a gap, not a frame
-                spacer->MinClientSize = YPoint{20, 1};
-                spacer->LayoutRatio = YPoint{0, 0};
+                spacer->SetControlType(ControlKind::NoBackground);  // a gap, not a frame
+                spacer->SetMinClientSize(YPoint{20, 1});
+                spacer->SetLayoutRatio(YPoint{0, 0});
                 hues->AddControl(spacer);
             }
             for (int32_t k = 0; k < HuesPerRow; ++k) {
@@ -183,7 +183,7 @@ void YColorEditor::BuildChannelRows()
                 new YCheckBox(this, name + YString("label"), MakeTextPainter(name, TextLayout::SingleLineVCenter),
                               YBinding<int8_t>(int8_t(index == int32_t(box->Mode) ? 1 : 0)));
             radio->BoxFlags |= YCheckBox::RadioButtonLook;
-            radio->LayoutRatio.x = 0;
+            radio->SetLayoutRatio(LayoutAxis::X, 0);
             modeGroup.Add(radio);
             radio->OnChangeEvent.Connect(this, &YColorEditor::OnModeChanged);
             modeButtons[size_t(index)] = radio;
@@ -201,7 +201,7 @@ void YColorEditor::AddChannelSlider(YLayout& grid, ColorChannel channel)
     const auto index = size_t(channel);
     auto* slider = new YTracker(this, YString::FromLiteral(ChannelNames[index]), channels[index],
                                 DescriptorOwnership::Owned, nullptr, DescriptorOwnership::Borrowed);
-    slider->MinClientSize.x = SliderWidth;
+    slider->SetMinClientSize(LayoutAxis::X, SliderWidth);
     if (channel < ColorChannel::Hue)
         slider->OnChangeEvent.Connect(this, &YColorEditor::OnRgbaSlider);
     else

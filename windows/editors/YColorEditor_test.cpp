@@ -65,9 +65,9 @@ protected:
     }
     YControlAttachment* Command(YColorEditor& editor, const char* id)
     {
-        for (int32_t i = 0; i < editor.Attachments.GetCount(); ++i)
-            if (editor.Attachments[i]->id == YString::FromLatin1(id))
-                return editor.Attachments[i];
+        for (int32_t i = 0; i < editor.GetControlAttachments().GetCount(); ++i)
+            if (editor.GetControlAttachments()[i]->id == YString::FromLatin1(id))
+                return editor.GetControlAttachments()[i];
         return nullptr;
     }
     EventCounter changes;
@@ -155,8 +155,8 @@ TEST_F(ColorEditorTest, SwatchRowsHoldTheGreysAndTheHueRows)
     YColor expected = 0xFF000000u;
     HSVToRGB(expected, 76, 127, 127);
     EXPECT_EQ(swatches[9 + 2 * 20 + 10 + 3]->GetColor(), expected);
-    EXPECT_EQ(swatches[20]->MinClientSize.y, 32);
-    EXPECT_EQ(swatches[20]->ControlType, ControlKind::NoBackground);
+    EXPECT_EQ(swatches[20]->GetMinClientSize().y, 32);
+    EXPECT_EQ(swatches[20]->Kind(), ControlKind::NoBackground);
 }
 
 TEST_F(ColorEditorTest, RandomCommandsDrawAlphaBlueGreenRedInThatOrder)
@@ -233,7 +233,7 @@ TEST_F(ColorEditorTest, ValueRadioChangesOnlyTheBox)
     YColorEditor* editor = ShownEditor(0xFF3366CCu);
     YCheckBox* valueRadio = editor->ModeButton(2);
     ASSERT_NE(valueRadio, nullptr);
-    EXPECT_EQ(valueRadio->Id.ToUTF8StdString(), "Valuelabel");
+    EXPECT_EQ(valueRadio->GetId().ToUTF8StdString(), "Valuelabel");
     EXPECT_EQ(editor->ModeButton(0)->GetState(), 1);
     valueRadio->Toggle();
     Settle();

@@ -32,7 +32,7 @@ protected:
                 ADD_FAILURE() << "no editor window";
                 return;
             }
-            EXPECT_EQ(editor->Id.ToUTF8StdString(), "ColorEditor");
+            EXPECT_EQ(editor->GetId().ToUTF8StdString(), "ColorEditor");
             EXPECT_EQ(editor->GetCaption().ToUTF8StdString(), "Select a color");
             EXPECT_EQ(editor->GetPreviousColor(), 0xFF102030u);
             editor->SetColor(0xFF00FF00u, ColorBoxUpdate::Yes, PreviousUpdate::No);

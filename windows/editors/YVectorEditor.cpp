@@ -45,7 +45,7 @@ YVectorEditor::YVectorEditor(YControl* parent, const YString& id, const YValueBi
     : YControl(parent, id), vector(binding)
 {
     ControlType = ControlKind::Display;
-    LayoutRatio = YPoint{0, 0};
+    SetLayoutRatio(YPoint{0, 0});
 }
 
 YVectorEditor::~YVectorEditor() = default;

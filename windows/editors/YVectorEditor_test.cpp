@@ -189,8 +189,8 @@ TEST_F(VectorEditorTest, WindowStateAndHelp)
     editor.GetContentSize(w, h);
     EXPECT_EQ(w, 64);
     EXPECT_EQ(h, 64);
-    EXPECT_EQ(editor.LayoutRatio.x, 0);
-    EXPECT_EQ(editor.ControlType, ControlKind::Display);
+    EXPECT_EQ(editor.GetLayoutRatio().x, 0);
+    EXPECT_EQ(editor.Kind(), ControlKind::Display);
 }
 
 }  // namespace

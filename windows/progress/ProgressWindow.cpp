@@ -100,7 +100,7 @@ void ProgressWindow::BuildCancelRow(CancelButton cancel)
     cancelButton =
         new YButton(this, YString("cancel"), MakeTextPainter("Cancel", StdIcon::Cancel, YTextPainter::IconLeft));
     Layouts[Layouts.GetCount() - 1]->AddControl(cancelButton);
-    cancelButton->MinClientSize.y = YButton::DialogMinimalClientHeight;
+    cancelButton->SetMinClientSize(LayoutAxis::Y, YButton::DialogMinimalClientHeight);
     cancelButton->ClickEvent.Connect(this, &ProgressWindow::OnCancelClicked);
     cancelButton->SetVisible(cancel == CancelButton::Shown);
 }
@@ -117,7 +117,7 @@ void ProgressWindow::BuildStatistics()
     auto* texts = new YStackLayout(statisticsContainer, StackHorizontal);
     statisticsLabel =
         NewTextLabel(statisticsContainer, "Statistics", MakeTextPainter(YString(), TextLayout::SingleLineVCenter));
-    statisticsLabel->MinClientSize.x = 250;
+    statisticsLabel->SetMinClientSize(LayoutAxis::X, 250);
     texts->AddControl(statisticsLabel);
     customStatisticsLabel = NewTextLabel(statisticsContainer, "CustomStatistics",
                                          MakeTextPainter(YString(), TextLayout::SingleLineVCenter));
@@ -130,9 +130,9 @@ void ProgressWindow::BuildStages(const YTextPainterPtr& firstText, double minimu
     for (int32_t i = 0; i < MaximumStages; ++i) {
         YLabel* label =
             NewTextLabel(this, "info", i == 0 ? firstText : MakeTextPainter(YString(), TextLayout::SingleLineVCenter));
-        label->LayoutRatio = YPoint{100, 100};
+        label->SetLayoutRatio(YPoint{100, 100});
         label->SetLayoutBorder(YPoint{10, 10});
-        label->MinClientSize.y = 40;
+        label->SetMinClientSize(LayoutAxis::Y, 40);
         column->AddControl(label);
         labels[i] = label;
         auto* bar = new YProgressBar(this, YString("progress"), minimum, maximum);

@@ -74,7 +74,7 @@ YControl* FindInCaptionPanel(YControl& window, const YString& name)
 {
     for (int32_t i = 0; i < window.Children.GetCount(); ++i) {
         YControl* child = window.Children[i];
-        if (child->Id.EqualsNoCase(YString("CaptionPanel")))
+        if (child->GetId().EqualsNoCase(YString("CaptionPanel")))
             return child->FindById(name);
     }
     return nullptr;

@@ -26,8 +26,8 @@ int32_t ScaledOf(YControl& control, int32_t length)
 YControl* AddSpace(YControl* parent, const char* id, YPoint minimal)
 {
     auto* space = new YControl(parent, YString::FromLatin1(id));
-    space->ControlType = ControlKind::Empty;
-    space->MinClientSize = minimal;
+    space->SetControlType(ControlKind::Empty);
+    space->SetMinClientSize(minimal);
     space->SetFlag(ControlFlag::tabstop, false);
     return space;
 }
@@ -35,7 +35,7 @@ YControl* AddSpace(YControl* parent, const char* id, YPoint minimal)
 YButton* AddRowButton(YLayout& row, YButton* button, int32_t weight, const char* help)
 {
     row.AddControl(button);
-    button->LayoutRatio.x = weight;
+    button->SetLayoutRatio(LayoutAxis::X, weight);
     if (help != nullptr)
         button->SetHelpText(YString::FromLatin1(help));
     return button;
@@ -158,7 +158,7 @@ YTourWindow::YTourWindow(YControl& target, YTour& tour) : YControl(GuiRootOf(&ta
     counter = AddRowButton(*buttons,
                            new YButton(body, YString("Counter"), MakeTextPainter("", TextLayout::SingleLineCentered)),
                            100, "Click the step counter to see all the steps of the tour and jump to any of them.");
-    counter->ControlType = ControlKind::NoBackground;
+    counter->SetControlType(ControlKind::NoBackground);
     back = AddRowButton(*buttons,
                         new YButton(body, YString("Back"), MakeTextPainter("Back", TextLayout::SingleLineCentered)), 0,
                         nullptr);

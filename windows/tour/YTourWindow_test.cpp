@@ -72,7 +72,7 @@ TEST_F(TourWindowTest, TheMenuNumbersTheAvailableStepsAndMarksRepeatedTitles)
     tour->OnCounter();
     auto* menu = static_cast<PopupList*>(module->popupWindow);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->Id, YString("Menu"));
+    EXPECT_EQ(menu->GetId(), YString("Menu"));
     ASSERT_EQ(menu->GetCount(), 3);
     EXPECT_EQ(menu->GetItems()->At(1)->GetCheckState(), 1);
     EXPECT_EQ(menu->GetItems()->At(2)->id, 3);
@@ -125,13 +125,13 @@ TEST_F(TourWindowTest, TheWindowIsATopLevelMenuWindowWithoutCaption)
     tour->Start(0);
     YTourWindow& shown = Shown();
     EXPECT_TRUE(shown.IsWindow());
-    EXPECT_EQ(shown.Id, YString("Tour"));
-    EXPECT_EQ(shown.ControlType, ControlKind::Menu);
+    EXPECT_EQ(shown.GetId(), YString("Tour"));
+    EXPECT_EQ(shown.Kind(), ControlKind::Menu);
     EXPECT_EQ(shown.GetCaptionType(), CaptionKind::None);
     EXPECT_EQ(shown.GetClientControl(), shown.body);
     EXPECT_EQ(shown.body->GetClientControl(), shown.text);
-    EXPECT_EQ(shown.counter->LayoutRatio.x, 100);
-    EXPECT_EQ(shown.next->LayoutRatio.x, 0);
+    EXPECT_EQ(shown.counter->GetLayoutRatio().x, 100);
+    EXPECT_EQ(shown.next->GetLayoutRatio().x, 0);
 }
 
 TEST_F(TourWindowTest, TheShortcutsAndButtonsStepTheTour)
