@@ -83,8 +83,9 @@ inline std::unique_ptr<YControl> MakeFixedWindow(YWindowsModule& module, YStyles
     auto window = std::make_unique<YControl>(module.rootControl->GetControl(), id);
     window->SetWindowStyle(&style);
     SetFixedSizeWindowFlags(*window);
-    window->MinimalSize = window->Size = size;
-    window->Position = YPoint{0, 0};
+    window->SetSize(size);
+    window->SetMinimalSize(size);
+    window->SetPosition(YPoint{0, 0});
     window->InitWindow(nullptr, caption);
     return window;
 }

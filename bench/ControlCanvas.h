@@ -22,7 +22,7 @@ struct ControlCanvas {
     }
     // The control's own size, at least one pixel each way.
     explicit ControlCanvas(YControl& control)
-        : ControlCanvas(control, std::max(1, control.Size.x), std::max(1, control.Size.y))
+        : ControlCanvas(control, std::max(1, control.GetSize().x), std::max(1, control.GetSize().y))
     {
     }
     YBitmap target;

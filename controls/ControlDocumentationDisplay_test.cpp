@@ -124,7 +124,7 @@ TEST_F(DocumentationPdfDisplay, TheRealConverterPutsThePicturesOfTheWindowAndIts
     dialog->SetControlType(ControlKind::Window);
     dialog->SetHelpText("The options.");
     auto* opener = new DialogOpener(window.get(), "opener");
-    opener->Size = YPoint{40, 20};
+    opener->SetSize(YPoint{40, 20});
     opener->dialog = dialog.get();
     window->ShowWindow();
 

@@ -202,7 +202,7 @@ TEST_F(DocumentationTest, APageShowsOutsideTextAsTextInUtf8AndOperatesNothing)
     knob->SetControlType(ControlKind::CheckBox);  // not a container: a heading, no screenshot section
     knob->SetHelpText("<name><img icon=3> Gain & more</name> sets the gain.");
     CountingButton* button = new CountingButton(window, "button");
-    button->Size = YPoint{40, 20};
+    button->SetSize(YPoint{40, 20});
     button->SetCaption("<b>", button->GetCaptionType());
     button->SetFlag(ControlFlag::ListedInParentHelp, false);
     auto* item = new YControlAttachment("Scale", YTextPainterPtr(), ItemSwitch::Plain, BoolBinding());
@@ -240,7 +240,7 @@ TEST_F(DocumentationTest, AWindowThatAControlOpensIsDocumentedOnceThroughItsOver
     dialog->SetHelpText("The settings dialog.");
     for (const char* id : {"first", "second"}) {
         auto* opener = new OpeningButton(window, YString::FromLatin1(id));
-        opener->Size = YPoint{40, 20};
+        opener->SetSize(YPoint{40, 20});
         opener->SetFlag(ControlFlag::ListedInParentHelp, false);
         opener->dialog = dialog;
     }
@@ -357,10 +357,10 @@ TEST_F(DocumentationTest, TheWindowUnderDocumentationIsTheExclusiveWindowWhileIt
     RecordingControl* dialog = DocumentedWindow("dialog");
     dialog->SetHelpText("The settings dialog.");
     auto* inDialog = new ProbeControl(dialog, "inner");
-    inDialog->Size = YPoint{40, 20};
+    inDialog->SetSize(YPoint{40, 20});
     inDialog->SetFlag(ControlFlag::ListedInParentHelp, false);
     auto* opener = new ProbeControl(window, "opener");
-    opener->Size = YPoint{40, 20};
+    opener->SetSize(YPoint{40, 20});
     opener->SetFlag(ControlFlag::ListedInParentHelp, false);
     std::vector<GuiControl*> seen;
     inDialog->probe = [&](DocumentationContext&) { seen.push_back(GetExclusiveWindow()); };
@@ -665,7 +665,7 @@ TEST_F(DocumentationTest, ControlsOfOneClassGiveOneUsedControlsBlockFromTheFirst
     const char* ids[] = {"first", "second"};
     for (const char* id : ids) {
         auto* knob = new ClassControl(window, YString::FromLatin1(id));
-        knob->Size = YPoint{30, 30};
+        knob->SetSize(YPoint{30, 30});
         knob->SetHelpText("A knob.");
         knob->description = YString("The ") + knob->GetId() + YString(" knob.");
     }
@@ -683,7 +683,7 @@ TEST_F(DocumentationTest, ControlsOfOneClassGiveOneUsedControlsBlockFromTheFirst
     RecordingControl* dialog = DocumentedWindow("dialog");
     dialog->GetControlWindow()->SetOwner(window);
     auto* inDialog = new ClassControl(dialog, "third");
-    inDialog->Size = YPoint{30, 30};
+    inDialog->SetSize(YPoint{30, 30});
     inDialog->SetHelpText("A knob.");
     inDialog->className = "Fader";
     DocumentationContext context;

@@ -27,7 +27,7 @@ inline YWindowSystem* WindowSystem()
 // The window system when the control's window has a native window, else null.
 inline YWindowSystem* NativeSystemOf(const YControl& control)
 {
-    if (control.Window == nullptr || !control.Window->TestFlag(ControlFlag::HasNativeWindow))
+    if (control.GetWindow() == nullptr || !control.GetWindow()->TestFlag(ControlFlag::HasNativeWindow))
         return nullptr;
     return WindowSystem();
 }
@@ -70,10 +70,10 @@ private:
 inline ControlMessage MessageAtMouse(const YControl& control, int32_t type, YWindowSystem* system)
 {
     ControlMessage message;
-    message.target = control.Window;
+    message.target = control.GetWindow();
     message.type = type;
     if (system != nullptr) {
-        const YPoint mouse = system->GetCursorPosInWindow(control.Window);
+        const YPoint mouse = system->GetCursorPosInWindow(control.GetWindow());
         message.x = mouse.x;
         message.y = mouse.y;
         message.keyState = system->GetKeyState();

@@ -25,7 +25,7 @@ void ResetHoverAndFocus(YControl* window)
         return;
     for (YControl* hovered = window; hovered != nullptr;) {
         YControl* next = hovered->GetHoverChild();
-        hovered->Flags.Set(ControlFlag::Hovered, false);
+        hovered->SetFlag(ControlFlag::Hovered, false);
         hovered->SetHoverChild(nullptr);
         hovered = next;
     }
@@ -38,13 +38,13 @@ void ResetHoverAndFocus(YControl* window)
 // visible for it.
 void LayOutAt(YControl& window, YPoint size)
 {
-    const bool visible = window.Flags.Test(ControlFlag::Visible);
-    window.Flags.Set(ControlFlag::Visible, true);
-    window.Size = size;
-    window.Flags.Set(ControlFlag::LayoutValid, false);
+    const bool visible = window.TestFlag(ControlFlag::Visible);
+    window.SetFlag(ControlFlag::Visible, true);
+    window.StoreSize(size);
+    window.SetFlag(ControlFlag::LayoutValid, false);
     window.InvalidateWindow();
     window.UpdateVisualState();
-    window.Flags.Set(ControlFlag::Visible, visible);
+    window.SetFlag(ControlFlag::Visible, visible);
 }
 
 // The size that shows the window's content whole: its minimum, and for a scroller the room its
@@ -52,25 +52,25 @@ void LayOutAt(YControl& window, YPoint size)
 // size that gives the content its room).
 YPoint WholeContentSize(YControl& window)
 {
-    YPoint size = window.MinimalSize;
+    YPoint size = window.GetMinimalSize();
     ScrollerContainer* scroller = window.AsScrollerContainer();
     if (scroller == nullptr || !scroller->IsScrolling())
         return size;
     const bool x = (scroller->Allowed & ScrollerContainer::AllowHorizontal) != 0;
     const bool y = (scroller->Allowed & ScrollerContainer::AllowVertical) != 0;
-    const YPoint inner = scroller->Inner->MinimalSize;
+    const YPoint inner = scroller->Inner->GetMinimalSize();
     const auto sum = [](int64_t a, int64_t b) { return int32_t(std::clamp<int64_t>(a + b, 0, INT32_MAX)); };
-    const YPoint trial{std::max(window.Size.x, size.x), std::max(window.Size.y, size.y)};
+    const YPoint trial{std::max(window.GetSize().x, size.x), std::max(window.GetSize().y, size.y)};
     LayOutAt(window, YPoint{x ? sum(trial.x, inner.x) : trial.x, y ? sum(trial.y, inner.y) : trial.y});
     // What the window spends around the room its scrolled content gets.
-    const YRect room = scroller->ClientArea;
+    const YRect room = scroller->GetClientArea();
     const auto around = [](int32_t whole, int32_t first, int32_t last) {
         return int64_t(whole) - std::max<int64_t>(int64_t(last) - first + 1, 0);
     };
     if (x)
-        size.x = std::max(size.x, sum(around(window.Size.x, room.x0, room.x1), inner.x));
+        size.x = std::max(size.x, sum(around(window.GetSize().x, room.x0, room.x1), inner.x));
     if (y)
-        size.y = std::max(size.y, sum(around(window.Size.y, room.y0, room.y1), inner.y));
+        size.y = std::max(size.y, sum(around(window.GetSize().y, room.y0, room.y1), inner.y));
     return size;
 }
 
@@ -92,30 +92,30 @@ void FitToContent(YControl& window)
 
 void ControlReparent::Detach(YControl* detached, YControl* anchor, const YString& caption)
 {
-    YControl* parent = detached->Parent;
+    YControl* parent = detached->GetParent();
     formerParent = parent;
     formerControlType = detached->Kind();
     formerCaptionType = detached->GetCaptionType();
     formerLayout = detached->GetOwnerLayout();
     layoutIndex = formerLayout != nullptr ? formerLayout->controls.IndexOf(detached) : -1;
-    wasVisible = detached->Flags.Test(ControlFlag::Visible);
+    wasVisible = detached->TestFlag(ControlFlag::Visible);
     wasClientControl = parent != nullptr && parent->GetClientControl() == detached;
     if (wasClientControl) {
-        detached->Flags.Set(ControlFlag::IsClientControl, false);
+        detached->SetFlag(ControlFlag::IsClientControl, false);
         parent->SetClientControl(nullptr);
     }
-    YControl* formerWindow = parent != nullptr ? parent->Window : nullptr;
+    YControl* formerWindow = parent != nullptr ? parent->GetWindow() : nullptr;
 
     detached->SetParent(nullptr);
-    detached->Flags.Set(ControlFlag::Visible, true);
+    detached->SetFlag(ControlFlag::Visible, true);
     // A window's frame and caption, with its close button, whatever the control drew in its place.
     detached->SetControlType(ControlKind::Window);
-    YControl* owner = anchor != nullptr && !anchor->Flags.Test(ControlFlag::IsRoot) ? anchor->Window : nullptr;
+    YControl* owner = anchor != nullptr && !anchor->TestFlag(ControlFlag::IsRoot) ? anchor->GetWindow() : nullptr;
     detached->InitWindow(owner, caption.IsEmpty() ? detached->GetCaptionText() : caption, {.size = YPoint{1, 1}});
     ResetHoverAndFocus(formerWindow);
     ResetHoverAndFocus(detached);
     if (hasWindowRect) {
-        detached->Position = YPoint{windowRect.x0, windowRect.y0};
+        detached->SetPosition(YPoint{windowRect.x0, windowRect.y0});
         detached->SetSizeWithMinimum(windowRect.x1 - windowRect.x0 + 1, windowRect.y1 - windowRect.y0 + 1);
         detached->SyncNativeWindow();
     } else {
@@ -123,7 +123,7 @@ void ControlReparent::Detach(YControl* detached, YControl* anchor, const YString
     }
     detached->Refresh();
     detached->SetReparented(true);
-    detached->Flags.Set(ControlFlag::savesubcontrolstate, false);
+    detached->SetFlag(ControlFlag::savesubcontrolstate, false);
     detached->ShowWindow();
     control = detached;
     if (formerWindow != nullptr)
@@ -140,7 +140,7 @@ void ControlReparent::Undo()
     } catch (const YException&) {
         // The control must not stay owned by nothing: back under its former parent, or, when
         // even that fails, gone.
-        if (detached->Parent != formerParent) {
+        if (detached->GetParent() != formerParent) {
             try {
                 detached->SetParent(formerParent);
             } catch (...) {
@@ -167,7 +167,7 @@ void ControlReparent::PutBack(YControl* detached)
         if (system != nullptr)
             system->CloseNativeWindow(detached);
     }
-    YControl* formerWindow = formerParent != nullptr ? formerParent->Window : nullptr;
+    YControl* formerWindow = formerParent != nullptr ? formerParent->GetWindow() : nullptr;
     ResetHoverAndFocus(formerWindow);
     ResetHoverAndFocus(detached);
 
@@ -180,10 +180,10 @@ void ControlReparent::PutBack(YControl* detached)
     } else if (wasClientControl && formerParent != nullptr) {
         formerParent->SetClientControl(detached);
     }
-    detached->Flags.Set(ControlFlag::Visible, wasVisible);
+    detached->SetFlag(ControlFlag::Visible, wasVisible);
     detached->SetReparented(false);
-    if (YControl* window = detached->Window) {
-        window->Flags.Set(ControlFlag::LayoutValid, false);
+    if (YControl* window = detached->GetWindow()) {
+        window->SetFlag(ControlFlag::LayoutValid, false);
         window->Refresh();
     }
 }

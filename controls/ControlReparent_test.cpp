@@ -75,7 +75,7 @@ TEST_F(ReparentTest, DetachMakesAWindowAndUndoPutsThePageBackInItsPlace)
     ControlReparent reparent;
     reparent.Detach(page, main.get(), YString(""));
     EXPECT_TRUE(page->IsWindow());
-    EXPECT_EQ(page->Parent, nullptr);
+    EXPECT_EQ(page->GetParent(), nullptr);
     EXPECT_EQ(page->GetOwner(), main.get());
     EXPECT_TRUE(page->HasNativeWindow());
     EXPECT_TRUE(page->TestFlag(ControlFlag::Visible));
@@ -88,8 +88,8 @@ TEST_F(ReparentTest, DetachMakesAWindowAndUndoPutsThePageBackInItsPlace)
     page->SetCaptionType(CaptionKind::Large);
     reparent.Undo();
     EXPECT_EQ(reparent.control, nullptr);
-    EXPECT_EQ(page->Parent, main.get());
-    EXPECT_EQ(page->Window, main.get());
+    EXPECT_EQ(page->GetParent(), main.get());
+    EXPECT_EQ(page->GetWindow(), main.get());
     EXPECT_FALSE(page->HasNativeWindow());
     EXPECT_EQ(Listed(), pages);
     EXPECT_EQ(page->Kind(), ControlKind::Panel);
@@ -130,13 +130,13 @@ TEST_F(ReparentTest, AFirstDetachmentOpensAWindowThatShowsAScrolledPageWholeOver
         EXPECT_NE(scroller->GetCaptionType(), CaptionKind::None);
         EXPECT_NE(scroller->GetCaptionButtons() & 1, 0);  // the close button
         const YRect shown = NativeRect(*scroller);
-        const YRect room = scroller->ClientArea;
+        const YRect room = scroller->GetClientArea();
         if (contentHeight < areaHeight) {
-            EXPECT_GE(room.y1 - room.y0 + 1, scroller->Inner->MinimalSize.y) << "the content is cut";
+            EXPECT_GE(room.y1 - room.y0 + 1, scroller->Inner->GetMinimalSize().y) << "the content is cut";
         } else {
             EXPECT_EQ(shown.y1 - shown.y0 + 1, areaHeight);
         }
-        EXPECT_GE(shown.x1 - shown.x0 + 1, scroller->MinimalSize.x);
+        EXPECT_GE(shown.x1 - shown.x0 + 1, scroller->GetMinimalSize().x);
         EXPECT_TRUE(shown.x0 >= area.x0 && shown.y0 >= area.y0 && shown.x1 <= area.x1 && shown.y1 <= area.y1);
         // Over the main window: their middles meet where the work area lets them.
         const YRect owner = NativeRect(*main);
@@ -146,14 +146,14 @@ TEST_F(ReparentTest, AFirstDetachmentOpensAWindowThatShowsAScrolledPageWholeOver
         EXPECT_NEAR((shown.x0 + shown.x1) / 2, (owner.x0 + owner.x1) / 2, 1);
         reparent.Undo();
         EXPECT_EQ(scroller->Kind(), ControlKind::NoBackground);
-        EXPECT_EQ(scroller->Parent, main.get());
+        EXPECT_EQ(scroller->GetParent(), main.get());
     }
 }
 
 TEST_F(ReparentTest, AClientControlComesBackAsTheClientControl)
 {
     auto* client = new YControl(main.get(), "client");
-    client->Flags.Set(ControlFlag::Visible, false);
+    client->SetFlag(ControlFlag::Visible, false);
     main->SetClientControl(client);
     ControlReparent reparent;
     reparent.Detach(client, Root(), YString("Client"));
@@ -183,6 +183,6 @@ TEST_F(ReparentTest, AFailedUndoLeavesThePageUnderItsFormerParent)
     EXPECT_NO_THROW(reparent.Undo());
     failing->failClose = false;
     EXPECT_EQ(reparent.control, nullptr);
-    EXPECT_EQ(page->Parent, main.get());  // owned again: it dies with its parent (ASan: no leak)
-    EXPECT_NE(main->Children.IndexOf(page), -1);
+    EXPECT_EQ(page->GetParent(), main.get());  // owned again: it dies with its parent (ASan: no leak)
+    EXPECT_NE(main->GetChildren().IndexOf(page), -1);
 }

@@ -21,7 +21,7 @@ YVariant BoolValue(bool value)
 // Whether the control and every ancestor up to its window's parent have the visible flag.
 bool VisibleUpToTheTop(YControl* control)
 {
-    for (YControl* c = control; c != nullptr && !c->TestFlag(ControlFlag::IsRoot); c = c->Parent)
+    for (YControl* c = control; c != nullptr && !c->TestFlag(ControlFlag::IsRoot); c = c->GetParent())
         if (!c->TestFlag(ControlFlag::Visible))
             return false;
     return true;
@@ -60,8 +60,9 @@ void WriteControlStructure(YControl* control, YElement& element)
         element.SetAttribute("ResizableX", BoolValue(false));
     if ((resizable & 2) == 0)
         element.SetAttribute("ResizableY", BoolValue(false));
-    element.SetAttribute("Pos", FormatControlStructurePair(control->Position.x, control->Position.y));
-    element.SetAttribute("MinSize", FormatControlStructurePair(control->MinimalSize.x, control->MinimalSize.y));
+    element.SetAttribute("Pos", FormatControlStructurePair(control->GetPosition().x, control->GetPosition().y));
+    element.SetAttribute("MinSize",
+                         FormatControlStructurePair(control->GetMinimalSize().x, control->GetMinimalSize().y));
     element.SetAttribute("Size", FormatControlStructurePair(shown.x, shown.y));
     element.SetAttribute("TotalPos",
                          FormatControlStructurePair(control->GetWindowOrigin().x, control->GetWindowOrigin().y));
@@ -70,15 +71,15 @@ void WriteControlStructure(YControl* control, YElement& element)
     if (control->GetClientControl() != nullptr)
         element.SetAttribute("ClientLayout", control->GetClientControl()->GetId());
 
-    for (int32_t i = 0; i < control->Layouts.GetCount(); ++i) {
-        const YLayout& layout = *control->Layouts[i];
+    for (int32_t i = 0; i < control->GetLayouts().GetCount(); ++i) {
+        const YLayout& layout = *control->GetLayouts()[i];
         YString ids;
         for (int32_t j = 0; j < layout.controls.GetCount(); ++j)
             ids += layout.controls[j]->GetId() + YString(", ");
         element.AddChild("layout")->value = ids;
     }
-    for (int32_t i = 0; i < control->Children.GetCount(); ++i)
-        WriteControlStructure(control->Children[i], *element.AddChild("control"));
+    for (int32_t i = 0; i < control->GetChildren().GetCount(); ++i)
+        WriteControlStructure(control->GetChildren()[i], *element.AddChild("control"));
 }
 
 YString ExportControlStructure(YControl* window)

@@ -56,16 +56,16 @@ std::vector<const YElement*> Children(const YElement& element)
 std::unique_ptr<YControl> MakeWindow()
 {
     auto window = std::make_unique<Resizable>(nullptr, "w");
-    window->Size = YPoint{200, 100};
+    window->SetSize(YPoint{200, 100});
     return window;
 }
 
 Resizable* AddChild(YControl* parent, const char* id)
 {
     auto* child = new Resizable(parent, YString::FromLatin1(id));
-    child->Position = YPoint{10, 20};
-    child->Size = YPoint{30, 40};
-    child->MinimalSize = YPoint{5, 6};
+    child->SetPosition(YPoint{10, 20});
+    child->SetSize(YPoint{30, 40});
+    child->SetMinimalSize(YPoint{5, 6});
     child->SetWindowOrigin(YPoint{11, 21});
     return child;
 }
@@ -93,7 +93,7 @@ TEST(ControlStructure, AttributesOnlyWhereTheStateIsUnusual)
     } cases[] = {
         {"no size",
          [](YControl*, YControl* c) {
-             c->Size = YPoint{0, 0};
+             c->SetSize(YPoint{0, 0});
          },
          " Visible=false"},
         {"hidden parent", [](YControl* w, YControl*) { w->SetFlag(ControlFlag::Visible, false); }, " Visible=false"},
@@ -121,17 +121,17 @@ TEST(ControlStructure, AttributesOnlyWhereTheStateIsUnusual)
 
     // Collapsed: the wider of the two widths, the collapsed height.
     bool collapsed = true;
-    plain->Size = YPoint{50, 40};
+    plain->SetSize(YPoint{50, 40});
     plain->SetCollapsedSize(YPoint{30, 20});
     plain->Collapsed.value = &collapsed;
-    plain->Position = YPoint{-5, 10};
+    plain->SetPosition(YPoint{-5, 10});
     std::string text = Structure(plain);
     EXPECT_NE(text.find(" Collapsed=true Pos=-5,10 MinSize=5,6 Size=50,20 "), std::string::npos) << text;
     plain->Collapsed.value = nullptr;
 
     // A control without layouts resizes neither way.
     YControl bare(nullptr, "bare");
-    bare.Size = YPoint{1, 1};
+    bare.SetSize(YPoint{1, 1});
     EXPECT_EQ(Structure(&bare), "ID=bare SUBCONTROLS=0 ResizableX=false ResizableY=false Pos=0,0 MinSize=0,0 "
                                 "Size=1,1 TotalPos=0,0 LayoutRatio=100,100");
 }

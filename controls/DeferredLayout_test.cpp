@@ -41,7 +41,7 @@ protected:
         for (int32_t i = 0; i < CellCount; ++i) {
             auto* cell = new YControl(grid, YString("cell"));
             cell->SetFlag(ControlFlag::FixedMinimalSize, true);
-            cell->MinimalSize = YPoint{12, 6};
+            cell->SetMinimalSize(YPoint{12, 6});
             layout->AddControl(cell);
             cells.push_back(cell);
         }
@@ -54,7 +54,7 @@ protected:
     {
         std::vector<Placement> placements;
         for (YControl* cell : cells)
-            placements.push_back(cell->IsVisible() ? Placement{true, cell->Position, cell->Size,
+            placements.push_back(cell->IsVisible() ? Placement{true, cell->GetPosition(), cell->GetSize(),
                                                                cell->GetWindowOrigin(), cell->GetVisibleArea()}
                                                    : Placement{false, {}, {}, {}, {}});
         return placements;

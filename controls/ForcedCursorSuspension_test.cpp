@@ -25,7 +25,7 @@ protected:
         window->SetClientControl(link);
         window->ShowWindow();
         Pump();
-        Display().MovePointer(platform::NativePoint{window->Position.x + 50, window->Position.y + 50});
+        Display().MovePointer(platform::NativePoint{window->GetPosition().x + 50, window->GetPosition().y + 50});
         RouteControlMessage(window.get(), MessagePointerMove, 50, 50);
     }
     void TearDown() override

@@ -134,17 +134,18 @@ protected:
         auto* window = new RecordingControl(root.get(), GuiText(id));
         windows.push_back(window);
         window->SetFlag(ControlFlag::tabstop, false);
-        window->Position = YPoint{100, 100};
-        window->Size = YPoint{width, height};
+        window->SetPosition(YPoint{100, 100});
+        window->SetSize(YPoint{width, height});
         window->SetVisibleArea(YRect{0, 0, width - 1, height - 1});
-        window->ClientArea = window->GetVisibleArea();
+        window->SetClientArea(window->GetVisibleArea());
         window->SetActiveArea(window->GetVisibleArea());
         return window;
     }
     // Gives the window a native window at its position, shown unless told otherwise.
     void GiveNativeWindow(YControl* window, bool show = true)
     {
-        system->CreateNativeWindow(window, YString("test"), {.position = window->Position, .size = window->Size});
+        system->CreateNativeWindow(window, YString("test"),
+                                   {.position = window->GetPosition(), .size = window->GetSize()});
         if (show) {
             system->ShowWindow(window);
             for (int32_t i = 0; i < 10 && system->ProcessPendingMessages() > 0; ++i) {
@@ -156,18 +157,18 @@ protected:
     Control* AddChild(YControl* parent, const char* id, int32_t x, int32_t y, int32_t width, int32_t height)
     {
         auto* child = new Control(parent, GuiText(id));
-        child->Position = YPoint{x, y};
-        child->Size = YPoint{width, height};
+        child->SetPosition(YPoint{x, y});
+        child->SetSize(YPoint{width, height});
         child->SetWindowOrigin(YPoint{parent->GetWindowOrigin().x + x, parent->GetWindowOrigin().y + y});
         child->SetVisibleArea(YRect{0, 0, width - 1, height - 1});
-        child->ClientArea = child->GetVisibleArea();
+        child->SetClientArea(child->GetVisibleArea());
         child->SetActiveArea(child->GetVisibleArea());
         return child;
     }
     // Puts the pointer at a point of the window (window coordinates).
     void PointAt(YControl* window, int32_t x, int32_t y)
     {
-        Display().MovePointer(platform::NativePoint{window->Position.x + x, window->Position.y + y});
+        Display().MovePointer(platform::NativePoint{window->GetPosition().x + x, window->GetPosition().y + y});
     }
 
     static ControlMessage Message(YControl* window, int32_t type, int32_t x = 0, int32_t y = 0, uint8_t keyState = 0,

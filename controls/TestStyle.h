@@ -78,8 +78,8 @@ public:
     YPoint GetCaptionSize(YControl*) override { return YPoint{0, 0}; }
     void ResetWindowHeight(YControl* window) override
     {
-        window->Size.y = 0;
-        window->MinimalSize.y = 0;
+        window->StoreSize(YPoint{window->GetSize().x, 0});
+        window->SetMinimalSize(LayoutAxis::Y, 0);
     }
     YControl* GetCaptionItemButton(YControlAttachment*) override { return nullptr; }
     YPoint GetOuterSize(YControl*, const YPoint& contentSize, bool) override { return contentSize; }

@@ -31,9 +31,9 @@ inline std::unique_ptr<YControl> MakeTestWindow(YControl* root, YStyles& style, 
     auto window = std::make_unique<YControl>(root, id);
     window->SetWindowStyle(&style);
     SetFixedSizeWindowFlags(*window);
-    window->MinimalSize = minimal;
-    window->Position = at;
-    window->Size = size;
+    window->SetMinimalSize(minimal);
+    window->SetPosition(at);
+    window->SetSize(size);
     window->InitWindow(owner, caption.IsEmpty() ? id : caption);
     return window;
 }

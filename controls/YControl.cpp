@@ -24,16 +24,9 @@ YWindowSystem* ActiveWindowSystem()
     return windows != nullptr ? windows->GetWindowSystem() : nullptr;
 }
 
-void SetWindowOfTree(YControl& control, YControl* window)
-{
-    control.Window = window;
-    for (int32_t i = 0; i < control.Children.GetCount(); ++i)
-        SetWindowOfTree(*control.Children[i], window);
-}
-
 [[maybe_unused]] bool IsAncestorOf(const YControl& ancestor, const YControl& control)
 {
-    for (const YControl* c = &control; c != nullptr; c = c->Parent)
+    for (const YControl* c = &control; c != nullptr; c = c->GetParent())
         if (c == &ancestor)
             return true;
     return false;
@@ -48,8 +41,8 @@ int32_t ShrunkBy(int32_t extent, int32_t expanded, int32_t collapsed)
 
 bool AnyDescendantAcceptsFiles(YControl& control)
 {
-    for (int32_t i = 0; i < control.Children.GetCount(); ++i) {
-        YControl& child = *control.Children[i];
+    for (int32_t i = 0; i < control.GetChildren().GetCount(); ++i) {
+        YControl& child = *control.GetChildren()[i];
         if (child.TestFlag(ControlFlag::AcceptsFiles) || AnyDescendantAcceptsFiles(child))
             return true;
     }
@@ -57,6 +50,27 @@ bool AnyDescendantAcceptsFiles(YControl& control)
 }
 
 }  // namespace
+
+bool YControl::MoveChildBefore(YControl* child, YControl* before)
+{
+    const int32_t at = Children.IndexOf(child);
+    if (at < 0)
+        return false;
+    Children.RemoveAt(at, false);
+    const int32_t to = before != nullptr ? Children.IndexOf(before) : -1;
+    if (to < 0)
+        Children.Add(child);
+    else
+        Children.InsertAt(to, child);
+    return true;
+}
+
+void YControl::SetWindowOfTree(YControl* window)
+{
+    Window = window;
+    for (int32_t i = 0; i < Children.GetCount(); ++i)
+        Children[i]->SetWindowOfTree(window);
+}
 
 void SetCloseOnDeactivateDefault(bool on)
 {
@@ -237,7 +251,7 @@ void YControl::SetParent(YControl* parent)
         Parent = nullptr;
         BecomeWindow();
     }
-    SetWindowOfTree(*window, window);
+    window->SetWindowOfTree(window);
     window->ResetInteraction();
     window->UpdateAcceptsFiles();
 }

@@ -256,6 +256,7 @@ public:
     YWindowsModule* GetGuiModule() const { return Gui; }
     bool TestFlag(ControlFlag flag) const { return Flags.Test(flag); }
     void SetFlag(ControlFlag flag, bool on) { Flags.Set(flag, on); }
+    const ControlFlags& GetFlags() const { return Flags; }
     // The defaults of a new control (the id "IDNotDefined", flags, sizes, fields); the tree,
     // the events and the tagged cells stay.
     void ResetToDefaults();
@@ -373,6 +374,19 @@ public:
     // fill; 0 centred.
     uint8_t GetLayoutPlacement() const { return LayoutPlacement; }
     void SetLayoutPlacement(uint8_t placement) { LayoutPlacement = placement; }
+    // The size in pixels; SetSize tells the parent or the native window when the control is
+    // live, and the class (OnSizeChanged).
+    const YPoint& GetSize() const { return Size; }
+    void SetSize(const YPoint& size) { SetSize(size.x, size.y); }
+    // The size stored and nothing told: for code that places controls itself and lays out or
+    // repaints afterwards (a measure, a scale step that has every control measured afresh).
+    void StoreSize(const YPoint& size) { Size = size; }
+    // The client area in window coordinates (ComputeAreas sets it).
+    const YRect& GetClientArea() const { return ClientArea; }
+    void SetClientArea(const YRect& area) { ClientArea = area; }
+    // The smallest size in pixels, from the last RecalcLayout.
+    const YPoint& GetMinimalSize() const { return MinimalSize; }
+    void SetMinimalSize(const YPoint& size) { MinimalSize = size; }
     // The smallest client area in design units (0: none in that axis).
     const YPoint& GetMinClientSize() const { return MinClientSize; }
     void SetMinClientSize(const YPoint& size) { MinClientSize = size; }
@@ -442,8 +456,10 @@ public:
     int32_t GetGpuMode() override;
     bool HasNativeWindow() override { return Flags.Test(ControlFlag::HasNativeWindow); }
     void SetHasNativeWindow(bool has) override { Flags.Set(ControlFlag::HasNativeWindow, has); }
-    GuiControl* GetWindow() override { return Window; }
+    YControl* GetWindow() override { return Window; }
+    YControl* GetWindow() const { return Window; }
     YPoint GetPosition() override { return Position; }
+    const YPoint& GetPosition() const { return Position; }
     void SetPosition(const YPoint& position) override { Position = position; }
     int32_t GetWidth() override { return Size.x; }
     int32_t GetHeight() override { return Size.y; }
@@ -466,7 +482,16 @@ public:
     ControlKind GetControlType() override { return ControlType; }
     ControlKind Kind() const noexcept { return ControlType; }
     void SetControlType(ControlKind kind) { ControlType = kind; }
-    GuiControl* GetParent() override { return Parent; }
+    YControl* GetParent() override { return Parent; }
+    YControl* GetParent() const { return Parent; }
+    // The children, owned, in creation order (SetParent and deletion change them).
+    const PtrArray<YControl>& GetChildren() const { return Children; }
+    // A child moved in the children's order, which tab walks: before another child, or to the
+    // end (before null or not a child); false for a control that is not a child.
+    bool MoveChildBefore(YControl* child, YControl* before);
+    // The layouts the control owns.
+    PtrArray<YLayout>& GetLayouts() { return Layouts; }
+    const PtrArray<YLayout>& GetLayouts() const { return Layouts; }
     bool HasChildren() override { return Children.GetCount() > 0; }
     YPoint GetOffsetInParent() override;
     // Settles the origins that a scroll left lagging above this control first (UpdatePlacement).
@@ -840,9 +865,7 @@ private:
     void MoveFocusFromHidden();
     void RefreshParent();
 
-public:
-    // ===== layouts and properties ===========================================================
-
+protected:
     // ===== the data model ===================================================================
     // What the passes over a whole tree read of every control (its place, areas and paint
     // bookkeeping) comes first and together, so that each of a long grid's tiles costs a pass
@@ -860,7 +883,7 @@ private:
     YPoint WindowOrigin;
     YRect ActiveArea = NoRect;
 
-public:
+protected:
     YRect ClientArea = NoRect;
 
 private:
@@ -890,19 +913,17 @@ private:
     YLayout* OwnerLayout = nullptr;
     // The origins below a control out of sight lag by this much (PlaceFromParent).
     YPoint OriginLag;
-
-private:
     FixedHashSet16 TaggedData;
     YString Id;
 
-public:
+protected:
     YPoint MinimalSize;
 
 private:
     YPoint MinClientSize;  // design units; 0: none
     YPoint LayoutRatio{100, 100};
 
-public:
+protected:
     PtrArray<YLayout> Layouts;  // owned
 
 private:
@@ -1005,6 +1026,8 @@ private:
     // Of a window: every pointer of its interaction state cleared (focus, hover, capture, tab
     // ring, scroll offset, window-message receivers).
     void ResetInteraction();
+    // The control and its descendants belong to the window.
+    void SetWindowOfTree(YControl* window);
     // The control becomes a window (its ControlWindow made) or stops being one (its ControlWindow
     // dropped, after its owner and attached windows let go of it).
     void BecomeWindow();

@@ -19,9 +19,9 @@ struct Witness : YEventReceiver {
     void OnDestroyed(ControlEventArgs& args)
     {
         auto* control = static_cast<YControl*>(args.sender);
-        children = control->Children.GetCount();
-        layouts = control->Layouts.GetCount();
-        window = control->Window;
+        children = control->GetChildren().GetCount();
+        layouts = control->GetLayouts().GetCount();
+        window = control->GetWindow();
     }
     int32_t children = -1;
     int32_t layouts = -1;
@@ -47,7 +47,7 @@ TEST_F(DestructionTest, TheDestroyedEventSeesTheControlWhole)
     EXPECT_EQ(witness.children, 2);
     EXPECT_EQ(witness.layouts, 1);
     EXPECT_EQ(witness.window, window.get());
-    EXPECT_EQ(window->Children.GetCount(), 0);  // the attachment went with it (ASan: no leak)
+    EXPECT_EQ(window->GetChildren().GetCount(), 0);  // the attachment went with it (ASan: no leak)
 }
 
 TEST_F(DestructionTest, PointersToTheControlAreCleared)
@@ -78,7 +78,7 @@ TEST_F(DestructionTest, PointersToTheControlAreCleared)
     delete laid;
     EXPECT_EQ(layout->controls.GetCount(), 0);
     EXPECT_EQ(window->GetControlWindow()->GetMessageReceivers().GetCount(), 0);
-    EXPECT_EQ(panel->Children.GetCount(), 0);
+    EXPECT_EQ(panel->GetChildren().GetCount(), 0);
 }
 
 TEST_F(DestructionTest, DestroyingTheCaptureHolderReleasesTheCapture)

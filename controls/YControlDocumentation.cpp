@@ -41,7 +41,7 @@ using controlinternals::ExclusiveWindowRestorer;
 
 YControl* TopWindow(YControl* control)
 {
-    return control->Window != nullptr ? control->Window : control;
+    return control->GetWindow() != nullptr ? control->GetWindow() : control;
 }
 
 bool IsContainerType(ControlKind kind)
@@ -129,7 +129,7 @@ void RefreshForDocumentation(YControl* control)
     YControl* window = TopWindow(control);
     control->Reactivate();
     if (window->TestFlag(ControlFlag::SizeFromLayout))
-        window->Size = YPoint{0, 0};
+        window->StoreSize(YPoint{0, 0});
     window->SetFlag(ControlFlag::LayoutValid, false);
     const bool live = window->TestFlag(ControlFlag::WindowLive);
     window->SetFlag(ControlFlag::WindowLive, false);
@@ -180,7 +180,7 @@ bool IsOnScreen(YControl* control)
     const YPoint size = control->GetEffectiveSize();
     if (size.x <= 0 || size.y <= 0)
         return false;
-    for (YControl* c = control; c != nullptr; c = c->Parent) {
+    for (YControl* c = control; c != nullptr; c = c->GetParent()) {
         if (!c->TestFlag(ControlFlag::Visible))
             return false;
         if (c->IsWindow())
@@ -191,8 +191,8 @@ bool IsOnScreen(YControl* control)
 
 bool HasSubControlWithHelpText(YControl* control)
 {
-    for (int32_t i = 0; i < control->Children.GetCount(); ++i) {
-        YControl* child = control->Children[i];
+    for (int32_t i = 0; i < control->GetChildren().GetCount(); ++i) {
+        YControl* child = control->GetChildren()[i];
         if (!child->GetHelpText().IsEmpty() || HasSubControlWithHelpText(child))
             return true;
     }
@@ -211,10 +211,10 @@ YString WriteControlImage(YControl* control, DocumentationContext& context, cons
             area = companion;
         else if (HasPositiveSize(companion))
             area = Union(area, companion);
-    } else if (control->Kind() == ControlKind::Empty && control->Children.GetCount() > 0) {
-        YRect box = ControlRect(control->Children[0]);
-        for (int32_t i = 1; i < control->Children.GetCount(); ++i)
-            if (const YRect r = ControlRect(control->Children[i]); HasPositiveSize(r))
+    } else if (control->Kind() == ControlKind::Empty && control->GetChildren().GetCount() > 0) {
+        YRect box = ControlRect(control->GetChildren()[0]);
+        for (int32_t i = 1; i < control->GetChildren().GetCount(); ++i)
+            if (const YRect r = ControlRect(control->GetChildren()[i]); HasPositiveSize(r))
                 box = Union(box, r);
         area = YRect{std::max(area.x0, box.x0), std::max(area.y0, box.y0), std::min(area.x1, box.x1),
                      std::min(area.y1, box.y1)};
@@ -394,8 +394,8 @@ void RecordControlClass(YControl* control, DocumentationContext& context, YEleme
 void DocumentChildren(YControl* control, DocumentationContext& context, int32_t docMode)
 {
     if (control->TestFlag(ControlFlag::DocumentSubControls)) {
-        for (int32_t i = 0; i < control->Children.GetCount(); ++i) {
-            YControl* child = control->Children[i];
+        for (int32_t i = 0; i < control->GetChildren().GetCount(); ++i) {
+            YControl* child = control->GetChildren()[i];
             if (child->TestFlag(ControlFlag::InputOverride) || !IsOnScreen(child))
                 continue;
             if (child->TestFlag(ControlFlag::ListedInParentHelp))

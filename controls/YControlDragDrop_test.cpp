@@ -79,7 +79,7 @@ TEST_F(DragTest, ATargetThatDeletesTheSourceGetsNoFurtherCallsOnIt)
     StartDrag();
     Route(window, MessageLeftUp, 125, 20);
     EXPECT_EQ(target->calls, (std::vector<std::string>{"Drop payload"}));
-    EXPECT_EQ(window->Children.GetCount(), 1);
+    EXPECT_EQ(window->GetChildren().GetCount(), 1);
     EXPECT_FALSE(target->TestFlag(ControlFlag::LeftPressed));
 }
 
@@ -90,7 +90,7 @@ TEST_F(DragTest, ATargetThatDeletesItselfIsNotTouchedAfterwards)
     Route(window, MessageLeftUp, 125, 20);
     EXPECT_EQ(source->calls, (std::vector<std::string>{"DragFinished refused"}));
     EXPECT_EQ(source->finishedTarget, nullptr);
-    EXPECT_EQ(panel->Children.GetCount(), 0);
+    EXPECT_EQ(panel->GetChildren().GetCount(), 0);
 }
 
 // ----- files from the shell ------------------------------------------------------------------

@@ -33,8 +33,8 @@ YString CollectSubControlHelp(YControl* control)
         if ((item.FlagsA() & YControlAttachment::Visible) != 0 && !item.helpText.IsEmpty())
             collected += YString("<p><s/><left>") + item.helpText;
     }
-    for (int32_t i = 0; i < control->Children.GetCount(); ++i) {
-        YControl* child = control->Children[i];
+    for (int32_t i = 0; i < control->GetChildren().GetCount(); ++i) {
+        YControl* child = control->GetChildren()[i];
         if (!child->TestFlag(ControlFlag::Visible))
             continue;
         if (child->TestFlag(ControlFlag::HelpRoot)) {
@@ -61,13 +61,13 @@ void ShowHelpPopup(YControl* control, bool showWhenNone)
         return;
     YElement help;
     YControl* source = control;
-    while (!source->IsWindow() && source->TestFlag(ControlFlag::UseParentHelp) && source->Parent != nullptr) {
+    while (!source->IsWindow() && source->TestFlag(ControlFlag::UseParentHelp) && source->GetParent() != nullptr) {
         source->BuildHelpText(help);
-        source = source->Parent;
+        source = source->GetParent();
     }
     source->BuildHelpText(help);
     HelpPage page = ComposeHelpPage(help, CollectSubControlHelp(source));
-    YControl* window = control->Window != nullptr ? control->Window : control;
+    YControl* window = control->GetWindow() != nullptr ? control->GetWindow() : control;
     if (!page.hasContent) {
         if (showWhenNone)
             ShowHelpWindow(window, YString("Help"), NoHelpText, false);

@@ -56,9 +56,9 @@ protected:
         made->SetFlag(ControlFlag::FixedMinimalSize, true);
         made->SetFlag(ControlFlag::movetoscreencenter, false);
         made->SetFlag(ControlFlag::autosavestate, false);
-        made->MinimalSize = YPoint{50, 40};
-        made->Position = at;
-        made->Size = size;
+        made->SetMinimalSize(YPoint{50, 40});
+        made->SetPosition(at);
+        made->SetSize(size);
         made->InitWindow(owner, YString::FromLatin1(id));
         return made;
     }
@@ -67,8 +67,8 @@ protected:
     {
         auto* button = new RecordingControl(&parent, YString::FromLatin1(id));
         button->SetFlag(ControlFlag::SizeFromLayout, false);
-        button->Position = YPoint{x, 10};
-        button->Size = YPoint{50, 20};
+        button->SetPosition(YPoint{x, 10});
+        button->SetSize(YPoint{50, 20});
         return button;
     }
     void Pump(std::chrono::milliseconds time)

@@ -19,8 +19,8 @@ protected:
         window = NewWindow("main", YPoint{200, 100});
         button = new RecordingControl(window.get(), YString("button"));
         button->SetFlag(ControlFlag::SizeFromLayout, false);
-        button->Position = YPoint{10, 10};
-        button->Size = YPoint{50, 20};
+        button->SetPosition(YPoint{10, 10});
+        button->SetSize(YPoint{50, 20});
         clicks.Connect(button->LeftClickEvent);
         window->ShowWindow();
         Pump();
@@ -81,7 +81,7 @@ TEST_F(InputTest, AnOpenDialogKeepsClicksAndFilesFromItsOwner)
     std::unique_ptr<YControl> dialog = NewWindow("dialog", YPoint{80, 60}, window.get(), YPoint{400, 100});
     auto* field = new RecordingControl(dialog.get(), YString("field"));
     field->SetFlag(ControlFlag::SizeFromLayout, false);
-    field->Size = YPoint{80, 60};
+    field->SetSize(YPoint{80, 60});
     field->SetFlag(ControlFlag::AcceptsFiles, true);
     button->SetFlag(ControlFlag::AcceptsFiles, true);
     dialog->ShowModeless();
@@ -117,8 +117,8 @@ TEST_F(InputTest, TabFromTheDisplayMovesTheFocus)
 {
     auto* second = new RecordingControl(window.get(), YString("second"));
     second->SetFlag(ControlFlag::SizeFromLayout, false);
-    second->Position = YPoint{100, 10};
-    second->Size = YPoint{50, 20};
+    second->SetPosition(YPoint{100, 10});
+    second->SetSize(YPoint{50, 20});
     window->InvalidateWindow();
     Pump();
     Send(*window, platform::NativeMessageCode::KeyDown, 0, 0, vk::Tab);

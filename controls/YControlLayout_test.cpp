@@ -88,13 +88,13 @@ TEST_F(ControlLayoutTest, PlaceInRectFollowsAspectFillAndPlacement)
     };
     for (const PlaceCase& c : cases) {
         auto* control = new YControl(window.get(), "c");
-        control->MinimalSize = c.minimal;
+        control->SetMinimalSize(c.minimal);
         control->SetFlag(ControlFlag::layoutsaveratiox, c.keepAspect);
         control->SetFlag(ControlFlag::layoutsaveratioy, c.keepAspect);
         control->SetLayoutRatio(c.ratio);
         control->SetLayoutPlacement(c.placement);
         control->SetEffectiveBorder(c.border);
-        control->Size = c.size;
+        control->SetSize(c.size);
         control->PlaceInRect(c.rect);
         EXPECT_EQ(control->GetRect(), c.expected) << c.name;
     }
@@ -103,28 +103,28 @@ TEST_F(ControlLayoutTest, PlaceInRectFollowsAspectFillAndPlacement)
 TEST_F(ControlLayoutTest, ACollapsedControlPlacedByALayoutKeepsItsHeight)
 {
     auto* control = new YControl(window.get(), "c");
-    control->Size = YPoint{40, 30};
+    control->SetSize(YPoint{40, 30});
     control->SetCollapsedSize(YPoint{20, 8});
     control->ToggleCollapsed();
     control->PlaceInRect(YRect{0, 0, 99, 99});
-    EXPECT_EQ(control->Size, (YPoint{100, 30}));
+    EXPECT_EQ(control->GetSize(), (YPoint{100, 30}));
     EXPECT_EQ(control->GetEffectiveSize(), (YPoint{100, 8}));
 }
 
 TEST_F(ControlLayoutTest, SetSizeWithMinimumAndResizableFlags)
 {
     auto* control = new YControl(window.get(), "c");
-    control->MinimalSize = YPoint{12, 34};
+    control->SetMinimalSize(YPoint{12, 34});
     control->SetSizeWithMinimum(0, 50);
-    EXPECT_EQ(control->Size, (YPoint{12, 34}));
+    EXPECT_EQ(control->GetSize(), (YPoint{12, 34}));
     control->SetSizeWithMinimum(5, 50);
-    EXPECT_EQ(control->Size, (YPoint{12, 50}));
+    EXPECT_EQ(control->GetSize(), (YPoint{12, 50}));
 
     auto* client = new YControl(control, "client");
     control->SetClientControl(client);
     auto* strip = new GapStripLayout;
     strip->resizable = 1;
-    client->Layouts.Add(strip);
+    client->GetLayouts().Add(strip);
     EXPECT_EQ(client->GetResizableFlags(), 1);
     EXPECT_EQ(control->GetResizableFlags(), 0);  // a client answering 1 does not contribute
     strip->resizable = 3;
@@ -137,53 +137,53 @@ TEST_F(ControlLayoutTest, MaximalSizeInDesignUnitsCapsTheScaledMinimalSize)
     window->SetMinClientSize(YPoint{300, 40});
     window->SetMaximalSize(YPoint{200, 2147483647});
     window->RecalcLayout();
-    EXPECT_EQ(window->MinimalSize, (YPoint{250, 50}));
-    EXPECT_EQ(window->Size, (YPoint{250, 50}));
+    EXPECT_EQ(window->GetMinimalSize(), (YPoint{250, 50}));
+    EXPECT_EQ(window->GetSize(), (YPoint{250, 50}));
 }
 
 TEST_F(ControlLayoutTest, AutoMinimalWidthAloneKeepsTheStoredHeight)
 {
     auto* control = new ContentControl(window.get(), "c", YPoint{30, 20});
     control->SetFlag(ControlFlag::AutoMinimalHeight, false);
-    control->MinimalSize = YPoint{0, 5};
+    control->SetMinimalSize(YPoint{0, 5});
     control->RecalcLayout();
-    EXPECT_EQ(control->MinimalSize, (YPoint{30, 5}));
+    EXPECT_EQ(control->GetMinimalSize(), (YPoint{30, 5}));
 }
 
 TEST_F(ControlLayoutTest, WidthIsMinimalShrinksOtherwiseTheSizeOnlyGrows)
 {
     auto* control = new ContentControl(window.get(), "c", YPoint{30, 20});
-    control->Size = YPoint{50, 10};
+    control->SetSize(YPoint{50, 10});
     control->RecalcLayout();
-    EXPECT_EQ(control->Size, (YPoint{50, 20}));
+    EXPECT_EQ(control->GetSize(), (YPoint{50, 20}));
     control->SetFlag(ControlFlag::WidthIsMinimal, true);
     control->RecalcLayout();
-    EXPECT_EQ(control->Size, (YPoint{30, 20}));
+    EXPECT_EQ(control->GetSize(), (YPoint{30, 20}));
 }
 
 TEST_F(ControlLayoutTest, LayoutBordersWithoutAnythingInsideAreTakenBackOut)
 {
     auto* empty = new YControl(window.get(), "empty");
-    empty->Layouts.Add(new GapStripLayout);
+    empty->GetLayouts().Add(new GapStripLayout);
     empty->RecalcLayout();
-    EXPECT_EQ(empty->MinimalSize.x, 0);
+    EXPECT_EQ(empty->GetMinimalSize().x, 0);
 
     auto* filled = new ContentControl(window.get(), "filled", YPoint{10, 10});
-    filled->Layouts.Add(new GapStripLayout);
+    filled->GetLayouts().Add(new GapStripLayout);
     filled->RecalcLayout();
-    EXPECT_EQ(filled->MinimalSize.x, 17);
+    EXPECT_EQ(filled->GetMinimalSize().x, 17);
 }
 
 TEST_F(ControlLayoutTest, ACollapsedFreeChildContributesItsCollapsedHeight)
 {
     auto* child = new YControl(window.get(), "child");
     child->SetFlag(ControlFlag::SizeFromLayout, false);
-    child->Position = YPoint{5, 5};
-    child->Size = YPoint{40, 30};
+    child->SetPosition(YPoint{5, 5});
+    child->SetSize(YPoint{40, 30});
     child->ToggleCollapsed();
     window->RecalcLayout();
     // The test style shows nothing of a collapsed control.
-    EXPECT_EQ(window->MinimalSize, (YPoint{45, 5}));
+    EXPECT_EQ(window->GetMinimalSize(), (YPoint{45, 5}));
 }
 
 TEST_F(ControlLayoutTest, AdaptSizeToContentWithGrowNeverShrinks)
@@ -192,26 +192,26 @@ TEST_F(ControlLayoutTest, AdaptSizeToContentWithGrowNeverShrinks)
     window->RecalcLayout();
     window->SetMinClientSize(YPoint{20, 10});
     window->AdaptSizeToContent(true);
-    EXPECT_EQ(window->MinimalSize, (YPoint{20, 10}));
-    EXPECT_EQ(window->Size, (YPoint{80, 60}));
+    EXPECT_EQ(window->GetMinimalSize(), (YPoint{20, 10}));
+    EXPECT_EQ(window->GetSize(), (YPoint{80, 60}));
     window->AdaptSizeToContent(false);
-    EXPECT_EQ(window->Size, (YPoint{20, 10}));
+    EXPECT_EQ(window->GetSize(), (YPoint{20, 10}));
 }
 
 TEST_F(ControlLayoutTest, AChildsVisibleAreaIsWhatLiesInsideItsParent)
 {
-    window->Size = YPoint{100, 100};
+    window->SetSize(YPoint{100, 100});
     window->UpdateVisualState();
     EXPECT_EQ(window->GetVisibleArea(), (YRect{0, 0, 99, 99}));
     auto* partly = new YControl(window.get(), "partly");
-    partly->Position = YPoint{80, 90};
-    partly->Size = YPoint{40, 40};
+    partly->SetPosition(YPoint{80, 90});
+    partly->SetSize(YPoint{40, 40});
     partly->UpdateVisualState();
     EXPECT_EQ(partly->GetVisibleArea(), (YRect{0, 0, 19, 9}));
     EXPECT_EQ(partly->GetWindowOrigin(), (YPoint{80, 90}));
     auto* outside = new YControl(window.get(), "outside");
-    outside->Position = YPoint{200, 10};
-    outside->Size = YPoint{10, 10};
+    outside->SetPosition(YPoint{200, 10});
+    outside->SetSize(YPoint{10, 10});
     outside->UpdateVisualState();
     EXPECT_TRUE(outside->GetVisibleArea().IsEmpty());
 }
@@ -238,7 +238,7 @@ TEST_F(ControlWindowSizeTest, AWindowLargerThanItsWorkAreaGetsTheWorkAreasSize)
     window.SetHasNativeWindow(true);
     YRect work = system->GetWorkArea(&window);
     window.SetSize(100000, 100000);
-    EXPECT_EQ(window.Size, (YPoint{work.x1 - work.x0 + 1, work.y1 - work.y0 + 1}));
+    EXPECT_EQ(window.GetSize(), (YPoint{work.x1 - work.x0 + 1, work.y1 - work.y0 + 1}));
     window.SetHasNativeWindow(false);
 }
 
@@ -290,7 +290,7 @@ TEST_F(ControlLayoutTest, AWindowWithAStackIsMeasuredThenArrangedTopDown)
 
     window->RecalcLayout();
     // The style's layout gap of 1 lies between the two and after the column's thickness.
-    EXPECT_EQ(window->MinimalSize, (YPoint{51, 51}));
+    EXPECT_EQ(window->GetMinimalSize(), (YPoint{51, 51}));
     window->UpdateVisualState();
     top->UpdateVisualState();
     bottom->UpdateVisualState();
@@ -305,27 +305,27 @@ TEST_F(ControlLayoutTest, ExtremeValuesSaturateInsteadOfOverflowing)
     // Values as element nodes may give them; UBSan reports any overflow.
     auto* child = new YControl(window.get(), "child");
     child->SetFlag(ControlFlag::SizeFromLayout, false);
-    child->Position = YPoint{2147483000, -2147483000};
-    child->Size = YPoint{2147483647, 2147483647};
+    child->SetPosition(YPoint{2147483000, -2147483000});
+    child->SetSize(YPoint{2147483647, 2147483647});
     child->SetClientMargin(YPoint{2147483647, 2147483647});
     window->SetMinClientSize(YPoint{2147483647, 2147483647});
     window->SetClientControl(child);
     window->RecalcLayout();
-    EXPECT_EQ(window->MinimalSize.x, 2147483647);
+    EXPECT_EQ(window->GetMinimalSize().x, 2147483647);
     window->UpdateVisualState();
     child->UpdateVisualState();
 
     auto* aspect = new YControl(window.get(), "aspect");
     aspect->SetFlag(ControlFlag::layoutsaveratiox, true);
     aspect->SetFlag(ControlFlag::layoutsaveratioy, true);
-    aspect->MinimalSize = YPoint{2147483647, 1};
+    aspect->SetMinimalSize(YPoint{2147483647, 1});
     aspect->SetEffectiveBorder(YPoint{-2147483647, -2147483647});
     aspect->PlaceInRect(YRect{-2147483647, -2147483647, 2147483647, 2147483647});
-    EXPECT_GE(aspect->Size.x, 0);
+    EXPECT_GE(aspect->GetSize().x, 0);
     aspect->SetFlag(ControlFlag::layoutsaveratiox, false);
     aspect->SetLayoutPlacement(2);
     aspect->PlaceInRect(YRect{-2147483647, -2147483647, 2147483647, 2147483647});
-    EXPECT_GE(aspect->Size.y, 0);
+    EXPECT_GE(aspect->GetSize().y, 0);
     aspect->UpdateVisualState();
     (void)aspect->GetRect();
 }

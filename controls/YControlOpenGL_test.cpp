@@ -35,7 +35,7 @@ Outcome OpenGLWindow()
     GetGuiObject()->SetWindowSystem(std::make_unique<YX11WindowSystem>());
     YWindowSystem* system = GetGuiObject()->GetWindowSystem();
     auto* window = new YControl(nullptr, "gl");
-    window->Size = YPoint{64, 48};
+    window->SetSize(YPoint{64, 48});
     system->CreateNativeWindow(window, YString("gl"), {.position = YPoint{20, 20}, .size = YPoint{64, 48}});
     NativeWindowRecord* record = YNativeWindowSystem::FindRecord(window);
     outcome.openGLPainter = dynamic_cast<YOpenGLWindowPainter*>(window->GetPainter()) != nullptr;

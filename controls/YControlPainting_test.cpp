@@ -78,14 +78,14 @@ public:
 void Prepare(YControl& control)
 {
     control.UpdateVisualState();
-    for (int32_t i = 0; i < control.Children.GetCount(); ++i)
-        Prepare(*control.Children[i]);
+    for (int32_t i = 0; i < control.GetChildren().GetCount(); ++i)
+        Prepare(*control.GetChildren()[i]);
 }
 
 void Place(YControl& control, int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    control.Position = YPoint{x, y};
-    control.Size = YPoint{width, height};
+    control.SetPosition(YPoint{x, y});
+    control.SetSize(YPoint{width, height});
 }
 
 class PaintingTest : public HeadlessGuiTest {
@@ -98,7 +98,7 @@ protected:
         Place(*window, 0, 0, 200, 100);
         system->CreateNativeWindow(window, YString("paint"), {.position = YPoint{50, 60}, .size = YPoint{200, 100}});
         GetGuiObject()->RegisterControl(window);
-        window->Flags.Set(ControlFlag::WindowLive, true);
+        window->SetFlag(ControlFlag::WindowLive, true);
         window->SetPainted(false);
         auto owned = std::make_unique<RecordingPainter>();
         painter = owned.get();
@@ -184,12 +184,12 @@ TEST_F(PaintingTest, InvalidationNeedsALiveNativeWindowAndASeenControl)
         std::function<void(PaintingTest&)> change;
     };
     const Case cases[] = {
-        {"window not live", [](PaintingTest& t) { t.window->Flags.Set(ControlFlag::WindowLive, false); }},
+        {"window not live", [](PaintingTest& t) { t.window->SetFlag(ControlFlag::WindowLive, false); }},
         {"no native window", [](PaintingTest& t) { t.window->SetHasNativeWindow(false); }},
-        {"parent hidden", [](PaintingTest& t) { t.child->Flags.Set(ControlFlag::Visible, false); }},
+        {"parent hidden", [](PaintingTest& t) { t.child->SetFlag(ControlFlag::Visible, false); }},
         {"empty size",
          [](PaintingTest& t) {
-             t.inner->Size = YPoint{10, 0};
+             t.inner->SetSize(YPoint{10, 0});
          }},
     };
     for (const Case& c : cases) {
@@ -199,10 +199,10 @@ TEST_F(PaintingTest, InvalidationNeedsALiveNativeWindowAndASeenControl)
         inner->InvalidateRect(rect);
         EXPECT_FALSE(inner->IsDirty());
         EXPECT_FALSE(window->GetControlWindow()->IsNativeInvalid());
-        window->Flags.Set(ControlFlag::WindowLive, true);
+        window->SetFlag(ControlFlag::WindowLive, true);
         window->SetHasNativeWindow(true);
-        child->Flags.Set(ControlFlag::Visible, true);
-        inner->Size = YPoint{10, 10};
+        child->SetFlag(ControlFlag::Visible, true);
+        inner->SetSize(YPoint{10, 10});
     }
     YRect empty = NoRect;
     EXPECT_FALSE(inner->MarkDirty(empty));
@@ -262,7 +262,7 @@ TEST_F(PaintingTest, AHiddenChildLosesItsPendingRectangleAtTheNextPass)
 {
     YRect rect{0, 0, 9, 9};
     inner->InvalidateRect(rect);
-    inner->Flags.Set(ControlFlag::Visible, false);
+    inner->SetFlag(ControlFlag::Visible, false);
     window->PerformPaintDispatch();
     EXPECT_TRUE(painter->painted.empty());
     EXPECT_FALSE(inner->IsDirty());
@@ -390,27 +390,27 @@ TEST_F(PaintingTest, InversionIsRestoredAfterEachControlPaints)
 TEST_F(PaintingTest, DrawStateBits)
 {
     EXPECT_EQ(child->GetDrawState(), DrawState(DrawStateFlag::Enabled));
-    child->Flags.Set(ControlFlag::Hovered, true);
+    child->SetFlag(ControlFlag::Hovered, true);
     EXPECT_EQ(child->GetDrawState(), 5);
-    child->Flags.Set(ControlFlag::ShowsHoverState, false);  // no hover highlight
+    child->SetFlag(ControlFlag::ShowsHoverState, false);  // no hover highlight
     EXPECT_EQ(child->GetDrawState(), 1);
-    child->Flags.Set(ControlFlag::ShowsHoverState, true);
+    child->SetFlag(ControlFlag::ShowsHoverState, true);
     window->GetControlWindow()->SetFocusedControl(child);
     EXPECT_EQ(child->GetDrawState(), 5) << "only the active window shows its focus";
-    window->Flags.Set(ControlFlag::Active, true);
+    window->SetFlag(ControlFlag::Active, true);
     EXPECT_EQ(child->GetDrawState(), 7);
-    window->Flags.Set(ControlFlag::Enabled, false);  // disabled through its parent
+    window->SetFlag(ControlFlag::Enabled, false);  // disabled through its parent
     EXPECT_EQ(child->GetDrawState(), 6);
-    child->Flags.Set(ControlFlag::LeftPressed, true);
+    child->SetFlag(ControlFlag::LeftPressed, true);
     EXPECT_EQ(child->GetDrawState(), 6);  // pressed counts only for controls that show it
-    child->Flags.Set(ControlFlag::ShowsPressedState, true);
+    child->SetFlag(ControlFlag::ShowsPressedState, true);
     EXPECT_EQ(child->GetDrawState(), 14);
     window->GetControlWindow()->SetFocusedControl(nullptr);
 }
 
 TEST_F(PaintingTest, NotifyHiddenReachesTheVisibleSubtree)
 {
-    other->Flags.Set(ControlFlag::Visible, false);
+    other->SetFlag(ControlFlag::Visible, false);
     window->NotifyHidden();
     EXPECT_EQ(painter->dropped, (std::vector<std::string>{"window", "child", "inner"}));
 }
@@ -445,9 +445,9 @@ void PaintExpected(YControl& control, YBitmap& image)
             image.At(wx, wy) =
                 frame ? TestStyle::FrameColorForId(control.GetId()) : TestStyle::FillColorForId(control.GetId());
         }
-    for (int32_t i = 0; i < control.Children.GetCount(); ++i)
-        if (control.Children[i]->IsShownInTree(true))
-            PaintExpected(*control.Children[i], image);
+    for (int32_t i = 0; i < control.GetChildren().GetCount(); ++i)
+        if (control.GetChildren()[i]->IsShownInTree(true))
+            PaintExpected(*control.GetChildren()[i], image);
 }
 
 YControl* Box(YControl* parent, const char* id, YLayout* layout, YPoint minimum)
@@ -482,7 +482,7 @@ TEST_F(PaintedWindowTest, NestedLayoutsPaintEveryControlInItsRectangle)
     const YBitmap& painted = record->backBuffer;
     ASSERT_EQ(painted.width, window->GetEffectiveSize().x);
     ASSERT_EQ(painted.height, window->GetEffectiveSize().y);
-    for (YControl* control : {left, right, right->Children[2], left->Children[0]})
+    for (YControl* control : {left, right, right->GetChildren()[2], left->GetChildren()[0]})
         EXPECT_FALSE(control->GetVisibleArea().IsEmpty()) << control->GetId().ToUTF8StdString();
     YBitmap expected(painted.width, painted.height);
     expected.FillRect(YRect{0, 0, painted.width - 1, painted.height - 1}, 0xFF000000u);
@@ -499,12 +499,12 @@ TEST_F(PaintedWindowTest, NestedLayoutsPaintEveryControlInItsRectangle)
     // where the layers of its ancestors are out of date behind it (the whole paint went straight
     // onto the back buffer), each of them there; a second repaint finds those layers up to date.
     int32_t before = style.paintCalls;
-    right->Children[0]->Invalidate();
+    right->GetChildren()[0]->Invalidate();
     window->UpdateWindow();
     EXPECT_GT(style.paintCalls, before);
     EXPECT_LE(style.paintCalls - before, 3);
     before = style.paintCalls;
-    right->Children[0]->Invalidate();
+    right->GetChildren()[0]->Invalidate();
     window->UpdateWindow();
     EXPECT_EQ(style.paintCalls - before, 1);
 }
@@ -572,7 +572,7 @@ TEST_F(PaintedWindowDisplay, TheServerShowsEveryControlInItsRectangle)
     const std::vector<uint32_t> pixels = platform::ReadWindowPixels(
         system->GetDisplay().GetXDisplay(), platform::XId(system->GetNativeHandle(window.get())), size.x, size.y);
     ASSERT_EQ(pixels.size(), size_t(size.x) * size_t(size.y));
-    for (YControl* control : {left, right, right->Children[2], left->Children[0]})
+    for (YControl* control : {left, right, right->GetChildren()[2], left->GetChildren()[0]})
         EXPECT_FALSE(control->GetVisibleArea().IsEmpty()) << control->GetId().ToUTF8StdString();
     YBitmap shown(size.x, size.y);
     YBitmap expected(size.x, size.y);

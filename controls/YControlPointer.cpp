@@ -152,7 +152,7 @@ namespace {
 // the rest lies folded away.
 bool IsHiddenByCollapse(YControl& control)
 {
-    YControl* parent = control.Parent;
+    YControl* parent = control.GetParent();
     if (parent == nullptr || !parent->IsCollapsed())
         return false;
     const YPoint inner = control.GetWindowOrigin(), outer = parent->GetWindowOrigin();

@@ -72,9 +72,9 @@ TEST_F(RoutingTest, ATransparentChildLetsANestedSiblingBelowTakeThePoint)
     RecordingControl* inside = AddChild(window, "inside", 10, 10, 20, 20);
     RecordingControl* outside = AddChild(window, "outside", 0, 0, 60, 40);  // not inside the glass
     auto* glass = new Glass(window, YString("glass"));
-    glass->Position = YPoint{5, 5};
-    glass->Size = YPoint{40, 30};
-    glass->SetWindowOrigin(glass->Position);
+    glass->SetPosition(YPoint{5, 5});
+    glass->SetSize(YPoint{40, 30});
+    glass->SetWindowOrigin(glass->GetPosition());
     glass->SetVisibleArea(YRect{0, 0, 39, 29});
     // The sibling right below does not lie inside the glass, the one further down does.
     EXPECT_EQ(window->FindChildAt(YPoint{15, 15}, true), inside);
@@ -93,7 +93,7 @@ TEST_F(RoutingTest, AControlWithoutAreaTakesTheFocusOnlyBeforeItsWindowShows)
     for (int32_t i = 0; i < 10 && system->ProcessPendingMessages() > 0; ++i) {
     }
     EXPECT_FALSE(empty->CanTakeFocus());
-    empty->Size = YPoint{10, 20};
+    empty->SetSize(YPoint{10, 20});
     EXPECT_TRUE(empty->CanTakeFocus());
     empty->SetFlag(ControlFlag::tabstop, false);
     EXPECT_FALSE(empty->CanTakeFocus());

@@ -27,7 +27,7 @@ public:
     void Flag(const YKey& name, YControl& control, ControlFlag flag)
     {
         if (Has(name))
-            control.Flags.Set(flag, Value().ToBool());
+            control.SetFlag(flag, Value().ToBool());
     }
     template <int32_t N, class Field>
     void Keyword(const YKey& name, KeywordSwitch<N>& keywords, Field fallback, Field& field)

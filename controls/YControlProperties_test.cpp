@@ -28,7 +28,7 @@ protected:
     TestStyle style;
 
     // The one child built from "<w><control .../></w>".
-    YControl& Child(YControl& window, int32_t index = 0) { return *window.Children[index]; }
+    YControl& Child(YControl& window, int32_t index = 0) { return *window.GetChildren()[index]; }
 };
 
 }  // namespace
@@ -57,10 +57,10 @@ TEST_F(ControlProperties, EachAttributeSetsItsField)
         {"colorize=\"ff8000\"", [](YControl& c) { return c.GetColorizeSetting() == 0xFFFF8000u; }},
         {"posx=\"-5\" posy=\"10\" sizex=\"30\" sizey=\"20\"",
          [](YControl& c) {
-             return c.Position == YPoint{-5, 10} && c.Size == YPoint{30, 20};
+             return c.GetPosition() == YPoint{-5, 10} && c.GetSize() == YPoint{30, 20};
          }},
         {"sizex=\"-4\" minclientsizey=\"-1\"",
-         [](YControl& c) { return c.Size.x == 0 && c.GetMinClientSize().y == 0; }},
+         [](YControl& c) { return c.GetSize().x == 0 && c.GetMinClientSize().y == 0; }},
         {"minclientsizex=\"7\" minclientsizey=\"8\"",
          [](YControl& c) {
              return c.GetMinClientSize() == YPoint{7, 8};
@@ -108,7 +108,7 @@ TEST_F(ControlProperties, EachAttributeSetsItsField)
     };
     for (const Case& c : cases) {
         auto window = BuildWindow(std::string("<w><button ") + c.attributes + "/></w>", style);
-        ASSERT_EQ(window->Children.GetCount(), 1) << c.attributes;
+        ASSERT_EQ(window->GetChildren().GetCount(), 1) << c.attributes;
         EXPECT_TRUE(c.holds(Child(*window))) << c.attributes;
     }
 }
@@ -118,11 +118,11 @@ TEST_F(ControlProperties, ANodeWithoutAttributesChangesNothingButTheHelpButton)
     auto window = std::make_unique<YControl>(nullptr, YString("w"));
     auto* control = new YControl(window.get(), "keep");
     control->SetCaptionButtons(0x10);
-    const ControlFlags before = control->Flags;
+    const ControlFlags before = control->GetFlags();
     YElement empty("control");
     control->LoadProperties(empty);
     EXPECT_EQ(control->GetCaptionButtons(), 0x18);
-    EXPECT_EQ(control->Flags, before);
+    EXPECT_EQ(control->GetFlags(), before);
     EXPECT_EQ(Utf8(control->GetId()), "keep");
 
     // "showhelp" 0 leaves a set help button alone; an empty help text changes no flag.
@@ -131,7 +131,7 @@ TEST_F(ControlProperties, ANodeWithoutAttributesChangesNothingButTheHelpButton)
     node.SetAttribute("help", YString());
     control->LoadProperties(node);
     EXPECT_EQ(control->GetCaptionButtons(), 0x18);
-    EXPECT_EQ(control->Flags, before);
+    EXPECT_EQ(control->GetFlags(), before);
 }
 
 TEST_F(ControlProperties, TheSecondClientLayoutSiblingBecomesTheClientControl)
@@ -145,7 +145,7 @@ TEST_F(ControlProperties, TheSecondClientLayoutSiblingBecomesTheClientControl)
     EXPECT_FALSE(first.TestFlag(ControlFlag::IsClientControl));
     EXPECT_TRUE(second.TestFlag(ControlFlag::IsClientControl));
     // Neither was added to the layout: each was the client control when its creator placed it.
-    YLayout& layout = *window->Layouts[0];
+    YLayout& layout = *window->GetLayouts()[0];
     EXPECT_EQ(layout.controls.GetCount(), 1);
     EXPECT_EQ(layout.controls[0], window->FindById("placed"));
 
@@ -162,8 +162,8 @@ TEST_F(ControlProperties, ChildNodesAreBuiltByTheirCreatorsOrSkipped)
     auto window = BuildWindow("<w><int/><Button id=\"b\"/><nosuchtype/><controltype/><display id=\"d\"/>"
                               "<editor id=\"e\"/><control id=\"c\"><control id=\"inner\"/></control></w>",
                               style);
-    ASSERT_EQ(window->Children.GetCount(), 4);
-    EXPECT_EQ(window->Children[0]->Kind(), ControlKind::Button);  // the test creator of "button"
+    ASSERT_EQ(window->GetChildren().GetCount(), 4);
+    EXPECT_EQ(window->GetChildren()[0]->Kind(), ControlKind::Button);  // the test creator of "button"
     YControl* display = window->FindById("d");
     ASSERT_NE(dynamic_cast<YDisplay*>(display), nullptr);
     EXPECT_EQ(display->Kind(), ControlKind::Display);
@@ -171,10 +171,10 @@ TEST_F(ControlProperties, ChildNodesAreBuiltByTheirCreatorsOrSkipped)
     EXPECT_EQ(window->FindById("e")->Kind(), ControlKind::Editor);
     EXPECT_EQ(window->FindById("e")->HasCaption(), 0);
     EXPECT_EQ(window->FindById("c")->Kind(), ControlKind::Control);
-    EXPECT_EQ(window->FindById("inner")->Parent, window->FindById("c"));
+    EXPECT_EQ(window->FindById("inner")->GetParent(), window->FindById("c"));
     // Control nodes under a control node are placed by no layout.
-    for (int32_t i = 0; i < window->Children.GetCount(); ++i)
-        EXPECT_EQ(window->Children[i]->GetOwnerLayout(), nullptr);
+    for (int32_t i = 0; i < window->GetChildren().GetCount(); ++i)
+        EXPECT_EQ(window->GetChildren()[i]->GetOwnerLayout(), nullptr);
 }
 
 TEST_F(ControlProperties, LayoutCreatorsBuildTheirKindWithItsArguments)
@@ -182,23 +182,23 @@ TEST_F(ControlProperties, LayoutCreatorsBuildTheirKindWithItsArguments)
     auto window = BuildWindow("<w><grid/><top/><left/><right/><bottom/><corner/><vertical/><horizontal/><overlay/>"
                               "<occupyborder x1=\"1\" y1=\"2\" x2=\"3\" y2=\"4\"/></w>",
                               style);
-    ASSERT_EQ(window->Layouts.GetCount(), 10);
-    auto* grid = dynamic_cast<YGridLayout*>(window->Layouts[0]);
+    ASSERT_EQ(window->GetLayouts().GetCount(), 10);
+    auto* grid = dynamic_cast<YGridLayout*>(window->GetLayouts()[0]);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->cells.GetColumns(), 2);
     EXPECT_EQ(grid->cells.GetRows(), 1);
     const int32_t sides[] = {SideTop, SideLeft, SideRight, SideBottom};
     for (int32_t i = 0; i < 4; ++i) {
-        auto* side = dynamic_cast<YSideLayout*>(window->Layouts[1 + i]);
+        auto* side = dynamic_cast<YSideLayout*>(window->GetLayouts()[1 + i]);
         ASSERT_NE(side, nullptr);
         EXPECT_EQ(side->side, sides[i]);
         EXPECT_FALSE(side->reverseOrder);
     }
-    EXPECT_NE(dynamic_cast<YCornerLayout*>(window->Layouts[5]), nullptr);
-    EXPECT_EQ(dynamic_cast<YStackLayout*>(window->Layouts[6])->orientation, StackVertical);
-    EXPECT_EQ(dynamic_cast<YStackLayout*>(window->Layouts[7])->orientation, StackHorizontal);
-    EXPECT_NE(dynamic_cast<YOverlayLayout*>(window->Layouts[8]), nullptr);
-    auto* absolute = dynamic_cast<YAbsoluteLayout*>(window->Layouts[9]);
+    EXPECT_NE(dynamic_cast<YCornerLayout*>(window->GetLayouts()[5]), nullptr);
+    EXPECT_EQ(dynamic_cast<YStackLayout*>(window->GetLayouts()[6])->orientation, StackVertical);
+    EXPECT_EQ(dynamic_cast<YStackLayout*>(window->GetLayouts()[7])->orientation, StackHorizontal);
+    EXPECT_NE(dynamic_cast<YOverlayLayout*>(window->GetLayouts()[8]), nullptr);
+    auto* absolute = dynamic_cast<YAbsoluteLayout*>(window->GetLayouts()[9]);
     ASSERT_NE(absolute, nullptr);
     EXPECT_EQ((std::vector<int32_t>{absolute->x1, absolute->y1, absolute->x2, absolute->y2}),
               (std::vector<int32_t>{1, 2, 3, 4}));
@@ -208,7 +208,7 @@ TEST_F(ControlProperties, AGridNodeTakesItsControlsWithTheirOwnCellSettings)
 {
     auto window = BuildWindow(
         "<w><grid><button id=\"b\" hspan=\"1\" vspan=\"2\"/><label id=\"l\"/><top><zz/></top></grid></w>", style);
-    auto* grid = static_cast<YGridLayout*>(window->Layouts[0]);
+    auto* grid = static_cast<YGridLayout*>(window->GetLayouts()[0]);
     YControl& button = *window->FindById("b");
     YControl& label = *window->FindById("l");
     EXPECT_EQ(grid->cells.GetCell(0, 0), static_cast<LayoutItem*>(&button));
@@ -216,9 +216,9 @@ TEST_F(ControlProperties, AGridNodeTakesItsControlsWithTheirOwnCellSettings)
     EXPECT_EQ(GetRowSpan(button), 2);
     EXPECT_EQ(GetRowSpan(label), 1);
     // The "top" node with only an unregistered child builds its side layout and nothing else.
-    EXPECT_EQ(window->Layouts.GetCount(), 2);
-    EXPECT_EQ(window->Layouts[1]->controls.GetCount(), 0);
-    EXPECT_EQ(window->Children.GetCount(), 2);
+    EXPECT_EQ(window->GetLayouts().GetCount(), 2);
+    EXPECT_EQ(window->GetLayouts()[1]->controls.GetCount(), 0);
+    EXPECT_EQ(window->GetChildren().GetCount(), 2);
 }
 
 TEST(CoreControlTypes, TheCoreProvidesNames1To11And13And14)

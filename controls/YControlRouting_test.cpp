@@ -347,7 +347,7 @@ TEST_F(RoutingTest, EscapeCancelsADragBeforeItClosesTheWindow)
 {
     auto* window = new ClosingWindow(root.get(), YString("dialog"));
     windows.push_back(window);
-    window->Size = YPoint{100, 100};
+    window->SetSize(YPoint{100, 100});
     window->SetVisibleArea(YRect{0, 0, 99, 99});
     RecordingControl* source = AddChild(window, "source", 0, 0, 20, 20);
     source->StartDragDrop(YString("payload"));
@@ -665,7 +665,7 @@ TEST_F(RoutingTest, AForwardedMessageIsMovedIntoTheOtherWindow)
 {
     RecordingControl* from = MakeWindow(200, 100, "from");
     RecordingControl* to = MakeWindow(200, 100, "to");
-    to->Position = YPoint{400, 150};
+    to->SetPosition(YPoint{400, 150});
     GiveNativeWindow(from);
     GiveNativeWindow(to);
     RecordingControl* target = AddChild(to, "target", 0, 0, 200, 100);

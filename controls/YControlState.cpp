@@ -130,7 +130,7 @@ void LoadWindowPlacement(YControl& w, YElement& node)
     if ((w.GetCaptionButtons() & 2) != 0 && !w.IsCollapsed() && w.IsResizable(true) &&
         IntegerAttribute(node, MaximizedKey) != 0) {
         w.MaximizeWindow();
-        w.Flags.Set(ControlFlag::StatePositioned, true);
+        w.SetFlag(ControlFlag::StatePositioned, true);
         return;
     }
     AttributeNode* positionText = node.FindAttribute(WindowPosKey);
@@ -138,9 +138,9 @@ void LoadWindowPlacement(YControl& w, YElement& node)
         return;
     int32_t x = 0, y = 0;
     ScanPair(positionText->value.ToText(), x, y);
-    if (!w.Flags.Test(ControlFlag::LayoutValid))
+    if (!w.TestFlag(ControlFlag::LayoutValid))
         w.RecalcLayout();
-    int32_t width = w.Size.x, height = w.Size.y;
+    int32_t width = w.GetSize().x, height = w.GetSize().y;
     if (AttributeNode* sizeText = node.FindAttribute(WindowSizeKey)) {
         int32_t designWidth = 0, designHeight = 0;
         ScanPair(sizeText->value.ToText(), designWidth, designHeight);
@@ -149,8 +149,8 @@ void LoadWindowPlacement(YControl& w, YElement& node)
         height = RoundToInt(designHeight * scale);
     }
     // Outside text: a size below the window's minimum (or none at all) cannot be a window.
-    width = std::max({width, w.MinimalSize.x, 1});
-    height = std::max({height, w.MinimalSize.y, 1});
+    width = std::max({width, w.GetMinimalSize().x, 1});
+    height = std::max({height, w.GetMinimalSize().y, 1});
     // A position so far out that the window's far edge would pass the largest integer moves
     // back by what is missing, so the rectangle keeps the window's whole size.
     x = std::min(x, INT32_MAX - width + 1);
@@ -162,19 +162,19 @@ void LoadWindowPlacement(YControl& w, YElement& node)
         width = std::min(width, area.x1 - area.x0 + 1);
         height = std::min(height, area.y1 - area.y0 + 1);
     }
-    w.Position = YPoint{rect.x0, rect.y0};
-    w.Size = YPoint{width, height};
+    w.SetPosition(YPoint{rect.x0, rect.y0});
+    w.StoreSize(YPoint{width, height});
     if (w.IsCollapsed()) {
         YStyles* style = w.GetScaledStyle();
         w.SetCollapsedSize(style != nullptr ? style->GetCaptionSize(&w) : YPoint{0, 0});
     }
     if (w.HasNativeWindow()) {
         YPoint shown = w.GetEffectiveSize();
-        system->SetWindowRect(
-            &w, YRect{w.Position.x, w.Position.y, w.Position.x + shown.x - 1, w.Position.y + shown.y - 1});
+        system->SetWindowRect(&w, YRect{w.GetPosition().x, w.GetPosition().y, w.GetPosition().x + shown.x - 1,
+                                        w.GetPosition().y + shown.y - 1});
         w.SyncNativeWindow();
     }
-    w.Flags.Set(ControlFlag::StatePositioned, true);
+    w.SetFlag(ControlFlag::StatePositioned, true);
 }
 
 }  // namespace

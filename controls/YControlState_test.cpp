@@ -79,8 +79,8 @@ TEST_F(WindowTest, LoadingPlacesAndSizesTheWindow)
         if (c.size != nullptr)
             SetAttribute(state, "WindowSize", c.size);
         window->LoadWindowState(state);
-        EXPECT_EQ(window->Position, c.expectedPosition) << c.position;
-        EXPECT_EQ(window->Size, c.expectedSize) << c.position;
+        EXPECT_EQ(window->GetPosition(), c.expectedPosition) << c.position;
+        EXPECT_EQ(window->GetSize(), c.expectedSize) << c.position;
         YRect native = NativeRect(*window);
         EXPECT_EQ((YPoint{native.x0, native.y0}), c.expectedPosition) << c.position;
         EXPECT_TRUE(window->TestFlag(ControlFlag::StatePositioned));
@@ -91,8 +91,8 @@ TEST_F(WindowTest, LoadingPlacesAndSizesTheWindow)
     YElement state(YString("ControlState"));
     SetAttribute(state, "WindowSize", "10,10");
     window->LoadWindowState(state);
-    EXPECT_EQ(window->Size, (YPoint{300, 200}));
-    EXPECT_EQ(window->Position, (YPoint{100, 100}));
+    EXPECT_EQ(window->GetSize(), (YPoint{300, 200}));
+    EXPECT_EQ(window->GetPosition(), (YPoint{100, 100}));
 }
 
 TEST_F(WindowTest, MaximizedIsReadOnlyWhereTheWindowMayBeMaximized)
@@ -105,7 +105,7 @@ TEST_F(WindowTest, MaximizedIsReadOnlyWhereTheWindowMayBeMaximized)
     window->SetCaptionButtons(0x1D);  // no maximize button
     window->LoadWindowState(state);
     EXPECT_FALSE(window->IsMaximized());
-    EXPECT_EQ(window->Position, (YPoint{40, 50}));
+    EXPECT_EQ(window->GetPosition(), (YPoint{40, 50}));
     window->SetCaptionButtons(0x1F);
     window->LoadWindowState(state);
     EXPECT_TRUE(window->IsMaximized());
@@ -120,8 +120,8 @@ TEST_F(WindowTest, AWindowFromAVanishedMonitorLandsOnTheNearestWorkArea)
     Display().SetMonitors({Monitor(0, 0, 1280, 800, true)});
     auto again = NewWindow("main", {300, 200});
     again->LoadWindowState(state);
-    EXPECT_EQ(again->Position, (YPoint{280, 0}));
-    EXPECT_EQ(again->Size, (YPoint{1000, 800}));
+    EXPECT_EQ(again->GetPosition(), (YPoint{280, 0}));
+    EXPECT_EQ(again->GetSize(), (YPoint{1000, 800}));
 }
 
 TEST_F(WindowTest, TheStateFileIsWrittenWhenHiddenAndReadAtTheFirstRelayout)
@@ -147,8 +147,8 @@ TEST_F(WindowTest, TheStateFileIsWrittenWhenHiddenAndReadAtTheFirstRelayout)
     again->SetFlag(ControlFlag::autosavestate, true);
     again->SetFlag(ControlFlag::movetoscreencenter, true);
     again->ShowWindow();
-    EXPECT_EQ(again->Position, (YPoint{260, 170}));
-    EXPECT_EQ(again->Size, (YPoint{320, 240}));
+    EXPECT_EQ(again->GetPosition(), (YPoint{260, 170}));
+    EXPECT_EQ(again->GetSize(), (YPoint{320, 240}));
     EXPECT_TRUE(again->TestFlag(ControlFlag::StateFileLoaded));
 }
 
@@ -174,7 +174,7 @@ TEST_F(WindowTest, ADamagedStateFileIsKeptAsideAndChangesNothing)
         const std::string path = Utf8(window->GetStateFilePath());
         temp.Write("user/Window_Kept.winstate", c.bytes);
         window->LoadStateFile();
-        EXPECT_EQ(window->Position, c.read ? (YPoint{40, 50}) : (YPoint{200, 150}));
+        EXPECT_EQ(window->GetPosition(), c.read ? (YPoint{40, 50}) : (YPoint{200, 150}));
         std::vector<std::string> aside;
         for (const auto& entry : std::filesystem::directory_iterator(temp / "user"))
             if (entry.path().filename().string().rfind("Window_Kept.winstate.unreadable-", 0) == 0)
@@ -277,8 +277,8 @@ TEST_F(WindowTest, APresetNeitherMovesTheWindowNorBreaksACollapseLink)
     SetAttribute(*followerState, "collapsed", "1");
 
     EXPECT_TRUE(window->LoadPreset(preset, window.get()));
-    EXPECT_EQ(window->Position, (YPoint{100, 100}));
-    EXPECT_EQ(window->Size, (YPoint{400, 300}));
+    EXPECT_EQ(window->GetPosition(), (YPoint{100, 100}));
+    EXPECT_EQ(window->GetSize(), (YPoint{400, 300}));
     EXPECT_FALSE(window->IsCollapsed());   // the loading control's own state is kept
     EXPECT_TRUE(follower->IsCollapsed());  // through the link: the leader collapsed too
     EXPECT_EQ(follower->Collapsed.value, &leader->Collapsed.own);

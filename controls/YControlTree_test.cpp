@@ -15,19 +15,19 @@ TEST(YControlCollapse, CollapsingAControlThatWidenedItsWindowNarrowsItAgain)
     window->SetWindowStyle(&style);
     auto* part = new YControl(window.get(), "part");
     window->SetFlag(ControlFlag::SizeFromLayout, false);
-    window->Size = YPoint{200, 100};
-    part->Size = YPoint{80, 40};
+    window->SetSize(YPoint{200, 100});
+    part->SetSize(YPoint{80, 40});
     part->SetCollapsedSize(YPoint{30, 10});
     part->SetFlag(ControlFlag::GrewWindowWidth, true);
     window->SetFlag(ControlFlag::WindowLive, true);
     part->ToggleCollapsed();
-    EXPECT_EQ(window->Size, (YPoint{150, 100}));
+    EXPECT_EQ(window->GetSize(), (YPoint{150, 100}));
 
     // Without the grew flags the window keeps its size.
     part->ToggleCollapsed();
     part->SetFlag(ControlFlag::GrewWindowWidth, false);
     part->ToggleCollapsed();
-    EXPECT_EQ(window->Size, (YPoint{150, 100}));
+    EXPECT_EQ(window->GetSize(), (YPoint{150, 100}));
     window->SetFlag(ControlFlag::WindowLive, false);
 }
 
@@ -132,7 +132,7 @@ TEST_F(YControlRootTest, TheBoundRootControlMakesWindowsOfTheModule)
         YControl window(root, "window");
         auto* child = new YControl(&window, "child");
         EXPECT_TRUE(window.IsWindow());
-        EXPECT_EQ(root->Children.GetCount(), 0);
+        EXPECT_EQ(root->GetChildren().GetCount(), 0);
         EXPECT_EQ(child->GetGuiModule(), module.get());
         EXPECT_EQ(child->GetStyle(), style);
     }
@@ -155,5 +155,5 @@ TEST(YControlTree, AMovedSubtreeLeavesNoPointerInItsOldWindow)
     EXPECT_EQ(first->GetFocusedControl(), nullptr);
     EXPECT_EQ(first->GetFocusChild(), nullptr);
     EXPECT_EQ(first->GetHoverChild(), nullptr);
-    EXPECT_EQ(second->Children.GetCount(), 0);
+    EXPECT_EQ(second->GetChildren().GetCount(), 0);
 }

@@ -154,10 +154,10 @@ TEST(ControlUtilities, ControlListSwitchesEveryControl)
     list.Add(a);
     list.Add(b);
     list.SetEnabled(false);
-    EXPECT_FALSE(a->Flags.Test(ControlFlag::Enabled));
-    EXPECT_FALSE(b->Flags.Test(ControlFlag::Enabled));
+    EXPECT_FALSE(a->TestFlag(ControlFlag::Enabled));
+    EXPECT_FALSE(b->TestFlag(ControlFlag::Enabled));
     list.SetEnabled(true);
-    EXPECT_TRUE(b->Flags.Test(ControlFlag::Enabled));
+    EXPECT_TRUE(b->TestFlag(ControlFlag::Enabled));
 }
 
 namespace {
@@ -177,7 +177,7 @@ TEST_F(PopupItemTest, AnItemClosesItsPopupWithTheValueItKeeps)
     ValueRecorder recorder;
     for (bool keepsValue : {true, false}) {
         YPopupWindow popup(owner.get(), "menu");
-        popup.Size = YPoint{120, 80};
+        popup.SetSize(YPoint{120, 80});
         popup.valueEvent.Connect(&recorder, &ValueRecorder::OnValue);
         auto* item = new YControl(&popup, "item");
         if (keepsValue)

@@ -35,7 +35,7 @@ YWindowSystem* System()
 
 bool IsVisibleUpToTop(YControl* control)
 {
-    for (YControl* c = control; c != nullptr; c = c->Parent)
+    for (YControl* c = control; c != nullptr; c = c->GetParent())
         if (!c->TestFlag(ControlFlag::Visible))
             return false;
     return true;
@@ -47,7 +47,7 @@ YControl* DialogSearchStart(YControl* control)
 {
     if (control->TestFlag(ControlFlag::IsDialog))
         return control;
-    YControl* window = control->Window != nullptr ? control->Window : control;
+    YControl* window = control->GetWindow() != nullptr ? control->GetWindow() : control;
     YControl* last = window;
     for (YControl* w = window; w != nullptr; w = w->GetOwner()) {
         if (w->TestFlag(ControlFlag::IsDialog))
@@ -71,11 +71,11 @@ YControl* InnermostOpenDialog(YControl* start)
 void ClearCaptureUpward(YControl& control)
 {
     YControl* top = &control;
-    for (YControl* c = &control; c != nullptr; c = c->Parent) {
+    for (YControl* c = &control; c != nullptr; c = c->GetParent()) {
         c->SetCaptureChild(nullptr);
         top = c;
     }
-    YControl* window = top->Window;
+    YControl* window = top->GetWindow();
     if (window != nullptr && window->HasNativeWindow())
         if (YWindowSystem* system = System())
             system->SetCapture(window, false);
@@ -83,7 +83,7 @@ void ClearCaptureUpward(YControl& control)
 
 bool InCaption(const YControl& control)
 {
-    for (const YControl* c = control.Parent; c != nullptr; c = c->Parent)
+    for (const YControl* c = control.GetParent(); c != nullptr; c = c->GetParent())
         if (c->IsCaptionStrip())
             return true;
     return false;
@@ -158,32 +158,32 @@ YRect RectOf(const YPoint& position, const YPoint& size)
 bool RelayoutOnce(YControl& w)
 {
     YWindowSystem* system = System();
-    w.Flags.Set(ControlFlag::WindowLive, false);
-    w.Flags.Set(ControlFlag::RelayoutRunning, true);
+    w.SetFlag(ControlFlag::WindowLive, false);
+    w.SetFlag(ControlFlag::RelayoutRunning, true);
     if (w.Kind() != ControlKind::NoBackground && w.Kind() != ControlKind::Window && w.Kind() != ControlKind::Menu)
         w.SetControlType(ControlKind::Window);
     bool justLoaded = false;
-    if (w.Flags.Test(ControlFlag::autosavestate) && !w.Flags.Test(ControlFlag::StateFileLoaded)) {
+    if (w.TestFlag(ControlFlag::autosavestate) && !w.TestFlag(ControlFlag::StateFileLoaded)) {
         w.LoadStateFile();
-        w.Flags.Set(ControlFlag::StateFileLoaded, true);
+        w.SetFlag(ControlFlag::StateFileLoaded, true);
         justLoaded = true;
     }
     YStyles* style = w.GetStyle();
     if (w.IsCollapsed())
         AskCollapsedSize(w);
     w.BuildTabRing();
-    bool autoMinimal = w.Flags.Test(ControlFlag::AutoMinimalWidth) || w.Flags.Test(ControlFlag::AutoMinimalHeight);
-    if (autoMinimal && !w.Flags.Test(ControlFlag::LayoutValid)) {
+    bool autoMinimal = w.TestFlag(ControlFlag::AutoMinimalWidth) || w.TestFlag(ControlFlag::AutoMinimalHeight);
+    if (autoMinimal && !w.TestFlag(ControlFlag::LayoutValid)) {
         w.ResetClientSizes();
         w.RecalcLayout();
-        w.Flags.Set(ControlFlag::LayoutValid, true);
-        if (w.Flags.Test(ControlFlag::ResizableFromContent)) {
+        w.SetFlag(ControlFlag::LayoutValid, true);
+        if (w.TestFlag(ControlFlag::ResizableFromContent)) {
             int32_t resizable = w.GetResizableFlags();
-            w.Flags.Set(ControlFlag::ResizableX, (resizable & 1) != 0);
-            w.Flags.Set(ControlFlag::ResizableY, (resizable & 2) != 0);
+            w.SetFlag(ControlFlag::ResizableX, (resizable & 1) != 0);
+            w.SetFlag(ControlFlag::ResizableY, (resizable & 2) != 0);
         }
     }
-    w.Flags.Set(ControlFlag::WindowLive, true);
+    w.SetFlag(ControlFlag::WindowLive, true);
     if (w.HasNativeWindow() && system != nullptr && system->IsWindowMaximized(&w)) {
         bool mayMaximize = w.IsWindow() && (w.GetCaptionButtons() & 2) != 0 && !w.IsCollapsed() && w.IsResizable(true);
         if (!mayMaximize && w.IsResizable(false)) {
@@ -192,12 +192,12 @@ bool RelayoutOnce(YControl& w)
             ClearSizingState(w);
         }
     }
-    if (w.Flags.Test(ControlFlag::movetoscreencenter)) {
-        if (!(justLoaded && w.Flags.Test(ControlFlag::StatePositioned)))
+    if (w.TestFlag(ControlFlag::movetoscreencenter)) {
+        if (!(justLoaded && w.TestFlag(ControlFlag::StatePositioned)))
             w.MoveToCenter();
-        w.Flags.Set(ControlFlag::movetoscreencenter, false);
+        w.SetFlag(ControlFlag::movetoscreencenter, false);
     }
-    w.Flags.Set(ControlFlag::RelayoutRunning, false);
+    w.SetFlag(ControlFlag::RelayoutRunning, false);
     if (w.GetStyle() != style)
         return false;
     w.InvalidateTree();
@@ -218,14 +218,14 @@ void ApplyDragRect(YControl& w)
         w.SetSize(size.x, size.y);
         return;
     }
-    YPoint old = w.Size;
-    w.Position = YPoint{adjusted.x0, adjusted.y0};
-    w.Size = size;
+    YPoint old = w.GetSize();
+    w.SetPosition(YPoint{adjusted.x0, adjusted.y0});
+    w.StoreSize(size);
     if (YWindowSystem* system = System())
-        system->SetWindowRect(&w, RectOf(w.Position, w.Size));
+        system->SetWindowRect(&w, RectOf(w.GetPosition(), w.GetSize()));
     w.SyncNativeWindow();
-    if (w.Size != old) {
-        w.OnSizeChanged(old, w.Size);
+    if (w.GetSize() != old) {
+        w.OnSizeChanged(old, w.GetSize());
         w.Refresh();
     }
 }

@@ -152,7 +152,7 @@ TEST_F(WindowInputDisplay, DraggingTheBottomRightCornerGivesTheComputedRectangle
     // edges (2, 2) plus the release point.
     Xdotool({"mousemove", Number(200 + 297), Number(150 + 197), "mousedown", "1", "mousemove", Number(200 + 347),
              Number(150 + 227), "mouseup", "1"});
-    EXPECT_EQ(window->Size, (YPoint{350, 230}));
+    EXPECT_EQ(window->GetSize(), (YPoint{350, 230}));
     YRect native = system->GetWindowRect(window.get());
     EXPECT_EQ(native, (YRect{200, 150, 549, 379}));
     EXPECT_FALSE(window->TestFlag(ControlFlag::WindowDragging));
@@ -514,7 +514,7 @@ TEST_F(WindowInputDisplay, PlacementClosingAndTheFirstPaintHoldWithAndWithoutAWi
                      Show(*window);
                      const YRect place{expected.x, expected.y, expected.x + 319, expected.y + 239};
                      EXPECT_EQ(system->GetWindowRect(window.get()), place) << "round " << round;
-                     EXPECT_EQ(window->Position, expected) << "round " << round;
+                     EXPECT_EQ(window->GetPosition(), expected) << "round " << round;
                      EXPECT_EQ(OnScreen(*window), expected) << "round " << round;
                      if (round == 0 && rounds.moved) {
                          // Without a window manager the move is another client's, as one would make it.
@@ -522,7 +522,7 @@ TEST_F(WindowInputDisplay, PlacementClosingAndTheFirstPaintHoldWithAndWithoutAWi
                                   Number(rounds.moved->y)});
                          expected = *rounds.moved;
                          ASSERT_TRUE(testsupport::WaitUntil(
-                             [&] { return window->Position == expected && OnScreen(*window) == expected; },
+                             [&] { return window->GetPosition() == expected && OnScreen(*window) == expected; },
                              [&](int32_t ms) { Take(ms); }));
                      }
                      window->CloseWindow();
@@ -591,8 +591,8 @@ TEST_F(WindowInputDisplay, PlacementClosingAndTheFirstPaintHoldWithAndWithoutAWi
                  return YPoint{attributes.width, attributes.height};
              };
              const auto resize = [&](YControl& window, YPoint minimal, YPoint size) {
-                 window.MinimalSize = minimal;
-                 window.Size = size;
+                 window.SetMinimalSize(minimal);
+                 window.SetSize(size);
                  window.SyncNativeWindow();
                  Pump(std::chrono::milliseconds(200));
              };
@@ -609,7 +609,7 @@ TEST_F(WindowInputDisplay, PlacementClosingAndTheFirstPaintHoldWithAndWithoutAWi
              for (const auto& step : steps) {
                  SCOPED_TRACE(step.step);
                  resize(*window, step.minimal, step.size);
-                 EXPECT_EQ(window->Size, step.size);
+                 EXPECT_EQ(window->GetSize(), step.size);
                  EXPECT_EQ(shownSize(*window), step.size);
              }
          }},

@@ -47,11 +47,11 @@ TEST_F(WindowTest, InitWindowStoresPositionAndSizeOnlyWhenAPositionIsGiven)
         style.scale = c.scale;
         YControl window(Root(), "w");
         window.SetWindowStyle(&style);
-        window.Position = YPoint{30, 40};
-        window.Size = YPoint{200, 100};
+        window.SetPosition(YPoint{30, 40});
+        window.SetSize(YPoint{200, 100});
         window.InitWindow(nullptr, "title", {.position = c.position, .size = c.size});
-        EXPECT_EQ(window.Position, c.expectedPosition) << c.position.x;
-        EXPECT_EQ(window.Size, c.expectedSize) << c.position.x;
+        EXPECT_EQ(window.GetPosition(), c.expectedPosition) << c.position.x;
+        EXPECT_EQ(window.GetSize(), c.expectedSize) << c.position.x;
         EXPECT_TRUE(window.HasNativeWindow());
         EXPECT_TRUE(window.TestFlag(ControlFlag::MovableByMouse));
         EXPECT_FALSE(window.TestFlag(ControlFlag::tabstop));
@@ -177,7 +177,7 @@ TEST_F(WindowTest, ModalResultsKeepAnEndAlreadyRequested)
     EventRecorder recorder;
     {
         YPopupWindow popup(owner.get(), "menu");
-        popup.Size = YPoint{120, 80};
+        popup.SetSize(YPoint{120, 80});
         popup.valueEvent.Connect(&recorder, &EventRecorder::OnPopupValue);
         popup.ShowModeless();
         popup.CloseWithValue(7);
@@ -265,7 +265,7 @@ TEST_F(WindowTest, OnlyTheActiveWindowShowsItsFocus)
 {
     auto owner = NewWindow("owner", {400, 300});
     auto* button = new YControl(owner.get(), YString("button"));
-    button->Size = YPoint{60, 20};
+    button->SetSize(YPoint{60, 20});
     auto other = NewWindow("other", {300, 200}, nullptr, YPoint{600, 500});
     owner->ShowWindow();
     Pump();
@@ -304,11 +304,11 @@ TEST_F(WindowTest, CentredOnTheFirstRelayoutOnly)
     auto window = NewWindow("centred", {400, 300});
     window->SetFlag(ControlFlag::movetoscreencenter, true);
     window->ShowWindow();
-    EXPECT_EQ(window->Position, (YPoint{759, 389}));
+    EXPECT_EQ(window->GetPosition(), (YPoint{759, 389}));
     EXPECT_EQ(NativeRect(*window).x0, 759);
     window->MoveNativeWindowTo(YPoint{10, 20});
     window->InvalidateWindow();
-    EXPECT_EQ(window->Position, (YPoint{10, 20}));
+    EXPECT_EQ(window->GetPosition(), (YPoint{10, 20}));
 }
 
 TEST_F(WindowTest, CentredOverAnOwnerAtTheWorkAreasCornerItStaysInside)
@@ -336,16 +336,16 @@ TEST_F(WindowTest, TheNativeWindowStaysInTheWorkAreaAndFollowsTheSizeStep)
     auto wide = NewWindow("wide", {2000, 300}, nullptr, YPoint{100, 100});
     wide->SyncNativeWindow();
     EXPECT_EQ(NativeRect(*wide), (YRect{0, 100, 1919, 399}));
-    EXPECT_EQ(wide->Size, (YPoint{1920, 300}));
+    EXPECT_EQ(wide->GetSize(), (YPoint{1920, 300}));
 
     GetGuiObject()->windowSizeStep = 8;
     auto odd = NewWindow("odd", {801, 300});
     odd->SyncNativeWindow();
-    EXPECT_EQ(odd->Size.x, 808);
+    EXPECT_EQ(odd->GetSize().x, 808);
     EXPECT_EQ(NativeRect(*odd).x1 - NativeRect(*odd).x0 + 1, 808);
     auto even = NewWindow("even", {800, 300});
     even->SyncNativeWindow();
-    EXPECT_EQ(even->Size.x, 800);
+    EXPECT_EQ(even->GetSize().x, 800);
     GetGuiObject()->windowSizeStep = 1;
 }
 
@@ -403,15 +403,15 @@ TEST_F(WindowTest, BorderDragsKeepTheFarEdgeAndScaleTheMaximum)
     };
     for (const Case& c : cases) {
         auto window = NewWindow("drag", {300, 200});
-        window->MinimalSize = YPoint{200, 100};
+        window->SetMinimalSize(YPoint{200, 100});
         window->SetMaximalSize(YPoint{240, 200});
         window->SetFlag(ControlFlag::ResizableX, c.resizableX);
         window->ShowWindow();
         window->BeginWindowDrag(YPoint{c.pressX, 100}, c.edges);
         EXPECT_TRUE(window->TestFlag(ControlFlag::WindowDragging));
         window->UpdateWindowDrag(YPoint{c.moveX, 100});
-        EXPECT_EQ(window->Position.x, c.expectedX) << c.moveX;
-        EXPECT_EQ(window->Size.x, c.expectedWidth) << c.moveX;
+        EXPECT_EQ(window->GetPosition().x, c.expectedX) << c.moveX;
+        EXPECT_EQ(window->GetSize().x, c.expectedWidth) << c.moveX;
         EXPECT_EQ(NativeRect(*window).x0, c.expectedX) << c.moveX;
         window->FinishWindowDrag(YPoint{c.moveX, 100}, true);
         EXPECT_EQ(window->GetControlWindow()->GetSizingEdges(), 0);
@@ -425,11 +425,11 @@ TEST_F(WindowTest, AMaximizedWindowIsNotDragged)
     window->ShowWindow();
     window->MaximizeWindow();
     ASSERT_TRUE(window->IsMaximized());
-    YPoint before = window->Position;
+    YPoint before = window->GetPosition();
     window->BeginWindowDrag(YPoint{396, 150}, DragEdgeRight);
     EXPECT_EQ(window->GetControlWindow()->GetSizingEdges(), 0);
     EXPECT_FALSE(window->TestFlag(ControlFlag::WindowDragging));
-    EXPECT_EQ(window->Position, before);
+    EXPECT_EQ(window->GetPosition(), before);
     EXPECT_EQ(window->HitTestWindowBorder(YPoint{396, 150}), 0);
     window->RestoreWindow();
     EXPECT_FALSE(window->IsMaximized());
@@ -440,14 +440,14 @@ TEST_F(WindowTest, PlacementOnTheScreen)
     Display().SetMonitors({Monitor(0, 0, 1920, 1080, 1040, true)});
     auto wide = NewWindow("wide", {2500, 200});
     wide->MoveWindowTo(YPoint{300, 50});
-    EXPECT_EQ(wide->Position, (YPoint{0, 50}));
+    EXPECT_EQ(wide->GetPosition(), (YPoint{0, 50}));
 
     // A popup over or below an anchor at (50, 40) of a window whose client origin is (100, 100).
     auto owner = NewWindow("owner", {400, 300});
     owner->ShowWindow();
     auto* anchor = new YControl(owner.get(), "anchor");
     anchor->SetWindowOrigin(YPoint{50, 40});
-    anchor->Size = YPoint{80, 20};
+    anchor->SetSize(YPoint{80, 20});
     struct Case {
         bool below;
         int32_t ownerY;
@@ -461,9 +461,9 @@ TEST_F(WindowTest, PlacementOnTheScreen)
         owner->MoveNativeWindowTo(YPoint{100, c.ownerY});
         Display().MovePointer(platform::NativePoint{150, c.ownerY + 50});
         auto popup = NewWindow("popup", {20, 100}, owner.get());
-        popup->MinimalSize = YPoint{20, 100};
+        popup->SetMinimalSize(YPoint{20, 100});
         popup->PlaceNextTo(anchor, c.below);
-        EXPECT_EQ(popup->Position, c.expected) << c.below << c.ownerY;
+        EXPECT_EQ(popup->GetPosition(), c.expected) << c.below << c.ownerY;
         EXPECT_EQ(NativeRect(*popup).y0, c.expected.y) << c.below << c.ownerY;
         EXPECT_FALSE(popup->TestFlag(ControlFlag::savewindowpos));
     }
@@ -475,14 +475,14 @@ TEST_F(WindowTest, AContextMenuOpensAtTheMouseInsideTheWorkArea)
     auto menu = NewWindow("menu", {200, 100});
     Display().MovePointer(platform::NativePoint{1900, 1030});
     menu->ShowModelessAtMouse();
-    EXPECT_EQ(menu->Position, (YPoint{1720, 940}));
+    EXPECT_EQ(menu->GetPosition(), (YPoint{1720, 940}));
     EXPECT_TRUE(menu->TestFlag(ControlFlag::IsDialog));
     EXPECT_TRUE(menu->TestFlag(ControlFlag::Modeless));
     EXPECT_TRUE(menu->TestFlag(ControlFlag::Visible));
 
     menu->SetWindowRect(YRect{10, 20, 309, 219});
-    EXPECT_EQ(menu->Position, (YPoint{10, 20}));
-    EXPECT_EQ(menu->Size, (YPoint{300, 200}));
+    EXPECT_EQ(menu->GetPosition(), (YPoint{10, 20}));
+    EXPECT_EQ(menu->GetSize(), (YPoint{300, 200}));
     EXPECT_EQ(NativeRect(*menu), (YRect{10, 20, 309, 219}));
 }
 
@@ -491,10 +491,10 @@ TEST_F(WindowTest, ANewDisplayScaleResizesTheWindow)
     auto window = NewWindow("main", {400, 300});
     window->ShowWindow();
     window->RescaleWindow(1.0, 1.5);
-    EXPECT_EQ(window->Size, (YPoint{600, 450}));
+    EXPECT_EQ(window->GetSize(), (YPoint{600, 450}));
     EXPECT_EQ(NativeRect(*window).x1 - NativeRect(*window).x0 + 1, 600);
     window->OnScaleChanged(1.5, 1.0);
-    EXPECT_EQ(window->Size, (YPoint{400, 300}));
+    EXPECT_EQ(window->GetSize(), (YPoint{400, 300}));
 }
 
 TEST_F(WindowTest, WorkAreaSizeInLogicalUnits)

@@ -27,8 +27,8 @@ TEST(YControlConstruction, UnderTheRootAControlIsItsOwnWindowInNoChildList)
     root->SetFlag(ControlFlag::IsRoot, true);
     auto top = std::make_unique<YControl>(root.get(), "top");
     EXPECT_TRUE(top->IsWindow());
-    EXPECT_EQ(top->Parent, nullptr);
-    EXPECT_EQ(root->Children.GetCount(), 0);
+    EXPECT_EQ(top->GetParent(), nullptr);
+    EXPECT_EQ(root->GetChildren().GetCount(), 0);
 }
 
 TEST(YControlConstruction, ChildrenAppendWithPowerOfTwoCapacitiesAndTakeTheParentsColorize)
@@ -38,10 +38,10 @@ TEST(YControlConstruction, ChildrenAppendWithPowerOfTwoCapacitiesAndTakeTheParen
     const int32_t capacities[] = {1, 2, 4, 4, 8};
     for (int32_t i = 0; i < 5; ++i) {
         auto* child = new YControl(window.get(), "c");
-        EXPECT_EQ(window->Children.capacity, capacities[i]) << i;
-        EXPECT_EQ(window->Children[window->Children.GetCount() - 1], child);
-        EXPECT_EQ(child->Window, window.get());
-        EXPECT_EQ(child->Parent, window.get());
+        EXPECT_EQ(window->GetChildren().capacity, capacities[i]) << i;
+        EXPECT_EQ(window->GetChildren()[window->GetChildren().GetCount() - 1], child);
+        EXPECT_EQ(child->GetWindow(), window.get());
+        EXPECT_EQ(child->GetParent(), window.get());
         EXPECT_EQ(child->GetColorizeSetting(), 0x123456u);
     }
 }
@@ -61,7 +61,7 @@ TEST(YControlConstruction, DefaultsOfTheDataModel)
     EXPECT_EQ(control.Collapsed.value, &control.Collapsed.own);
     EXPECT_TRUE(control.Collapsed.set);
     EXPECT_FALSE(control.IsCollapsed());
-    EXPECT_EQ(control.Flags, ControlFlags::Defaults(false));
+    EXPECT_EQ(control.GetFlags(), ControlFlags::Defaults(false));
     EXPECT_EQ(control.GetActiveArea(), NoRect);
     EXPECT_EQ(control.GetResizeBorderWidth(), 24);
 }
@@ -119,15 +119,15 @@ TEST(YControlTree, SetParentMovesTheSubtreeAndNullMakesAWindow)
     EXPECT_EQ(window->GetFocusedControl(), inner);
 
     panel->SetParent(other.get());
-    EXPECT_EQ(window->Children.GetCount(), 0);
-    EXPECT_EQ(other->Children[0], panel);
-    EXPECT_EQ(inner->Window, other.get());
+    EXPECT_EQ(window->GetChildren().GetCount(), 0);
+    EXPECT_EQ(other->GetChildren()[0], panel);
+    EXPECT_EQ(inner->GetWindow(), other.get());
 
     panel->SetParent(nullptr);
     std::unique_ptr<YControl> owned(panel);
     EXPECT_TRUE(panel->IsWindow());
-    EXPECT_EQ(inner->Window, panel);
-    EXPECT_EQ(other->Children.GetCount(), 0);
+    EXPECT_EQ(inner->GetWindow(), panel);
+    EXPECT_EQ(other->GetChildren().GetCount(), 0);
 }
 
 TEST(YControlTree, FindByIdIgnoresCaseAndSearchesDepthFirst)
@@ -154,16 +154,16 @@ TEST(YControlTree, RemoveChildrenKeepsKeptOnClearChildrenFromAnIndexOn)
     auto window = MakeWindow();
     for (int32_t i = 0; i < 4; ++i)
         new YControl(window.get(), "c");
-    window->Children[2]->SetFlag(ControlFlag::KeptOnClear, true);
-    YControl* kept = window->Children[2];
-    YControl* focused = window->Children[3];
+    window->GetChildren()[2]->SetFlag(ControlFlag::KeptOnClear, true);
+    YControl* kept = window->GetChildren()[2];
+    YControl* focused = window->GetChildren()[3];
     window->GetControlWindow()->SetFocusedControl(focused);
     EXPECT_TRUE(window->RemoveChildren(2));
-    ASSERT_EQ(window->Children.GetCount(), 3);
-    EXPECT_EQ(window->Children[2], kept);
+    ASSERT_EQ(window->GetChildren().GetCount(), 3);
+    EXPECT_EQ(window->GetChildren()[2], kept);
     EXPECT_EQ(window->GetFocusedControl(), nullptr);
     EXPECT_FALSE(window->RemoveChildren(0));
-    EXPECT_EQ(window->Children.GetCount(), 0);
+    EXPECT_EQ(window->GetChildren().GetCount(), 0);
 }
 
 TEST(YControlTree, ClientControlAndAcceptsFiles)

@@ -16,7 +16,7 @@ bool ReadLayoutNodeValue(YElement& node, const YKey& name, int32_t& value)
 YLayout::YLayout(YControl* owner)
 {
     if (owner != nullptr)
-        owner->Layouts.Add(this);
+        owner->GetLayouts().Add(this);
 }
 
 YLayout::~YLayout()

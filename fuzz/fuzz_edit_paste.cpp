@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(after - before <= YEdit::PasteLimit);
 
     for (int32_t width : {-1, 0, 1, 300}) {
-        edit->ClientArea = YRect{0, 0, width - 1, 99};
+        edit->SetClientArea(YRect{0, 0, width - 1, 99});
         edit->LayoutText();
         CheckInvariants(*edit);
         if (width >= 1 && edit->IsMultiLine())  // a width of 0 pixels is x1 - x0 = -1

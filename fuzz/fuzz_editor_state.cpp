@@ -38,7 +38,7 @@ void Check(bool condition, const char* what)
 
 void PaintAndSave(YControl& control)
 {
-    control.Size = YPoint{64, 64};
+    control.SetSize(YPoint{64, 64});
     control.UpdateVisualState();
     YBitmap target(64, 64);
     YDrawerToYBitmap drawer(&target);

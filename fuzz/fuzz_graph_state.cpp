@@ -79,7 +79,7 @@ int32_t Send(YGraphEditor& editor, int32_t type, int32_t x, int32_t y, uint8_t k
 void PaintAndDrag(YGraphEditor& editor, int32_t width, int32_t height)
 {
     editor.RecalcLayout();
-    editor.Size = YPoint{width, height};
+    editor.SetSize(YPoint{width, height});
     controltree::UpdateTree(editor);
     YBitmap target(width, height);
     YDrawerToYBitmap drawer(&target);

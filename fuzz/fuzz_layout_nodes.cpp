@@ -44,18 +44,18 @@ namespace {
 
 void CheckSizes(YControl& control)
 {
-    if (control.Size.x < 0 || control.Size.y < 0) {
-        std::fprintf(stderr, "fuzz_layout_nodes: negative size %d x %d\n", control.Size.x, control.Size.y);
+    if (control.GetSize().x < 0 || control.GetSize().y < 0) {
+        std::fprintf(stderr, "fuzz_layout_nodes: negative size %d x %d\n", control.GetSize().x, control.GetSize().y);
         std::abort();
     }
-    for (int32_t i = 0; i < control.Children.GetCount(); ++i)
-        CheckSizes(*control.Children[i]);
+    for (int32_t i = 0; i < control.GetChildren().GetCount(); ++i)
+        CheckSizes(*control.GetChildren()[i]);
 }
 
 void LayOutAt(YControl& window, int32_t width, int32_t height)
 {
     window.RecalcLayout();
-    window.Size = YPoint{width, height};
+    window.SetSize(YPoint{width, height});
     controltree::UpdateTree(window);
     CheckSizes(window);
 }
@@ -73,7 +73,7 @@ void SendScript(YControl& control)
 {
     // A control may be as large as the coordinate range: the points saturate at its ends.
     auto add = [](int32_t a, int32_t b) { return controlinternals::ClampToInt32(int64_t(a) + b); };
-    const YPoint size = control.Size;
+    const YPoint size = control.GetSize();
     const YPoint points[] = {
         {1, 1}, {size.x / 2, size.y / 2}, {add(size.x, -2), add(size.y, -2)}, {-5, add(size.y, 5)}};
     auto send = [&control, add](int32_t type, YPoint at, uint8_t keys, int32_t key, int32_t wheel) {
@@ -109,8 +109,8 @@ void SendScript(YControl& control)
 
 void ExerciseListControls(YControl& control)
 {
-    for (int32_t i = 0; i < control.Children.GetCount(); ++i)
-        ExerciseListControls(*control.Children[i]);
+    for (int32_t i = 0; i < control.GetChildren().GetCount(); ++i)
+        ExerciseListControls(*control.GetChildren()[i]);
     auto* list = dynamic_cast<YListBox*>(&control);
     if (list == nullptr && dynamic_cast<YSplitter*>(&control) == nullptr)
         return;
@@ -133,8 +133,8 @@ void ExerciseListControls(YControl& control)
 
 void ExerciseCheckBoxes(YControl& control)
 {
-    for (int32_t i = 0; i < control.Children.GetCount(); ++i)
-        ExerciseCheckBoxes(*control.Children[i]);
+    for (int32_t i = 0; i < control.GetChildren().GetCount(); ++i)
+        ExerciseCheckBoxes(*control.GetChildren()[i]);
     auto* box = dynamic_cast<YCheckBox*>(&control);
     if (box == nullptr && dynamic_cast<YTracker*>(&control) == nullptr)
         return;
@@ -181,8 +181,8 @@ std::string StateAfterReadBack(YControl& control)
 
 void ExerciseChoosers(YControl& control)
 {
-    for (int32_t i = 0; i < control.Children.GetCount(); ++i)
-        ExerciseChoosers(*control.Children[i]);
+    for (int32_t i = 0; i < control.GetChildren().GetCount(); ++i)
+        ExerciseChoosers(*control.GetChildren()[i]);
     auto* selector = dynamic_cast<YSelector*>(&control);
     if (selector == nullptr && dynamic_cast<YSwitcher*>(&control) == nullptr)
         return;

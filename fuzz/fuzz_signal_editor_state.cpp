@@ -37,15 +37,15 @@ void PaintTree(YControl& control)
 {
     if (!control.IsVisible())
         return;
-    const YPoint size = control.Size;
+    const YPoint size = control.GetSize();
     if (size.x > 0 && size.y > 0 && size.x <= 800 && size.y <= 500) {
         YBitmap target(size.x, size.y);
         YDrawerToYBitmap drawer(&target);
         if (control.PaintBackground(drawer))
             control.Paint(drawer);
     }
-    for (int32_t i = 0; i < control.Children.GetCount(); ++i)
-        PaintTree(*control.Children[i]);
+    for (int32_t i = 0; i < control.GetChildren().GetCount(); ++i)
+        PaintTree(*control.GetChildren()[i]);
 }
 
 void PaintPages(YControl& window, SignalGeneratorEditor& editor)
@@ -55,9 +55,9 @@ void PaintPages(YControl& window, SignalGeneratorEditor& editor)
         editor.generator->Mode = shown;
         editor.SyncModeControls();
         for (const YPoint size : {YPoint{1, 1}, YPoint{200, 120}, YPoint{800, 500}}) {
-            window.Size = size;
+            window.SetSize(size);
             window.RecalcLayout();
-            window.Size = size;
+            window.SetSize(size);
             window.ComputeAreas();
             PaintTree(window);
         }

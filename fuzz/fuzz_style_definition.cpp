@@ -115,7 +115,7 @@ void PaintEveryType(YTexturedStyles& style)
 {
     YControl window(nullptr, YString("window"));
     window.SetWindowStyle(&style);
-    window.Size = YPoint{200, 200};
+    window.SetSize(YPoint{200, 200});
     StatedControl control(&window, YString("control"));
     // Disabled, normal, focused, highlighted, pressed.
     const uint8_t states[] = {0, 1, 3, 5, 9};
@@ -129,7 +129,7 @@ void PaintEveryType(YTexturedStyles& style)
     for (const ControlKind type : types) {
         control.SetControlType(type);
         for (const int32_t extent : {1, Largest}) {
-            control.Size = YPoint{extent, extent};
+            control.SetSize(YPoint{extent, extent});
             for (const uint8_t state : states) {
                 control.state = state;
                 target.Fill(Background);

@@ -42,8 +42,8 @@ std::string XmlText(const YElement& element)
 
 void LayOutAndPaint(YControl& window, YTreeControl& tree, int32_t width, int32_t height)
 {
-    window.Size = YPoint{width, height};
-    tree.Size = YPoint{width, height};
+    window.SetSize(YPoint{width, height});
+    tree.SetSize(YPoint{width, height});
     window.UpdateVisualState();
     tree.UpdateVisualState();
     YBitmap target(width > 0 ? width : 1, height > 0 ? height : 1);

@@ -73,7 +73,7 @@ void Exercise(YControl& window, YValueControl& control, YElement& state, const c
     control.BarOpacity = 255;
     control.LoadWindowState(state);
     CheckInRange(control, type);
-    control.Size = YPoint{64, 16};
+    control.SetSize(YPoint{64, 16});
     control.UpdateVisualState();
     YBitmap target(64, 16);
     YDrawerToYBitmap drawer(&target);

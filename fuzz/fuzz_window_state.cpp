@@ -160,7 +160,7 @@ struct Fixture {
         window->SetFlag(ControlFlag::FixedMinimalSize, true);
         window->SetFlag(ControlFlag::movetoscreencenter, false);
         window->SetFlag(ControlFlag::collapsable, true);
-        window->MinimalSize = YPoint{40, 30};
+        window->SetMinimalSize(YPoint{40, 30});
         panel = new YControl(window.get(), "Panel");
         panel->SetFlag(ControlFlag::collapsable, true);
         auto* inner = new YControl(panel, "Inner");
@@ -248,8 +248,8 @@ struct Fixture {
 
     void Reset()
     {
-        window->Position = YPoint{100, 100};
-        window->Size = YPoint{300, 200};
+        window->SetPosition(YPoint{100, 100});
+        window->SetSize(YPoint{300, 200});
     }
 };
 
@@ -280,12 +280,13 @@ void CheckScrollBar(YScrollBar& bar)
 void CheckInsideWorkArea(YControl& window)
 {
     YWindowSystem* system = GetGuiObject()->GetWindowSystem();
-    YRect area = system->GetWorkAreaAt(window.Position);
+    YRect area = system->GetWorkAreaAt(window.GetPosition());
     YPoint size = window.GetEffectiveSize();
-    Check(window.Size.x >= 1 && window.Size.y >= 1);
+    Check(window.GetSize().x >= 1 && window.GetSize().y >= 1);
     Check(size.x <= area.x1 - area.x0 + 1 && size.y <= area.y1 - area.y0 + 1);
-    Check(window.Position.x >= area.x0 && window.Position.y >= area.y0);
-    Check(int64_t(window.Position.x) + size.x - 1 <= area.x1 && int64_t(window.Position.y) + size.y - 1 <= area.y1);
+    Check(window.GetPosition().x >= area.x0 && window.GetPosition().y >= area.y0);
+    Check(int64_t(window.GetPosition().x) + size.x - 1 <= area.x1 &&
+          int64_t(window.GetPosition().y) + size.y - 1 <= area.y1);
 }
 
 std::string StateText(YControl& control)
@@ -299,14 +300,14 @@ std::string StateText(YControl& control)
 // list's texts differ ignoring case, as the state names items by text).
 void CheckStateRoundTrip(YControl& control)
 {
-    control.Size = YPoint{120, 90};
+    control.SetSize(YPoint{120, 90});
     control.UpdateVisualState();
     YBitmap target(120, 90);
     YDrawerToYBitmap drawer(&target);
     control.Paint(drawer);
     for (int32_t key : {vk::Down, vk::PageDown, vk::End, vk::Right, vk::Left, vk::Enter, vk::Escape}) {
         ControlMessage message;
-        message.target = control.Window;
+        message.target = control.GetWindow();
         message.type = MessageKeyDown;
         message.key = key;
         control.OnMessage(message);
@@ -381,14 +382,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!f.window->IsMaximized() && !f.window->IsCollapsed()) {
         // What the window writes now reads back to the same place.
-        YPoint position = f.window->Position;
-        YPoint windowSize = f.window->Size;
+        YPoint position = f.window->GetPosition();
+        YPoint windowSize = f.window->GetSize();
         YElement state(YString("ControlState"));
         f.window->SaveWindowState(state);
         f.Reset();
         f.window->LoadWindowState(state);
-        Check(std::abs(f.window->Position.x - position.x) <= 1 && std::abs(f.window->Position.y - position.y) <= 1);
-        Check(std::abs(f.window->Size.x - windowSize.x) <= 1 && std::abs(f.window->Size.y - windowSize.y) <= 1);
+        Check(std::abs(f.window->GetPosition().x - position.x) <= 1 &&
+              std::abs(f.window->GetPosition().y - position.y) <= 1);
+        Check(std::abs(f.window->GetSize().x - windowSize.x) <= 1 &&
+              std::abs(f.window->GetSize().y - windowSize.y) <= 1);
     }
     if (f.window->IsMaximized())
         f.window->RestoreWindow();

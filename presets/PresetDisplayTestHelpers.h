@@ -58,7 +58,7 @@ protected:
         editor->SetCaptionType(CaptionKind::Normal);
         editor->SetFlag(ControlFlag::movetoscreencenter, false);
         editor->SetFlag(ControlFlag::autosavestate, false);
-        editor->Position = YPoint{20, 20};
+        editor->SetPosition(YPoint{20, 20});
         editor->InitWindow(nullptr, YString("Test editor"));
         auto* panel = new YPanel(editor.get(), YString("panel"), PanelFrame::Shown);
         panel->SetCaption(YString("Settings"), CaptionKind::Normal);

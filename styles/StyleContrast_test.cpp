@@ -532,7 +532,7 @@ TEST_P(StyleContrast, CellsFollowTheScale)
     ASSERT_NO_FATAL_FAILURE(Paint(Case{"one", c.contrastPackage, 1.0, c.look}));
     std::vector<YPoint> atOne;
     for (const StyleSheetCell& cell : sheet->GetCells())
-        atOne.push_back(cell.control->Size);
+        atOne.push_back(cell.control->GetSize());
     const YPoint windowAtOne = sheet->GetWindowSize();
     Release();
     ASSERT_NO_FATAL_FAILURE(Paint(c));
@@ -540,7 +540,7 @@ TEST_P(StyleContrast, CellsFollowTheScale)
     ASSERT_EQ(sheet->GetCells().size(), atOne.size());
     for (size_t i = 0; i < atOne.size(); ++i) {
         const StyleSheetCell& cell = sheet->GetCells()[i];
-        const YPoint size = cell.control->Size;  // as shown, after the window's layout
+        const YPoint size = cell.control->GetSize();  // as shown, after the window's layout
         EXPECT_TRUE(near(size.x, atOne[i].x) && near(size.y, atOne[i].y))
             << cell.row << " / " << cell.column << ": " << size.x << " x " << size.y << " at " << c.scale << ", "
             << atOne[i].x << " x " << atOne[i].y << " at 1";

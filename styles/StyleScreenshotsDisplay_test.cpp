@@ -84,8 +84,8 @@ private:
     static YControl* Place(YControl& control, int32_t x)
     {
         control.SetControlType(ControlKind::Button);
-        control.Position = YPoint{x, 8};
-        control.Size = YPoint{72, 22};
+        control.SetPosition(YPoint{x, 8});
+        control.SetSize(YPoint{72, 22});
         return &control;
     }
     std::vector<std::unique_ptr<YControl>> owned;

@@ -174,7 +174,7 @@ YRect Moved(const YRect& r, YPoint by)
 // The control's rectangle from (0, 0), inclusive.
 YRect Local(YControl& control)
 {
-    return YRect{0, 0, control.Size.x - 1, control.Size.y - 1};
+    return YRect{0, 0, control.GetSize().x - 1, control.GetSize().y - 1};
 }
 
 // A text in the style's colour 0 for the state (the control's own unless given).
@@ -532,7 +532,7 @@ void YStyleSheet::Planner::PlanValueControls()
             return std::unique_ptr<YControl>(std::make_unique<StatedCell<YKnob>>(
                 state, &window, id, YString("Gain"), Percent(0), DescriptorOwnership::Owned));
         },
-        [face](YControl& control) { return Moved(Inclusive(0, 0, face, face), control.Position); });
+        [face](YControl& control) { return Moved(Inclusive(0, 0, face, face), control.GetPosition()); });
     ValueRow(
         "slider", cellH, ControlKind::Tracker, StyleSheetContent::Shape,
         [](YControl& window, const YString& id, uint8_t state) {
@@ -544,7 +544,7 @@ void YStyleSheet::Planner::PlanValueControls()
             const SelectorGeometryResult g = style.TrackerGeometry(control);
             const int32_t x0 = SelectorPosition(g, 0.6) - g.pointerWidth / 2;
             const int32_t y0 = (g.rect.y0 + g.rect.y1 + 1 - g.pointerHeight) / 2;
-            return Moved(Inclusive(x0, y0, g.pointerWidth, g.pointerHeight), control.Position);
+            return Moved(Inclusive(x0, y0, g.pointerWidth, g.pointerHeight), control.GetPosition());
         });
     ValueRow(
         "value switcher", cellH, ControlKind::Switcher, StyleSheetContent::Text,
@@ -619,9 +619,9 @@ void YStyleSheet::Planner::PlanScrollBars()
                 const ControlElement element = control.Described();
                 assert(element.scrollRange);  // made above as a scroll bar
                 const ThumbSpan thumb = PlaceScrollBarThumb(*element.scrollRange, arrow, minimum);
-                const YPoint at = control.Position;
-                return horizontal ? YRect{at.x + thumb.start, at.y, at.x + thumb.end, at.y + control.Size.y - 1}
-                                  : YRect{at.x, at.y + thumb.start, at.x + control.Size.x - 1, at.y + thumb.end};
+                const YPoint at = control.GetPosition();
+                return horizontal ? YRect{at.x + thumb.start, at.y, at.x + thumb.end, at.y + control.GetSize().y - 1}
+                                  : YRect{at.x, at.y + thumb.start, at.x + control.GetSize().x - 1, at.y + thumb.end};
             };
             planned.push_back(std::move(p));
             Label(c.name, horizontal ? Inclusive(x, top + thickness, cellW, h - thickness)
@@ -709,7 +709,7 @@ void YStyleSheet::Planner::PlanBoxes()
             };
             p.partOf = [&style = style](YControl& control) {
                 const YRect mark = style.GetCheckBoxMarkRect(control.Described(), Local(control));
-                return Moved(mark, control.Position);
+                return Moved(mark, control.GetPosition());
             };
             planned.push_back(std::move(p));
             Label(c.name, Inclusive(x + boxW + sx(2), top, sx(ColumnStep) + grow - boxW - sx(4), h));
@@ -909,8 +909,8 @@ void YStyleSheet::AddTo(YControl& window)
             control = std::move(cellControl);
         }
         control->SetControlType(p.controlType);
-        control->Position = YPoint{p.cell.rect.x0, p.cell.rect.y0};
-        control->Size = YPoint{p.cell.rect.x1 - p.cell.rect.x0 + 1, p.cell.rect.y1 - p.cell.rect.y0 + 1};
+        control->SetPosition(YPoint{p.cell.rect.x0, p.cell.rect.y0});
+        control->StoreSize(YPoint{p.cell.rect.x1 - p.cell.rect.x0 + 1, p.cell.rect.y1 - p.cell.rect.y0 + 1});
         StyleSheetCell cell = p.cell;
         cell.control = control.get();
         if (p.partOf)
@@ -933,14 +933,14 @@ std::unique_ptr<YControl> MakeStyleSheetWindow(YControl* root, YTexturedStyles& 
     // The sheet's size is the window's content; the frame and caption come around it.
     window->SetControlType(ControlKind::Window);
     const YPoint outer = style.GetOuterSize(window.get(), sheet.GetWindowSize(), false);
-    window->MinimalSize = outer;
-    window->Position = YPoint{20, 20};
-    window->Size = outer;
+    window->SetMinimalSize(outer);
+    window->SetPosition(YPoint{20, 20});
+    window->StoreSize(outer);
     window->InitWindow(nullptr, YString("Style sheet"));
     // The caption is known once the window is made.
     const YPoint made = style.GetOuterSize(window.get(), sheet.GetWindowSize(), false);
-    window->MinimalSize = made;
-    window->Size = made;
+    window->SetMinimalSize(made);
+    window->StoreSize(made);
     sheet.AddTo(*window);
     return window;
 }

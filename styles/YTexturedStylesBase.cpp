@@ -219,8 +219,7 @@ YFont* YTexturedStylesBase::GetFont(StyleFont styleFont, YControl* control, uint
     if (index < 0 || index >= StyleFontCount)
         return nullptr;
     YFont& font = resources.fonts[index];
-    font.upperCase =
-        resources.enableUpperCase && (control == nullptr || control->Flags.Test(ControlFlag::UpperCaseText));
+    font.upperCase = resources.enableUpperCase && (control == nullptr || control->TestFlag(ControlFlag::UpperCaseText));
     return &font;
 }
 

@@ -35,7 +35,7 @@ bool IsStyleKind(ControlKind kind) noexcept
 
 bool HasWindowFrame(YControl& control) noexcept
 {
-    return control.Flags.Test(ControlFlag::WindowFrame);
+    return control.TestFlag(ControlFlag::WindowFrame);
 }
 
 // (x0 + dx0, y0 + dy0, x1 - dx1, y1 - dy1) of the extent, clamped.
@@ -204,8 +204,8 @@ YPoint YTexturedStylesBase::GetDefaultLayoutBorders(YControl* control)
 
 void YTexturedStylesBase::ResetWindowHeight(YControl* window)
 {
-    window->Size.y = 0;
-    window->MinimalSize.y = 0;
+    window->StoreSize(YPoint{window->GetSize().x, 0});
+    window->SetMinimalSize(LayoutAxis::Y, 0);
 }
 
 YPoint YTexturedStylesBase::GetCaptionSize(YControl* control)
@@ -227,7 +227,7 @@ YPoint YTexturedStyles::GetCaptionSize(YControl* control)
     int32_t width = 0;
     if (CaptionDecoration* decoration = FindCaptionDecoration(*control); decoration != nullptr && decoration->panel) {
         decoration->panel->RecalcLayout();
-        width = decoration->panel->MinimalSize.x;
+        width = decoration->panel->GetMinimalSize().x;
     }
     return YPoint{width, Clamp32(int64_t(variant->captionHeight) + below)};
 }

@@ -33,7 +33,7 @@ protected:
         YControl& control = *controls.back();
         control.SetControlType(type);
         control.SetCaptionType(caption);
-        control.Size = size;
+        control.SetSize(size);
         return control;
     }
 
@@ -62,7 +62,7 @@ TEST_F(GeometryTest, CaptionHeightsAndTheCaptionBand)
     EXPECT_TRUE(style.IsInCaption(&panel, YPoint{0, 22}));
     EXPECT_FALSE(style.IsInCaption(&panel, YPoint{0, 23}));
 
-    panel.Flags.Set(ControlFlag::WindowFrame, true);
+    panel.SetFlag(ControlFlag::WindowFrame, true);
     style.AdjustRectForCaption(&panel, rect);
     EXPECT_EQ(rect.y0, 20) << "a window-frame control has no top border";
     EXPECT_TRUE(style.IsInCaption(&panel, YPoint{0, 22})) << "the caption test never takes the plain height";
@@ -114,7 +114,7 @@ TEST_F(GeometryTest, BordersAndOverhangs)
     // A window-frame control takes the window border metrics.
     style.resources.metrics[StyleNumber(StyleMetric::WindowBorderSizeX)] = 3;
     style.resources.metrics[StyleNumber(StyleMetric::WindowBorderSizeY)] = -4;
-    control.Flags.Set(ControlFlag::WindowFrame, true);
+    control.SetFlag(ControlFlag::WindowFrame, true);
     EXPECT_EQ(style.AddBorders(&control, false, 10), 16);
     EXPECT_EQ(style.GetBorderOverhang(&control), (YPoint{0, 8}));
 
@@ -141,8 +141,8 @@ TEST_F(GeometryTest, ContentRectsMoveWithTheOffsetAndThePressedButton)
     EXPECT_EQ(frame, (YRect{3, 3, 38, 16}));
     EXPECT_EQ(content, frame);
 
-    button.Flags.Set(ControlFlag::ShowsPressedState, true);
-    button.Flags.Set(ControlFlag::LeftPressed, true);
+    button.SetFlag(ControlFlag::ShowsPressedState, true);
+    button.SetFlag(ControlFlag::LeftPressed, true);
     style.GetContentRects(&button, frame, content);
     EXPECT_EQ(frame, (YRect{4, 4, 39, 17}));
     EXPECT_EQ(content, frame);
@@ -157,13 +157,13 @@ TEST_F(GeometryTest, ContentRectsMoveWithTheOffsetAndThePressedButton)
     EXPECT_EQ(content, frame);
     style.resources.metrics[StyleNumber(StyleMetric::WindowBorderSizeX)] = 4;
     style.resources.metrics[StyleNumber(StyleMetric::WindowBorderSizeY)] = 5;
-    panel.Flags.Set(ControlFlag::WindowFrame, true);
+    panel.SetFlag(ControlFlag::WindowFrame, true);
     style.GetContentRects(&panel, frame, content);
     EXPECT_EQ(frame, (YRect{4, 20, 95, 54}));
     EXPECT_EQ(content, frame);
 
     // Collapsed: the extent is the stored caption size, at least as wide as the control.
-    panel.Flags.Set(ControlFlag::WindowFrame, false);
+    panel.SetFlag(ControlFlag::WindowFrame, false);
     bool collapsed = true;
     panel.Collapsed.value = &collapsed;
     panel.SetCollapsedSize(YPoint{80, 24});
@@ -248,7 +248,7 @@ TEST_F(GeometryTest, BarMeterColour)
     style.resources.metrics[StyleNumber(StyleMetric::BarMeterColorize)] = 0x1FF;  // only the low 8 bits count
     EXPECT_EQ(style.GetBarMeterColor(&meter), 0xFF640000u);
     style.resources.stateAlphas.disabled = 0.5f;
-    meter.Flags.Set(ControlFlag::Enabled, false);
+    meter.SetFlag(ControlFlag::Enabled, false);
     EXPECT_EQ(style.GetBarMeterColor(&meter), 0x7F640000u);
 }
 

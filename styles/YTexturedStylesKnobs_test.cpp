@@ -80,7 +80,7 @@ protected:
         style.SetPackage(package.Build());
         style.ReadDefinition(nullptr);
         window.SetWindowStyle(&style);
-        window.Size = YPoint{200, 100};
+        window.SetSize(YPoint{200, 100});
     }
     // A knob of 60 x 40 on an integer 0..10 at the value, labelled.
     std::unique_ptr<YKnob> Knob(int32_t value, const char* label = "Cut")
@@ -89,8 +89,8 @@ protected:
         descriptor->Binding.Assign(value);
         auto knob = std::make_unique<YKnob>(&window, YString("k"), YString::FromLatin1(label), descriptor,
                                             DescriptorOwnership::Owned);
-        knob->Size = YPoint{60, 40};
-        knob->Flags.Set(ControlFlag::UpperCaseText, false);
+        knob->SetSize(YPoint{60, 40});
+        knob->SetFlag(ControlFlag::UpperCaseText, false);
         return knob;
     }
     YBitmap Painted(YKnob& knob)
@@ -203,7 +203,7 @@ TEST_F(KnobPaintingTest, TheVerticalSlidersValueBoxIsAtItsBottomWhileShown)
 {
     Read();
     YVTracker vertical(&window, YString("v"));
-    vertical.Size = YPoint{30, 100};
+    vertical.SetSize(YPoint{30, 100});
     EXPECT_EQ(style.GetVTrackerRect(&vertical), (YRect{0, 83, 29, 99}));
     YRect frame = NoRect, content = NoRect;
     style.GetContentRects(&vertical, frame, content);
@@ -221,7 +221,7 @@ TEST_F(KnobPaintingTest, TheVerticalSliderFillsFromTheBottomToItsValue)
 {
     Read();
     YVTracker vertical(&window, YString("v"));
-    vertical.Size = YPoint{30, 100};
+    vertical.SetSize(YPoint{30, 100});
     auto* value = valuetest::Make<YIntValue>("int", "min=\"0\" max=\"100\"").release();
     value->Binding.Assign(60);
     vertical.SetValueDescriptor(value, DescriptorOwnership::Owned);

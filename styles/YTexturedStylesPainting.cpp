@@ -40,7 +40,7 @@ YRect PaintRect(YControl& control)
 // definition names no mask.
 static void PaintSizeGrip(YTexturedStyles& style, YControl& window, YDrawer& drawer, const YRect& rect)
 {
-    if (!window.IsWindow() || !window.IsResizable(false) || !window.Flags.Test(ControlFlag::SizeGrip))
+    if (!window.IsWindow() || !window.IsResizable(false) || !window.TestFlag(ControlFlag::SizeGrip))
         return;
     int64_t line = style.windowFrame.images.images[StateNormal].shape.lineWidth;
     if (line < 2)

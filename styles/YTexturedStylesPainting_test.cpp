@@ -112,7 +112,7 @@ protected:
         style.SetPackage(package.Build());
         style.ReadDefinition(nullptr);
         window.SetWindowStyle(&style);
-        window.Size = YPoint{200, 100};
+        window.SetSize(YPoint{200, 100});
     }
 
     YControl& Control(ControlKind type, YPoint size = {40, 20})
@@ -120,7 +120,7 @@ protected:
         controls.push_back(std::make_unique<YControl>(&window, YString("c")));
         YControl& control = *controls.back();
         control.SetControlType(type);
-        control.Size = size;
+        control.SetSize(size);
         return control;
     }
 
@@ -179,7 +179,7 @@ TEST_F(PaintingTest, ProgressBarsFillToTheirFraction)
     const Case cases[] = {{"0", 0}, {"37", 36}, {"100", 98}, {"-10", -1}, {"150", 99}, {"nan", 0}};
     for (const Case& c : cases) {
         YProgressBar bar(&window, YString("bar"), 0, 100);
-        bar.Size = YPoint{100, 10};
+        bar.SetSize(YPoint{100, 10});
         YElement node(YString("progressbar"));
         node.SetAttribute("value", YString::FromLatin1(c.value));
         bar.LoadProperties(node);
@@ -199,14 +199,14 @@ TEST_F(PaintingTest, ButtonStatesAndTheirAlphas)
 {
     Read();
     YControl& button = Control(ControlKind::Button);
-    button.Flags.Set(ControlFlag::ShowsPressedState, true);
-    button.Flags.Set(ControlFlag::LeftPressed, true);
+    button.SetFlag(ControlFlag::ShowsPressedState, true);
+    button.SetFlag(ControlFlag::LeftPressed, true);
     style.PaintControl(&button, button.Described(), drawer);
     EXPECT_EQ(Colors(drawer), (std::vector<YColor>{0xFF410000}));
 
     // Disabled without a disabled image: the normal image at the disabled alpha.
     drawer.calls.clear();
-    button.Flags.Set(ControlFlag::Enabled, false);
+    button.SetFlag(ControlFlag::Enabled, false);
     style.PaintControl(&button, button.Described(), drawer);
     EXPECT_EQ(Colors(drawer), (std::vector<YColor>{0x80400000}));
 }
@@ -224,8 +224,8 @@ TEST_F(PaintingTest, WindowSizeGrip)
     EXPECT_EQ(grip.triangles[0], (std::vector<YPoint>{{190, 97}, {197, 97}, {197, 90}}));
 
     grip.calls.clear();
-    window.Flags.Set(ControlFlag::ResizableX, false);
-    window.Flags.Set(ControlFlag::ResizableY, false);
+    window.SetFlag(ControlFlag::ResizableX, false);
+    window.SetFlag(ControlFlag::ResizableY, false);
     style.PaintControl(&window, window.Described(), grip);
     EXPECT_EQ(grip.Count("FillTriangle"), 0) << "a window of fixed size has no grip";
 
@@ -290,7 +290,7 @@ TEST_F(PaintingTest, FontsAreUpperCaseWhenTheStyleAndTheControlAgree)
     Read();
     YControl& plain = Control(ControlKind::Static);
     YControl& lower = Control(ControlKind::Static);
-    lower.Flags.Set(ControlFlag::UpperCaseText, false);
+    lower.SetFlag(ControlFlag::UpperCaseText, false);
     const struct {
         bool enabled;
         YControl* control;
@@ -366,7 +366,7 @@ TEST_F(PaintingTest, ListAndMenuItems)
     // disabled list's selected item follows its surroundings: the list's own inversion, not its
     // parent's.
     YControl& list = Control(ControlKind::Control);
-    list.Flags.Set(ControlFlag::Enabled, false);
+    list.SetFlag(ControlFlag::Enabled, false);
     window.SetInvertedContent(true);
     drawer.calls.clear();
     EXPECT_EQ(style.PaintListItem(&list, drawer, row, S).inverted, std::nullopt);
@@ -493,7 +493,7 @@ protected:
     // The box painted into a 60 x 20 bitmap.
     YBitmap Painted(YCheckBox& box)
     {
-        box.Size = YPoint{60, 20};
+        box.SetSize(YPoint{60, 20});
         YBitmap target(60, 20);
         target.Fill(0xFF000000u);
         YDrawerToYBitmap canvas(&target);
@@ -556,7 +556,7 @@ TEST_F(CheckBoxPaintingTest, AnOwnImageReplacesTheMarkAndAStateOutOfRangeIsNotDr
     YCheckBox* box = NewBox(1);
     box->SetStateImage(1, MakeTextPainter(YString(), &wide, YTextPainter::IconRight, FitPlacement::Centered));
     RecordingDrawer recorder;
-    box->Size = YPoint{60, 20};
+    box->SetSize(YPoint{60, 20});
     style.PaintControl(box, box->Described(), recorder);
     const std::vector<YColor> colors = Colors(recorder);
     EXPECT_EQ(std::count(colors.begin(), colors.end(), 0xFFB20000u), 0) << "no style mark";

@@ -16,9 +16,9 @@ namespace {
 // A parent whose shape colour has no channel of 128 or more is dark.
 bool OverDarkParent(YControl& control)
 {
-    if (control.Parent == nullptr)
+    if (control.GetParent() == nullptr)
         return false;
-    const YColor shape = control.Parent->GetColor(StyleColor::Shape);
+    const YColor shape = control.GetParent()->GetColor(StyleColor::Shape);
     const uint32_t brightest = std::max({(shape >> 16) & 0xFFu, (shape >> 8) & 0xFFu, shape & 0xFFu});
     return brightest < 128;
 }

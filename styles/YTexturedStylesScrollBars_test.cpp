@@ -47,13 +47,13 @@ protected:
         style.SetPackage(package.Build());
         style.ReadDefinition(nullptr);
         window.SetWindowStyle(&style);
-        window.Size = YPoint{200, 200};
+        window.SetSize(YPoint{200, 200});
     }
 
     YScrollBar& Bar(ScrollOrientation orientation)
     {
         auto* bar = new YScrollBar(&window, YString("bar"), orientation, 0, 99, 25, 50);  // the window owns it
-        bar->Size = orientation == ScrollOrientation::Horizontal ? YPoint{100, 16} : YPoint{16, 100};
+        bar->SetSize(orientation == ScrollOrientation::Horizontal ? YPoint{100, 16} : YPoint{16, 100});
         return *bar;
     }
 

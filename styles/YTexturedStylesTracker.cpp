@@ -138,7 +138,7 @@ struct TrackerTextPlace {
 static TrackerTextPlace PlaceTrackerText(YControl& control, YDrawer& drawer, const SelectorGeometryResult& g,
                                          const SelectorPaint& paint, int64_t gap)
 {
-    const YRect client = control.ClientArea;
+    const YRect client = control.GetClientArea();
     TrackerTextPlace place{client, false};
     if (client.IsEmpty())
         return place;
@@ -196,15 +196,15 @@ bool YTexturedStyles::PaintTracker(YControl& control, const ControlElement& elem
     paint.pointerAllowed = paint.second != NoSelectorValue;
     const SelectorGeometryResult g =
         SelectorGeometry(tracker, rect, paint.valueButtonAllowed, paint.minButtonHeight, paint.valueButtonWidth);
-    const YRect client = control.ClientArea;
+    const YRect client = control.GetClientArea();
     // Text in the value box lies clear of the track.
     const bool handlesMeetText = paint.pointerAllowed && tracker.pointerOn != 0 && g.valueButton.IsEmpty();
     const TrackerTextPlace place =
         handlesMeetText ? PlaceTrackerText(control, drawer, g, paint, ScaleX(2)) : TrackerTextPlace{client, false};
     const auto paintText = [&] {
-        control.ClientArea = place.area;
+        control.SetClientArea(place.area);
         control.Paint(drawer);
-        control.ClientArea = client;
+        control.SetClientArea(client);
     };
     bool painted = false;
     if (!place.overHandles) {

@@ -77,7 +77,7 @@ protected:
         style.SetPackage(package.Build());
         style.ReadDefinition(nullptr);
         window.SetWindowStyle(&style);
-        window.Size = YPoint{400, 100};
+        window.SetSize(YPoint{400, 100});
     }
     // A tracker of the size on the window; the caller's descriptors are owned by it.
     YTracker& Tracker(YPoint size, YValueDescriptor* value = nullptr, YValueDescriptor* maximum = nullptr)
@@ -85,7 +85,7 @@ protected:
         trackers.push_back(std::make_unique<YTracker>(&window, YString("t"), value, DescriptorOwnership::Owned, maximum,
                                                       DescriptorOwnership::Owned));
         YTracker& t = *trackers.back();
-        t.Size = size;
+        t.SetSize(size);
         return t;
     }
 
@@ -251,7 +251,7 @@ TEST_F(TrackerStyleTest, AnIntervalShowsItsTextInABoxBesideItsTrackAndBar)
         YRect frame, content;
         style.GetContentRects(&t, frame, content);
         EXPECT_EQ(content, box) << "the text is the box's content";
-        t.ClientArea = content;
+        t.SetClientArea(content);
         ElementTexts texts;
         t.DescribeTexts(TextsRequest{.refreshDisplay = true, .content = true}, texts);
         ASSERT_FALSE(texts.content.IsEmpty());

@@ -111,8 +111,8 @@ TEST_F(PluginsSelectionInputDisplay, TabToSelectAllEnterThenTabToOkAndEnterGiveE
         Pump();
         // The dialog row's buttons have no id: Ok by its face.
         YControl* okButton = nullptr;
-        for (int32_t i = 0; i < window.Children.GetCount(); ++i)
-            if (auto* button = dynamic_cast<YButton*>(window.Children[i]);
+        for (int32_t i = 0; i < window.GetChildren().GetCount(); ++i)
+            if (auto* button = dynamic_cast<YButton*>(window.GetChildren()[i]);
                 button != nullptr && button->ContentHandle().GetText() == YString("Ok"))
                 okButton = button;
         ASSERT_NO_FATAL_FAILURE(TabTo(window, okButton));

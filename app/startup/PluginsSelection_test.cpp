@@ -62,8 +62,8 @@ protected:
     // The button whose face shows the text.
     static YButton& Button(YControl& window, const char* text)
     {
-        for (int32_t i = 0; i < window.Children.GetCount(); ++i) {
-            auto* button = dynamic_cast<YButton*>(window.Children[i]);
+        for (int32_t i = 0; i < window.GetChildren().GetCount(); ++i) {
+            auto* button = dynamic_cast<YButton*>(window.GetChildren()[i]);
             if (button != nullptr && button->ContentHandle().GetText() == YString::FromLatin1(text))
                 return *button;
         }

@@ -39,7 +39,7 @@ constexpr int32_t BottomMargin = RowSpacing;
 // layouts are arranged in their order, each in what the ones before it leave.
 void MoveLastLayoutTo(YControl& control, int32_t index)
 {
-    PtrArray<YLayout>& layouts = control.Layouts;
+    PtrArray<YLayout>& layouts = control.GetLayouts();
     if (index < layouts.GetCount() - 1)
         std::rotate(layouts.data + index, layouts.data + layouts.GetCount() - 1, layouts.data + layouts.GetCount());
 }

@@ -264,8 +264,8 @@ TEST_F(AccountAreaTest, TheSignInWindowRunsModallyAndOkSignsIn)
     SignInWindow& window = account.Window();
     EXPECT_EQ(U(window.GetId()), "SignInWindow");
     YButton* ok = nullptr;
-    for (int32_t i = 0; i < window.Children.GetCount(); ++i)
-        if (auto* button = dynamic_cast<YButton*>(window.Children[i]))
+    for (int32_t i = 0; i < window.GetChildren().GetCount(); ++i)
+        if (auto* button = dynamic_cast<YButton*>(window.GetChildren()[i]))
             if (button->ContentHandle().GetText() == YString("Ok"))
                 ok = button;
     ASSERT_NE(ok, nullptr);
@@ -288,13 +288,13 @@ protected:
     static YRect RectOf(YControl& control)
     {
         const YPoint at = control.GetWindowOrigin();
-        return YRect{at.x, at.y, at.x + control.Size.x - 1, at.y + control.Size.y - 1};
+        return YRect{at.x, at.y, at.x + control.GetSize().x - 1, at.y + control.GetSize().y - 1};
     }
     static std::vector<YButton*> RowButtons(SignInWindow& window)
     {
         std::vector<YButton*> buttons;
-        for (int32_t i = 0; i < window.Children.GetCount(); ++i)
-            if (auto* button = dynamic_cast<YButton*>(window.Children[i]))
+        for (int32_t i = 0; i < window.GetChildren().GetCount(); ++i)
+            if (auto* button = dynamic_cast<YButton*>(window.GetChildren()[i]))
                 buttons.push_back(button);
         return buttons;
     }
@@ -376,8 +376,8 @@ TEST_F(SignInWindowLayout, TheButtonRowKeepsTheDialogsSpacingAndTheGripStaysClea
         for (YButton* button : buttons) {
             const YRect rect = RectOf(*button);
             EXPECT_EQ(rect.y0, ok.y0);
-            const int32_t side = rect.x0 == ok.x0 ? rect.x0 : window.Size.x - 1 - rect.x1;
-            EXPECT_GE(window.Size.y - 1 - rect.y1, side + spacing) << "under the buttons";
+            const int32_t side = rect.x0 == ok.x0 ? rect.x0 : window.GetSize().x - 1 - rect.x1;
+            EXPECT_GE(window.GetSize().y - 1 - rect.y1, side + spacing) << "under the buttons";
         }
 
         const YRect grip = GripRect(window);

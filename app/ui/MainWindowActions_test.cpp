@@ -157,7 +157,7 @@ protected:
 TEST_F(MainWindowActionsTest, TheRowsAreBuiltWithTheBarDisabled)
 {
     EXPECT_EQ(U(window->installerVersionLabel->ContentHandle().GetText()), "Installer v" + U(ApplicationVersionText));
-    EXPECT_EQ(window->installerVersionLabel->Parent, window->bundles);
+    EXPECT_EQ(window->installerVersionLabel->GetParent(), window->bundles);
     const struct {
         YControl* button;
         const char* caption;
@@ -168,22 +168,22 @@ TEST_F(MainWindowActionsTest, TheRowsAreBuiltWithTheBarDisabled)
         auto* button = dynamic_cast<YButton*>(b.button);
         ASSERT_NE(button, nullptr) << b.caption;
         EXPECT_EQ(U(button->ContentHandle().GetText()), b.caption);
-        EXPECT_EQ(button->Parent, window->pluginsPage);
+        EXPECT_EQ(button->GetParent(), window->pluginsPage);
         EXPECT_FALSE(button->GetHelpText().IsEmpty());
         // Side by side: the same row, left to right.
-        EXPECT_EQ(button->Position.y, window->installChangeButton->Position.y) << b.caption;
+        EXPECT_EQ(button->GetPosition().y, window->installChangeButton->GetPosition().y) << b.caption;
     }
-    EXPECT_LT(window->installChangeButton->Position.x, window->repairButton->Position.x);
-    EXPECT_LT(window->repairButton->Position.x, window->uninstallAllButton->Position.x);
+    EXPECT_LT(window->installChangeButton->GetPosition().x, window->repairButton->GetPosition().x);
+    EXPECT_LT(window->repairButton->GetPosition().x, window->uninstallAllButton->GetPosition().x);
     EXPECT_GT(window->installChangeButton->GetWindowOrigin().y, window->tileGrid->GetWindowOrigin().y);
     // The status row belongs to the window, not to a page: it stays in view on every tab, in a
     // strip above Close's.
-    YControl* statusRow = window->statusLabel->Parent;
-    EXPECT_EQ(window->progressBar->Parent, statusRow);
-    ASSERT_EQ(statusRow->Parent, window.get());
+    YControl* statusRow = window->statusLabel->GetParent();
+    EXPECT_EQ(window->progressBar->GetParent(), statusRow);
+    ASSERT_EQ(statusRow->GetParent(), window.get());
     ASSERT_NE(statusRow->GetOwnerLayout(), nullptr);
-    EXPECT_EQ(window->Layouts.IndexOf(statusRow->GetOwnerLayout()),
-              window->Layouts.IndexOf(window->closeButton->GetOwnerLayout()) + 1);
+    EXPECT_EQ(window->GetLayouts().IndexOf(statusRow->GetOwnerLayout()),
+              window->GetLayouts().IndexOf(window->closeButton->GetOwnerLayout()) + 1);
 
     EXPECT_EQ(StatusRowText(), "Waiting...");
     const YProgressBar::Snapshot bar = window->progressBar->GetSnapshot();

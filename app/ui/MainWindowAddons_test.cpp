@@ -136,7 +136,7 @@ protected:
 TEST_F(MainWindowAddonsTest, ThePanelIsHiddenAndBothButtonsCheckTheFoldersFirst)
 {
     ASSERT_NE(window->simpleView, nullptr);
-    EXPECT_EQ(window->simpleView->Parent, window->viewHost);
+    EXPECT_EQ(window->simpleView->GetParent(), window->viewHost);
     EXPECT_EQ(U(window->simpleView->GetId()), "SimpleView");
     EXPECT_FALSE(window->simpleView->IsVisible());
     EXPECT_FALSE(window->simpleView->IsLaidOut());

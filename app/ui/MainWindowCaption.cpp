@@ -97,13 +97,13 @@ int32_t QuarriosMainWindow::SetAccountMarkup(const YString& markup)
     // A laid-out control keeps the larger of its size and its minimum: the button measures its
     // new label afresh, so that a shorter one leaves no gap in the row.
     if (signInItem->button != nullptr)
-        signInItem->button->Size = YPoint{0, 0};
+        signInItem->button->StoreSize(YPoint{0, 0});
     style->CreateCaptionControls(this);
     CaptionDecoration* decoration = FindCaptionDecoration(*this);
     if (decoration == nullptr || decoration->panel == nullptr)
         return -1;
     decoration->panel->RecalcLayout();
-    return decoration->panel->MinimalSize.x;
+    return decoration->panel->GetMinimalSize().x;
 }
 
 void QuarriosMainWindow::FitAccountLabel()
@@ -115,7 +115,7 @@ void QuarriosMainWindow::FitAccountLabel()
         // The window's smallest width with the signed-out label, and the caption panel's at it.
         RecalcLayout();
         const CaptionDecoration* decoration = FindCaptionDecoration(*this);
-        const int32_t frame = GetEffectiveSize().x - decoration->panel->Size.x;
+        const int32_t frame = GetEffectiveSize().x - decoration->panel->GetSize().x;
         const int32_t room = std::max(signedOut, MinimalSize.x - frame);
         if (SetAccountMarkup(AccountLabelMarkup(true, accountEmail)) > room) {
             // The longest start of the e-mail that fits with "...", by halving: a shorter one fits
@@ -215,10 +215,10 @@ namespace {
 // the window that takes its size from the layout is measured afresh. The window keeps its size.
 void ForgetLaidOutSizes(YControl& window)
 {
-    for (int32_t i = 0; i < window.Children.GetCount(); ++i) {
-        YControl& child = *window.Children[i];
+    for (int32_t i = 0; i < window.GetChildren().GetCount(); ++i) {
+        YControl& child = *window.GetChildren()[i];
         if (child.TestFlag(ControlFlag::SizeFromLayout))
-            child.Size = YPoint{0, 0};
+            child.StoreSize(YPoint{0, 0});
         ForgetLaidOutSizes(child);
     }
 }

@@ -218,14 +218,14 @@ TEST_F(MainWindowCaptionTest, AScaleStepMeasuresTheControlsAfreshAndScalesTheWin
     std::vector<int32_t> natural;
     for (YControl* control : controls) {
         ASSERT_NE(control, nullptr);
-        natural.push_back(control->Size.y);
-        control->Size = YPoint{control->Size.x + 300, control->Size.y + 100};  // as a larger scale left it
+        natural.push_back(control->GetSize().y);
+        control->SetSize(YPoint{control->GetSize().x + 300, control->GetSize().y + 100});  // as a larger scale left it
     }
     const YPoint before = window->GetEffectiveSize();
     Press(Item("ScaleDown"));
     Pump();
     for (size_t i = 0; i < std::size(controls); ++i)
-        EXPECT_EQ(controls[i]->Size.y, natural[i]) << i;
+        EXPECT_EQ(controls[i]->GetSize().y, natural[i]) << i;
     EXPECT_EQ(window->GetEffectiveSize(),
               (YPoint{int32_t(std::lround(before.x * 0.9)), int32_t(std::lround(before.y * 0.9))}));
 
@@ -235,12 +235,12 @@ TEST_F(MainWindowCaptionTest, AScaleStepMeasuresTheControlsAfreshAndScalesTheWin
         Press(Item("ScaleDown"));
     Pump();
     const YPoint smallest = window->GetEffectiveSize();
-    EXPECT_EQ(smallest, window->MinimalSize);
+    EXPECT_EQ(smallest, window->GetMinimalSize());
     Press(Item("ScaleUp"));
     Pump();
     const YPoint half{int32_t(std::lround(before.x * 0.5)), int32_t(std::lround(before.y * 0.5))};
     EXPECT_EQ(window->GetEffectiveSize(),
-              (YPoint{std::max(half.x, window->MinimalSize.x), std::max(half.y, window->MinimalSize.y)}));
+              (YPoint{std::max(half.x, window->GetMinimalSize().x), std::max(half.y, window->GetMinimalSize().y)}));
     for (int i = 0; i < 15; ++i)
         Press(Item("ScaleUp"));
     for (int i = 0; i < 10; ++i)
@@ -316,12 +316,12 @@ TEST_F(MainWindowCaptionStyleTest, SigningInAndOutKeepsTheWindowsSizeAndTheCapti
         TearDown();
         SetUp();
         BuildFrom(Definition);
-        window->Size.x = window->MinimalSize.x;
+        window->SetSize(LayoutAxis::X, window->GetMinimalSize().x);
         window->InvalidateLayout();
         Pump();
         const YPoint size = window->GetEffectiveSize();
-        const YPoint minimal = window->MinimalSize;
-        const int32_t signedOutWidth = AccountButton().Size.x;
+        const YPoint minimal = window->GetMinimalSize();
+        const int32_t signedOutWidth = AccountButton().GetSize().x;
         CaptionDecoration* caption = FindCaptionDecoration(*window);
         ASSERT_NE(caption, nullptr);
 
@@ -334,17 +334,17 @@ TEST_F(MainWindowCaptionStyleTest, SigningInAndOutKeepsTheWindowsSizeAndTheCapti
         Pump();
         ASSERT_TRUE(window->account->Account().signedIn);
         EXPECT_EQ(window->GetEffectiveSize(), size);
-        EXPECT_EQ(window->MinimalSize, minimal);
-        EXPECT_GT(AccountButton().Size.x, signedOutWidth);
+        EXPECT_EQ(window->GetMinimalSize(), minimal);
+        EXPECT_GT(AccountButton().GetSize().x, signedOutWidth);
         // The caption's row fits the caption: the title keeps its room beside the buttons.
-        EXPECT_LE(caption->panel->MinimalSize.x, caption->panel->Size.x);
-        EXPECT_GE(caption->panel->textArea->Size.x, caption->panel->textArea->MinimalSize.x);
+        EXPECT_LE(caption->panel->GetMinimalSize().x, caption->panel->GetSize().x);
+        EXPECT_GE(caption->panel->textArea->GetSize().x, caption->panel->textArea->GetMinimalSize().x);
         // The e-mail is whole where its whole label fits, else shortened.
-        const int32_t fitted = AccountButton().MinimalSize.x;
+        const int32_t fitted = AccountButton().GetMinimalSize().x;
         window->SetAccountMarkup(AccountLabelMarkup(true, Y(c.email)));
-        const int32_t whole = AccountButton().MinimalSize.x;
+        const int32_t whole = AccountButton().GetMinimalSize().x;
         window->FitAccountLabel();
-        EXPECT_EQ(AccountButton().MinimalSize.x, fitted);
+        EXPECT_EQ(AccountButton().GetMinimalSize().x, fitted);
         EXPECT_EQ(fitted == whole, c.whole) << fitted << " of " << whole;
 
         Pump();
@@ -354,8 +354,8 @@ TEST_F(MainWindowCaptionStyleTest, SigningInAndOutKeepsTheWindowsSizeAndTheCapti
         Pump();
         ASSERT_FALSE(window->account->Account().signedIn);
         EXPECT_EQ(window->GetEffectiveSize(), size);
-        EXPECT_EQ(window->MinimalSize, minimal);
-        EXPECT_EQ(AccountButton().Size.x, signedOutWidth) << "a gap after the signed-out label";
+        EXPECT_EQ(window->GetMinimalSize(), minimal);
+        EXPECT_EQ(AccountButton().GetSize().x, signedOutWidth) << "a gap after the signed-out label";
     }
 }
 

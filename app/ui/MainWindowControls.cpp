@@ -113,7 +113,7 @@ int32_t PluginTileGrid::MeasureWholeRows()
         const YPoint size = tile->GetEffectiveSize();
         if (!tile->IsShownInTree(true) || size.x <= 0 || size.y <= 0)
             return 0;
-        const int64_t end = int64_t(tile->Position.y) + size.y + tile->GetEffectiveBorder(LayoutAxis::Y);
+        const int64_t end = int64_t(tile->GetPosition().y) + size.y + tile->GetEffectiveBorder(LayoutAxis::Y);
         if (end >= wanted && (bottom == 0 || end < bottom))
             bottom = end;
     }
@@ -205,7 +205,7 @@ void PluginTileGrid::UpdateVisualState()
         wholeRowsHeight = rows;
         wholeRowsScale = scale;
         if (Window != nullptr && Window != this) {
-            Window->Flags.Set(ControlFlag::LayoutValid, false);
+            Window->SetFlag(ControlFlag::LayoutValid, false);
             Window->Refresh();
         }
     }
@@ -248,7 +248,8 @@ void YGroupedLabel::GetContentSize(int32_t& width, int32_t& height)
 
 YGroupedLabel* AddLabelledRow(YControl& panel, const YTextPainterPtr& label, YControl& control, LabelGroup& group)
 {
-    YLayout* layout = panel.Layouts.GetCount() > 0 ? panel.Layouts[panel.Layouts.GetCount() - 1] : nullptr;
+    YLayout* layout =
+        panel.GetLayouts().GetCount() > 0 ? panel.GetLayouts()[panel.GetLayouts().GetCount() - 1] : nullptr;
     if (layout == nullptr)
         layout = new YGridLayout(&panel, 2);
     auto* row = new YGroupedLabel(&panel, control.GetId() + YString("Label"), label, group);

@@ -31,8 +31,8 @@ protected:
     YControl* AddTile(int32_t width, int32_t category)
     {
         auto* tile = new YControl(grid->Inner, YString("tile"));
-        tile->MinimalSize = YPoint{width, 40};
-        tile->Size = YPoint{width, 40};
+        tile->SetMinimalSize(YPoint{width, 40});
+        tile->SetSize(YPoint{width, 40});
         tile->SetLayoutBorder(YPoint{0, 0});
         tile->SetEffectiveBorder(YPoint{0, 0});
         grid->tiles.push_back({tile, category});
@@ -49,8 +49,8 @@ protected:
     std::vector<std::string> Layouts()
     {
         std::vector<std::string> found;
-        for (int32_t i = 0; i < grid->Inner->Layouts.GetCount(); ++i) {
-            YLayout* layout = grid->Inner->Layouts[i];
+        for (int32_t i = 0; i < grid->Inner->GetLayouts().GetCount(); ++i) {
+            YLayout* layout = grid->Inner->GetLayouts()[i];
             int32_t tiles = 0;
             for (int32_t c = 0; c < layout->controls.GetCount(); ++c)
                 tiles += std::any_of(grid->tiles.begin(), grid->tiles.end(),
@@ -162,8 +162,8 @@ TEST_F(MainWindowControlsTest, GroupedLabelsShareTheWidestWidthAndLeaveTheGroupW
     }
     ASSERT_EQ(group.labels.size(), 3u);
     EXPECT_EQ(labels[1]->GetId().ToUTF8StdString(), "VST3 plugin folderLabel");
-    ASSERT_EQ(panel->Layouts.GetCount(), 1);  // one two-column grid holds every row
-    EXPECT_EQ(panel->Layouts[0]->controls.GetCount(), 6);
+    ASSERT_EQ(panel->GetLayouts().GetCount(), 1);  // one two-column grid holds every row
+    EXPECT_EQ(panel->GetLayouts()[0]->controls.GetCount(), 6);
 
     auto own = [](YGroupedLabel* label) {
         int32_t width = 0;

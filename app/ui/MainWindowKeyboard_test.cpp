@@ -161,8 +161,8 @@ TEST_F(MainWindowKeyboardTest, TabWalksTheCaptionAndEveryRowFromLeftToRight)
         // The window's own caption (a panel's caption has its own), from its first button on.
         std::vector<std::string> caption;
         for (YControl* stop : stops)
-            if (stop->Parent != nullptr && stop->Parent->GetId() == YString("CaptionPanel") &&
-                stop->Parent->Parent == window.get())
+            if (stop->GetParent() != nullptr && stop->GetParent()->GetId() == YString("CaptionPanel") &&
+                stop->GetParent()->GetParent() == window.get())
                 caption.push_back(stop->GetId().ToUTF8StdString());
         const auto first = std::find(caption.begin(), caption.end(), "ScaleDown");
         std::rotate(caption.begin(), first, caption.end());

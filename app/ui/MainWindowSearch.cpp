@@ -50,7 +50,7 @@ bool IsShown(YControl& control)
 
 void QuarriosMainWindow::BuildSearchBar()
 {
-    YLayout* row = pluginsPage->Layouts[pluginsPage->Layouts.GetCount() - 1];
+    YLayout* row = pluginsPage->GetLayouts()[pluginsPage->GetLayouts().GetCount() - 1];
     searchLabel =
         new YLabel(pluginsPage, YString(), MakeTextPainter(YString(u"Search : "), TextLayout::SingleLineVCenter),
                    LabelWidth::Natural);

@@ -71,7 +71,7 @@ protected:
         manager->installerDefinition.LoadXML(stream);
         BuildPluginRecords(*manager);
         window->BuildWindow();
-        window->Size = YPoint{1100, 800};
+        window->SetSize(YPoint{1100, 800});
         window->ShowWindow();
         Pump();
     }

@@ -283,13 +283,13 @@ TEST_F(MainWindowTilesTest, ATileAloneInItsCategoryIsAsWideAsTheOthers)
     const auto widths = [&] {
         std::vector<int32_t> found;
         for (const PluginTileGrid::Tile& entry : window->tileGrid->tiles)
-            found.push_back(entry.tile->Size.x);
+            found.push_back(entry.tile->GetSize().x);
         return found;
     };
-    const int32_t width = Tile(1).tile->Size.x;
+    const int32_t width = Tile(1).tile->GetSize().x;
     ASSERT_GT(width, 0);
     EXPECT_EQ(widths(), std::vector<int32_t>(4, width));
-    EXPECT_EQ(Tile(0).tile->Position.x, Tile(1).tile->Position.x);
+    EXPECT_EQ(Tile(0).tile->GetPosition().x, Tile(1).tile->GetPosition().x);
     Search("Aurora");
     Pump();
     Search("");
@@ -297,8 +297,8 @@ TEST_F(MainWindowTilesTest, ATileAloneInItsCategoryIsAsWideAsTheOthers)
     EXPECT_EQ(widths(), std::vector<int32_t>(4, width));
     // The empty cells beside the lone tile take no focus (the tiles' own Tab stop is the grid's
     // current tile).
-    for (int32_t i = 0; i < window->tileGrid->Inner->Children.GetCount(); ++i) {
-        YControl* child = window->tileGrid->Inner->Children[i];
+    for (int32_t i = 0; i < window->tileGrid->Inner->GetChildren().GetCount(); ++i) {
+        YControl* child = window->tileGrid->Inner->GetChildren()[i];
         if (dynamic_cast<YClickablePanel*>(child) == nullptr) {
             EXPECT_FALSE(child->CanTakeFocus()) << i;
         }
@@ -724,30 +724,30 @@ TEST_F(MainWindowLooksTest, TheSmallestWindowShowsWholeRowsOfTiles)
 </root>)xml");
     const auto cutTiles = [&] {
         const PluginTileGrid& grid = *window->tileGrid;
-        const int32_t shown = grid.ClientArea.y1 - grid.ClientArea.y0 + 1;
+        const int32_t shown = grid.GetClientArea().y1 - grid.GetClientArea().y0 + 1;
         int32_t cut = 0, whole = 0;
         for (const PluginTileGrid::Tile& entry : grid.tiles) {
-            const int32_t top = entry.tile->Position.y + grid.Inner->GetScrollOffset().y;
-            const int32_t bottom = top + entry.tile->Size.y;
+            const int32_t top = entry.tile->GetPosition().y + grid.Inner->GetScrollOffset().y;
+            const int32_t bottom = top + entry.tile->GetSize().y;
             cut += top < shown && bottom > shown ? 1 : 0;
             whole += bottom <= shown ? 1 : 0;
         }
         return std::pair<int32_t, int32_t>{cut, whole};
     };
     for (int round = 0; round < 3; ++round) {
-        window->SetSize(1100, window->MinimalSize.y);
+        window->SetSize(1100, window->GetMinimalSize().y);
         Pump();
     }
-    const int32_t minimum = window->MinimalSize.y;
+    const int32_t minimum = window->GetMinimalSize().y;
     const auto [cut, whole] = cutTiles();
     EXPECT_EQ(cut, 0);
     EXPECT_GE(whole, 4) << "the first category's tile and a row of the second";
     Search("A7");
     Pump();
-    EXPECT_EQ(window->MinimalSize.y, minimum);
+    EXPECT_EQ(window->GetMinimalSize().y, minimum);
     Search("");
     Pump();
-    EXPECT_EQ(window->MinimalSize.y, minimum);
+    EXPECT_EQ(window->GetMinimalSize().y, minimum);
 }
 
 // A status text too long for the row ends at a word with "..." and leaves the window's width and
@@ -755,17 +755,17 @@ TEST_F(MainWindowLooksTest, TheSmallestWindowShowsWholeRowsOfTiles)
 TEST_F(MainWindowLooksTest, ALongStatusEndsAtAWordAndLeavesTheWindowsWidth)
 {
     BuildFrom(TwoSynthsDefinition);
-    const YPoint size = window->Size;
-    const int32_t minimum = window->MinimalSize.x;
+    const YPoint size = window->GetSize();
+    const int32_t minimum = window->GetMinimalSize().x;
     std::string text = "Install/change of selected plugins finished, but some parts are missing:";
     for (int i = 0; i < 40; ++i)
         text += " Extra" + std::to_string(i);
     window->SetStatusLabel(Y(text));
     Pump();
-    EXPECT_EQ(window->Size, size);
-    EXPECT_EQ(window->MinimalSize.x, minimum);
+    EXPECT_EQ(window->GetSize(), size);
+    EXPECT_EQ(window->GetMinimalSize().x, minimum);
     controlinternals::MeasuringDrawer measuring(*window->statusLabel);
-    const YRect client = window->statusLabel->ClientArea;
+    const YRect client = window->statusLabel->GetClientArea();
     auto* label = static_cast<YCaptionedControl*>(window->statusLabel);
     const std::string shown =
         U(label->GetContent(&measuring.Get(), client.x1 - client.x0 + 1, client.y1 - client.y0 + 1).GetText());
@@ -805,12 +805,12 @@ TEST_F(MainWindowLooksTest, OnlyThePicturesOnTheScreenOrNearItStayDecoded)
     // Rows of the tile from the grid's screen: 0 on it, else how many tile heights away.
     const auto rowsAway = [&](int32_t i) {
         const YControl& tile = *Tile(size_t(i)).tile;
-        const int32_t top = tile.Position.y + grid.Inner->GetScrollOffset().y;
-        const int32_t bottom = top + tile.Size.y;
-        const int32_t shown = grid.ClientArea.y1 - grid.ClientArea.y0 + 1;
+        const int32_t top = tile.GetPosition().y + grid.Inner->GetScrollOffset().y;
+        const int32_t bottom = top + tile.GetSize().y;
+        const int32_t shown = grid.GetClientArea().y1 - grid.GetClientArea().y0 + 1;
         if (bottom > 0 && top < shown)
             return 0;
-        return 1 + (top >= shown ? top - shown : -bottom) / tile.Size.y;
+        return 1 + (top >= shown ? top - shown : -bottom) / tile.GetSize().y;
     };
     const auto expectNearOnly = [&](const char* where) {
         const std::vector<bool> on = decoded();

@@ -77,7 +77,7 @@ TEST_F(MainWindowViewsTest, TheProgressWindowIsShownOverTheMainWindowWithTheText
     EXPECT_TRUE(progress->HasWindow());
     auto* controls = dynamic_cast<ProgressWindowControls*>(progress.get());
     ASSERT_NE(controls, nullptr);
-    EXPECT_EQ(controls->GetWindow().Window, &controls->GetWindow());
+    EXPECT_EQ(controls->GetWindow().GetWindow(), &controls->GetWindow());
     EXPECT_TRUE(controls->GetWindow().IsNativeWindowVisible());
     progress.reset();
     Pump();

@@ -366,7 +366,7 @@ void Show(YControl& owner, const ProgramMessage& message)
 YRect InWindow(YControl& control)
 {
     const YPoint origin = control.GetWindowOrigin();
-    return YRect{origin.x, origin.y, origin.x + control.Size.x - 1, origin.y + control.Size.y - 1};
+    return YRect{origin.x, origin.y, origin.x + control.GetSize().x - 1, origin.y + control.GetSize().y - 1};
 }
 
 // The program shows each of these texts as the table says: a plain text with a tag in it would
@@ -412,7 +412,7 @@ TEST_F(ProgramMessageBoxes, EveryMessageIsWholeInsideItsCentredBox)
                 [&](MessageBoxWindow& box) {
                     inspected = true;
                     YLabel& info = *box.Info;
-                    const YRect client = info.ClientArea;
+                    const YRect client = info.GetClientArea();
                     const int32_t width = client.x1 - client.x0 + 1;
                     const int32_t height = client.y1 - client.y0 + 1;
                     EXPECT_LE(info.ComputePlasticSize(0, width), height) << "the last lines are cut";
@@ -420,23 +420,24 @@ TEST_F(ProgramMessageBoxes, EveryMessageIsWholeInsideItsCentredBox)
                     const YRect label = InWindow(info);
                     const YRect button = InWindow(*box.GetButton(0));
                     EXPECT_GE(label.x0, 0);
-                    EXPECT_LE(label.x1, box.Size.x - 1);
+                    EXPECT_LE(label.x1, box.GetSize().x - 1);
                     EXPECT_LT(label.y1, button.y0) << "the label runs into the buttons";
-                    EXPECT_LE(button.y1, box.Size.y - 1);
+                    EXPECT_LE(button.y1, box.GetSize().y - 1);
 
                     const YRect shown = NativeRect(box);
-                    EXPECT_EQ(shown.x1 - shown.x0 + 1, box.Size.x);
-                    EXPECT_EQ(shown.y1 - shown.y0 + 1, box.Size.y);
+                    EXPECT_EQ(shown.x1 - shown.x0 + 1, box.GetSize().x);
+                    EXPECT_EQ(shown.y1 - shown.y0 + 1, box.GetSize().y);
                     // Wider than the limit only when the message would be too tall for the screen.
-                    EXPECT_LE(box.Size.x, area.x1 - area.x0 + 1);
-                    if (box.Size.x > limit) {
-                        const int32_t atLimit = width - (box.Size.x - limit);
-                        EXPECT_GT(info.ComputePlasticSize(0, atLimit) + (box.Size.y - height), area.y1 - area.y0 + 1)
+                    EXPECT_LE(box.GetSize().x, area.x1 - area.x0 + 1);
+                    if (box.GetSize().x > limit) {
+                        const int32_t atLimit = width - (box.GetSize().x - limit);
+                        EXPECT_GT(info.ComputePlasticSize(0, atLimit) + (box.GetSize().y - height),
+                                  area.y1 - area.y0 + 1)
                             << "wider than 800 scaled pixels";
                     }
-                    EXPECT_NEAR(shown.x0, centred(box.Size.x, around.x0, around.x1, area.x0, area.x1), 1)
+                    EXPECT_NEAR(shown.x0, centred(box.GetSize().x, around.x0, around.x1, area.x0, area.x1), 1)
                         << "not centred across the window";
-                    EXPECT_NEAR(shown.y0, centred(box.Size.y, around.y0, around.y1, area.y0, area.y1), 1)
+                    EXPECT_NEAR(shown.y0, centred(box.GetSize().y, around.y0, around.y1, area.y0, area.y1), 1)
                         << "not centred down the window";
                 },
                 DialogAnswer::Press("Button0"));

@@ -120,7 +120,7 @@ YCheckBox* OfflinePanel::AddIncludeBox(YPanel& row, const char16_t* id, const ch
 {
     auto* box = new YCheckBox(&row, YString(id), MakeTextPainter(YString(text), TextLayout::SingleLineVCenter),
                               YBinding<int8_t>(1));
-    row.Layouts[row.Layouts.GetCount() - 1]->AddControl(box);
+    row.GetLayouts()[row.GetLayouts().GetCount() - 1]->AddControl(box);
     box->SetLayoutRatio(LayoutAxis::X, 0);
     box->SetHelpText(YString(help));
     // The box shows its setting: the window's saved state must not tick it otherwise.
@@ -147,7 +147,7 @@ void OfflinePanel::BuildIncludeRow()
 
     offlinePluginsButton =
         new YButton(include, YString(), MakeTextPainter(YString(u"Plugins"), TextLayout::SingleLineVCenter));
-    include->Layouts[include->Layouts.GetCount() - 1]->AddControl(offlinePluginsButton);
+    include->GetLayouts()[include->GetLayouts().GetCount() - 1]->AddControl(offlinePluginsButton);
     offlinePluginsButton->SetLayoutRatio(LayoutAxis::X, 0);
     offlinePluginsButton->SetMinClientSize(LayoutAxis::Y, ButtonMinimumHeight);
     offlinePluginsButton->SetHelpText(YString(PluginsHelp));

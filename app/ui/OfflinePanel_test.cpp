@@ -42,7 +42,7 @@ TEST_F(OfflinePanelTest, OnAFirstRunThePanelIsCollapsedAndOnlyThePcInstallerIsIn
     OfflinePanel& panel = MakeOfflinePanel();
     EXPECT_EQ(U(panel.offlinePanel->GetId()), "PluginOfflinePanel");
     EXPECT_EQ(U(panel.offlinePanel->GetCaptionText()), "Offline installation settings");
-    EXPECT_EQ(panel.offlinePanel->Parent, page->Inner);
+    EXPECT_EQ(panel.offlinePanel->GetParent(), page->Inner);
     EXPECT_TRUE(panel.offlinePanel->TestFlag(ControlFlag::collapsable));
     EXPECT_TRUE(panel.offlinePanel->IsCollapsed());
     EXPECT_EQ(panel.offInstallerPcCheck->GetState(), 1);
@@ -56,7 +56,7 @@ TEST_F(OfflinePanelTest, OnAFirstRunThePanelIsCollapsedAndOnlyThePcInstallerIsIn
     for (YControl* control :
          {static_cast<YControl*>(panel.offInstallerPcCheck), static_cast<YControl*>(panel.offlinePluginsButton),
           static_cast<YControl*>(panel.offAllVersionsCheck)})
-        EXPECT_EQ(U(control->Parent->GetId()), "Include");
+        EXPECT_EQ(U(control->GetParent()->GetId()), "Include");
     EXPECT_EQ(U(panel.offInstallerMacCheck->GetId()), "InstallerMac");
 
     // The creation reads the boxes through the view.

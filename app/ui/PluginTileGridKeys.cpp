@@ -43,14 +43,14 @@ template <class Visit>
 void ForEachInside(YControl& tile, Visit visit)
 {
     std::vector<YControl*> pending;
-    for (int32_t i = 0; i < tile.Children.GetCount(); ++i)
-        pending.push_back(tile.Children[i]);
+    for (int32_t i = 0; i < tile.GetChildren().GetCount(); ++i)
+        pending.push_back(tile.GetChildren()[i]);
     while (!pending.empty()) {
         YControl* control = pending.back();
         pending.pop_back();
         visit(*control);
-        for (int32_t i = 0; i < control->Children.GetCount(); ++i)
-            pending.push_back(control->Children[i]);
+        for (int32_t i = 0; i < control->GetChildren().GetCount(); ++i)
+            pending.push_back(control->GetChildren()[i]);
     }
 }
 
@@ -78,7 +78,7 @@ std::vector<YControl*> PluginTileGrid::ShownTiles()
 
 YControl* PluginTileGrid::TileOf(YControl* control)
 {
-    for (YControl* c = control; c != nullptr && c != this; c = c->Parent)
+    for (YControl* c = control; c != nullptr && c != this; c = c->GetParent())
         for (const Tile& entry : tiles)
             if (entry.tile == c)
                 return c;

@@ -252,9 +252,9 @@ TEST_F(MainWindowSettingsTest, TheSettingsTabHoldsTheSettingsAndOfflinePanels)
     ASSERT_NE(window->settingsTab, nullptr);
     ASSERT_NE(window->settingsPage, nullptr);
     EXPECT_EQ(U(window->settingsPage->GetId()), "Settings");
-    EXPECT_EQ(window->settingsPage->Parent, window->tabsControl->pages);
-    EXPECT_EQ(Page().settingsPanel->Parent, window->settingsPage->Inner);
-    EXPECT_EQ(Offline().offlinePanel->Parent, window->settingsPage->Inner);
+    EXPECT_EQ(window->settingsPage->GetParent(), window->tabsControl->pages);
+    EXPECT_EQ(Page().settingsPanel->GetParent(), window->settingsPage->Inner);
+    EXPECT_EQ(Offline().offlinePanel->GetParent(), window->settingsPage->Inner);
     EXPECT_EQ(U(Page().settingsPanel->GetId()), "PluginSettingsPanel");
 
     // The tab shows its page.
@@ -285,8 +285,8 @@ TEST_F(MainWindowSettingsTest, TheSettingsTabHoldsTheSettingsAndOfflinePanels)
     int settingsRows = 0;
     int offlineRows = 0;
     for (YGroupedLabel* label : window->settingsLabelGroup->labels) {
-        settingsRows += label->Parent == Page().settingsPanel ? 1 : 0;
-        offlineRows += label->Parent == Offline().offlinePanel ? 1 : 0;
+        settingsRows += label->GetParent() == Page().settingsPanel ? 1 : 0;
+        offlineRows += label->GetParent() == Offline().offlinePanel ? 1 : 0;
     }
     EXPECT_EQ(settingsRows, 5);
     EXPECT_EQ(offlineRows, 2);

@@ -210,8 +210,7 @@ YButton* SettingsPage::AddDefaultButton(YPathSelector& selector, const YString& 
                                MakeTextPainter(YString(u"Default"), TextLayout::SingleLineVCenter));
     (new YSideLayout(&selector, SideRight))->AddControl(button);
     // The further right side layout shows it left of Browse: Tab reaches it before Browse too.
-    selector.Children.RemoveAt(selector.Children.IndexOf(button), false);
-    selector.Children.InsertAt(selector.Children.IndexOf(selector.SelectButton), button);
+    selector.MoveChildBefore(button, selector.SelectButton);
     button->SetLayoutRatio(LayoutAxis::X, 0);
     button->SetHelpText(FormatText(helpFormat, folder));
     return button;
@@ -247,7 +246,7 @@ YCheckBox* SettingsPage::AddOptionBox(YPanel& row, const char16_t* id, const cha
 {
     auto* box = new YCheckBox(&row, YString(id), MakeTextPainter(YString(text), TextLayout::SingleLineVCenter),
                               YBinding<int8_t>(1));
-    row.Layouts[row.Layouts.GetCount() - 1]->AddControl(box);
+    row.GetLayouts()[row.GetLayouts().GetCount() - 1]->AddControl(box);
     box->SetLayoutRatio(LayoutAxis::X, 0);
     box->SetHelpText(help);
     // The box shows its setting: the window's saved state must not tick it otherwise.

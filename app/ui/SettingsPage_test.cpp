@@ -41,7 +41,7 @@ TEST_F(SettingsPageTest, ThePanelHoldsTheFolderRowsAndTheFormatsBoundToTheManage
     ASSERT_NE(settings.settingsPanel, nullptr);
     EXPECT_EQ(U(settings.settingsPanel->GetId()), "PluginSettingsPanel");
     EXPECT_EQ(U(settings.settingsPanel->GetCaptionText()), "Plugin settings");
-    EXPECT_EQ(settings.settingsPanel->Parent, page->Inner);
+    EXPECT_EQ(settings.settingsPanel->GetParent(), page->Inner);
     EXPECT_EQ(rows, 5) << "two folders, formats, additional, application";
     EXPECT_TRUE(page->Options & ScrollerContainer::WheelWithoutModifier);
     EXPECT_EQ(page->Allowed, ScrollerContainer::AllowVertical);
@@ -64,7 +64,7 @@ TEST_F(SettingsPageTest, ThePanelHoldsTheFolderRowsAndTheFormatsBoundToTheManage
     const std::string vst3Help = U(settings.vst3Check->GetHelpText());
     EXPECT_EQ(vst3Help.substr(vst3Help.size() - 22), "VST3 is supported by: ") << "no hosts";
     for (YCheckBox* box : {settings.vstCheck, settings.vst3Check, settings.aaxCheck})
-        EXPECT_EQ(U(box->Parent->GetId()), "Formats");
+        EXPECT_EQ(U(box->GetParent()->GetId()), "Formats");
     const std::string gpuHelp = U(settings.gpuCheck->GetHelpText());
     EXPECT_NE(gpuHelp.find("lets CorvantaManager draw"), std::string::npos);
     EXPECT_NE(gpuHelp.find("only CorvantaManager, not the plugins"), std::string::npos);

@@ -137,9 +137,9 @@ protected:
         };
         services.gpuDefault = gpuDefault;
         services.addRow = [this](YControl& panel, const YTextPainterPtr& label, YControl& control) {
-            if (panel.Layouts.GetCount() == 0)
+            if (panel.GetLayouts().GetCount() == 0)
                 new YGridLayout(&panel, 2);
-            YLayout* grid = panel.Layouts[panel.Layouts.GetCount() - 1];
+            YLayout* grid = panel.GetLayouts()[panel.GetLayouts().GetCount() - 1];
             grid->AddControl(new YLabel(&panel, control.GetId() + YString("Label"), label, LabelWidth::Natural));
             grid->AddControl(&control);
             ++rows;

@@ -151,8 +151,8 @@ protected:
     static std::vector<YControl*> ChildrenOf(YControl& control)
     {
         std::vector<YControl*> children;
-        for (int32_t i = 0; i < control.Children.GetCount(); ++i)
-            children.push_back(control.Children[i]);
+        for (int32_t i = 0; i < control.GetChildren().GetCount(); ++i)
+            children.push_back(control.GetChildren()[i]);
         return children;
     }
     static int32_t Value(YControl& button)
@@ -190,8 +190,8 @@ protected:
             platform::NativeMessage message;
             message.window = Native(*window);
             message.code = code;
-            message.x = origin.x + control.Size.x / 2;
-            message.y = origin.y + control.Size.y / 2;
+            message.x = origin.x + control.GetSize().x / 2;
+            message.y = origin.y + control.GetSize().y / 2;
             message.keyState = code == platform::NativeMessageCode::RightButtonDown ? platform::KeyStateRightButton : 0;
             Display().Inject(message);
         }

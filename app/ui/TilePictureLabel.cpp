@@ -102,13 +102,13 @@ void KeepTilePicturesNear(ScrollerContainer& grid, const std::vector<std::pair<Y
 {
     // The screen in the inner panel's coordinates, where the tiles are placed.
     const int64_t top = -int64_t(grid.Inner->GetScrollOffset().y);
-    const int64_t bottom = top + (int64_t(grid.ClientArea.y1) - grid.ClientArea.y0 + 1);
+    const int64_t bottom = top + (int64_t(grid.GetClientArea().y1) - grid.GetClientArea().y0 + 1);
     for (const auto& [tile, picture] : tiles) {
         if (picture == nullptr || !picture->HasPicture())
             continue;
         const int64_t height = tile->GetEffectiveSize().y;
-        const int64_t from = int64_t(tile->Position.y) - KeptPictureRows * height;
-        const int64_t to = int64_t(tile->Position.y) + height + KeptPictureRows * height;
+        const int64_t from = int64_t(tile->GetPosition().y) - KeptPictureRows * height;
+        const int64_t to = int64_t(tile->GetPosition().y) + height + KeptPictureRows * height;
         if (tile->IsShownInTree(true) && from < bottom && to > top)
             picture->Decode();
         else

@@ -51,7 +51,7 @@ protected:
         settingsHost->SetClientControl(settingsPage);
         auto* content = new YControl(settingsPage->Inner, YString("content"));
         content->SetFlag(ControlFlag::FixedMinimalSize, true);
-        content->MinimalSize = YPoint{500, 1500};
+        content->SetMinimalSize(YPoint{500, 1500});
         settingsPage->Inner->SetClientControl(content);
         nearControl = Add("near", {10, 10}, {100, 30}, content);
         farControl = Add("far", {10, 1000}, {100, 30}, content);
@@ -75,8 +75,8 @@ protected:
     static void Place(YControl& control, YPoint at, YPoint size)
     {
         control.SetFlag(ControlFlag::SizeFromLayout, false);
-        control.Position = at;
-        control.Size = size;
+        control.SetPosition(at);
+        control.SetSize(size);
     }
     YControl* Add(const char* id, YPoint at, YPoint size, YControl* parent = nullptr)
     {

@@ -255,7 +255,7 @@ void AdvancedSettingsWindow::BuildCustomSamplePanel(YControl& left)
     auto* clear =
         new YButton(panel, YString("Clear"), MakeTextPainter(YString("Clear sample"), TextLayout::SingleLineVCenter));
     clear->SetHelpText(YString::FromLiteral(ClearHelp));
-    panel->Layouts[panel->Layouts.GetCount() - 1]->AddControl(clear);
+    panel->GetLayouts()[panel->GetLayouts().GetCount() - 1]->AddControl(clear);
     clear->ClickEvent.Connect(this, &AdvancedSettingsWindow::OnClearSample);
     customSampleControls.Add(clear);
 }
@@ -357,7 +357,7 @@ EnvelopeEditor* AdvancedSettingsWindow::AddTransformEditor(YControl& panel, cons
 {
     auto* graph = new EnvelopeEditor(&panel, YString::FromLiteral(id), &envelope, YString::FromLiteral(caption),
                                      TransformGraphSize, CompactPresetBar);
-    panel.Layouts[panel.Layouts.GetCount() - 1]->AddControl(graph);
+    panel.GetLayouts()[panel.GetLayouts().GetCount() - 1]->AddControl(graph);
     // A full caption bar: the "Enable" switch with its icon and text does not fit a control's
     // small caption.
     graph->SetCaptionType(CaptionKind::Normal);

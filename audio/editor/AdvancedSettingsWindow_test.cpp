@@ -70,7 +70,7 @@ TEST_F(AdvancedSettingsWindowTest, IsATopLevelWindowOfTheEditor)
     AdvancedSettingsWindow& window = Open();
     EXPECT_EQ(window.GetId().ToUTF8StdString(), "SignalGenerator_AdvancedSettings");
     EXPECT_EQ(window.GetCaption().ToUTF8StdString(), "Advanced settings");
-    EXPECT_EQ(window.Window, &window);
+    EXPECT_EQ(window.GetWindow(), &window);
     EXPECT_EQ(window.GetMinClientSize().x, 300);
     EXPECT_FALSE(window.TestFlag(ControlFlag::savesubcontrolstate));
     EXPECT_EQ(window.presets.typeName.ToUTF8StdString(), "YOscillator_AdvancedSettings");
@@ -174,13 +174,13 @@ TEST_F(AdvancedSettingsWindowTest, TheSettingsGridShowsPositionOnlyWithAHighligh
         advanced.reset();
         Open();
         YControl& settings = Find("Settings");
-        ASSERT_EQ(settings.Layouts.GetCount(), 1);
-        auto* grid = dynamic_cast<YGridLayout*>(settings.Layouts[0]);
+        ASSERT_EQ(settings.GetLayouts().GetCount(), 1);
+        auto* grid = dynamic_cast<YGridLayout*>(settings.GetLayouts()[0]);
         ASSERT_NE(grid, nullptr);
         std::vector<std::string> ids;
-        for (int32_t i = 0; i < settings.Children.GetCount(); ++i)
-            if (dynamic_cast<YCheckBox*>(settings.Children[i]) != nullptr)
-                ids.push_back(settings.Children[i]->GetId().ToUTF8StdString());
+        for (int32_t i = 0; i < settings.GetChildren().GetCount(); ++i)
+            if (dynamic_cast<YCheckBox*>(settings.GetChildren()[i]) != nullptr)
+                ids.push_back(settings.GetChildren()[i]->GetId().ToUTF8StdString());
         ASSERT_EQ(ids.size(), c.order.size());
         for (size_t i = 0; i < ids.size(); ++i)
             EXPECT_EQ(ids[i], c.order[i]);

@@ -24,7 +24,7 @@ TEST_F(CustomShapeWindowTest, EditsTheCustomShapeOnOneToFiveWithTheBarGrid)
     auto shape = std::make_unique<CustomShapeWindow>(*editor, *generator);
     EXPECT_EQ(shape->GetId().ToUTF8StdString(), "SignalGenerator_EnvelopeEditor");
     EXPECT_EQ(shape->GetCaption().ToUTF8StdString(), "Edit the signal shape");
-    EXPECT_EQ(shape->Window, shape.get());
+    EXPECT_EQ(shape->GetWindow(), shape.get());
     EXPECT_EQ(shape->generator, generator.get());
     EXPECT_EQ(shape->graph.GetEnvelope(), &generator->CustomShape);
     EXPECT_EQ(shape->presets.typeName.ToUTF8StdString(), "YOscillatorCustomShape");

@@ -31,7 +31,7 @@ protected:
         StandardControlTest::SetUp();
         RightClickDefault = false;
         TabletMode = false;
-        window->Size = YPoint{600, 500};
+        window->SetSize(YPoint{600, 500});
         editor = new YGraphEditor(window.get(), YString("graph"));
         editor->SetZoomFlags(YGraphEditor::ZoomX | YGraphEditor::ZoomY, false);
         drawer.colors = {{StyleColor::Shape, 0xFF204060}, {StyleColor::Blue, 0xFFC08000}};

@@ -332,7 +332,7 @@ void HarmonicsGeneratorWindow::BuildAnalyzerPanel()
 YGraphEditor* HarmonicsGeneratorWindow::AddGraph(YControl& panel, const char* id, const char* caption, const char* help)
 {
     auto* graph = new YGraphEditor(&panel, YString::FromLiteral(id));
-    panel.Layouts[panel.Layouts.GetCount() - 1]->AddControl(graph);
+    panel.GetLayouts()[panel.GetLayouts().GetCount() - 1]->AddControl(graph);
     graph->SetCaption(YString::FromLiteral(caption), CaptionKind::Small);
     graph->SetMinClientSize(YPoint{250, 150});
     graph->rangeMinY = -1;

@@ -93,7 +93,7 @@ TEST_F(HarmonicsGeneratorWindowTest, IsATopLevelWindowOfTheEditor)
     HarmonicsGeneratorWindow& window = Open();
     EXPECT_EQ(window.GetId().ToUTF8StdString(), "SignalGenerator_Harmonics_Generator");
     EXPECT_EQ(window.GetCaption().ToUTF8StdString(), "Harmonics generator");
-    EXPECT_EQ(window.Window, &window);
+    EXPECT_EQ(window.GetWindow(), &window);
     EXPECT_FALSE(window.TestFlag(ControlFlag::savesubcontrolstate));
     EXPECT_EQ(window.presetManager.typeName.ToUTF8StdString(), "YOscillator_HarmonicGenerator");
     EXPECT_EQ(window.positionMarker.value, &generator->SamplePosition);

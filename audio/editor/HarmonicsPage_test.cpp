@@ -37,13 +37,13 @@ protected:
         BuildShapeTables();
         generator = std::make_unique<YSignalGenerator>();
         generator->Mode = YSignalGenerator::ModeHarmonics;
-        window->Size = YPoint{800, 500};
+        window->SetSize(YPoint{800, 500});
         editor = new YPanel(window.get(), YString("editor"), PanelFrame::None);
         new YStackLayout(window.get(), StackVertical);
-        window->Layouts[0]->AddControl(editor);
+        window->GetLayouts()[0]->AddControl(editor);
         panel = new YPanel(editor, YString("ModeHarmonics"), PanelFrame::None);
         new YStackLayout(editor, StackVertical);
-        editor->Layouts[0]->AddControl(panel);
+        editor->GetLayouts()[0]->AddControl(panel);
         editor->OnChangeEvent.Connect(&counter, &Counter::OnControl);
     }
     void TearDown() override
@@ -60,7 +60,7 @@ protected:
     void LayOut()
     {
         editor->RecalcLayout();
-        editor->Size = YPoint{700, 450};
+        editor->SetSize(YPoint{700, 450});
         controltree::UpdateTree(*editor);
     }
     std::vector<std::string> GridLabels()

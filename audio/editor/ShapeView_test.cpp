@@ -48,8 +48,8 @@ protected:
     }
     void SetClient(YRect client)
     {
-        view->Size = YPoint{client.x1 + 1, client.y1 + 1};
-        view->ClientArea = client;
+        view->SetSize(YPoint{client.x1 + 1, client.y1 + 1});
+        view->SetClientArea(client);
     }
     int32_t Send(int32_t type, YPoint at, uint8_t keys = 0, int32_t wheel = 0, int32_t touch = 0)
     {

@@ -65,7 +65,7 @@ protected:
         Away();
         EXPECT_TRUE(ShowsUntil(control, rest, false)) << "the hover stayed after the pointer left";
     }
-    static YPoint Middle(YControl& control) { return YPoint{control.Size.x / 2, control.Size.y / 2}; }
+    static YPoint Middle(YControl& control) { return YPoint{control.GetSize().x / 2, control.GetSize().y / 2}; }
     YButton* Button(const char* id) { return dynamic_cast<YButton*>(editor->FindById(YString::FromLatin1(id))); }
 
     std::unique_ptr<YControl> window;

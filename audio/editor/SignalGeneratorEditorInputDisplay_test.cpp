@@ -56,7 +56,10 @@ protected:
         Xdotool({"mousemove", "--window", WindowId(owner), std::to_string(origin.x + at.x),
                  std::to_string(origin.y + at.y)});
     }
-    void MoveToMiddle(YControl& control) { MoveTo(*window, control, YPoint{control.Size.x / 2, control.Size.y / 2}); }
+    void MoveToMiddle(YControl& control)
+    {
+        MoveTo(*window, control, YPoint{control.GetSize().x / 2, control.GetSize().y / 2});
+    }
     // Clicks of a button of the mouse in the middle of a control of the editor's window.
     void Click(YControl& control, const char* button = "1", int32_t repeat = 1)
     {
@@ -84,7 +87,7 @@ TEST_F(SignalGeneratorEditorInputDisplay, TheShapeViewTakesDragsWheelNotchesAndD
 {
     ASSERT_NO_FATAL_FAILURE(ShowEditor());
     ShapeViewControl& view = *editor->shapeView;
-    const double width = double(view.ClientArea.x1) - view.ClientArea.x0 + 1;
+    const double width = double(view.GetClientArea().x1) - view.GetClientArea().x0 + 1;
     const YBitmap before = Shown(view);
     MoveToMiddle(view);
     const YPoint start = PointerOnScreen();
@@ -230,7 +233,7 @@ TEST_F(SignalGeneratorEditorInputDisplay, PressedStatesShowUnderTheRealPointer)
     ParkPointer();
 
     // On the knob's face, left of its caption.
-    MoveTo(*window, *editor->smoothKnob, YPoint{10, editor->smoothKnob->Size.y / 2});
+    MoveTo(*window, *editor->smoothKnob, YPoint{10, editor->smoothKnob->GetSize().y / 2});
     XdotoolLive({"mousedown", "1"});
     XdotoolLive({"mousemove_relative", "--", "0", "-30"});
     ASSERT_TRUE(
@@ -365,8 +368,8 @@ TEST_F(SignalGeneratorEditorInputDisplay, TheKeyboardAloneTurnsKnobsPressesButto
     editor->SetHelpText(YString("<name>Oscillator</name>"));
     YPoint own{-1, -1};
     const YPoint origin = editor->GetWindowOrigin();
-    for (int32_t py = origin.y; py < origin.y + editor->Size.y && own.x < 0; py += 3)
-        for (int32_t px = origin.x; px < origin.x + editor->Size.x && own.x < 0; px += 3)
+    for (int32_t py = origin.y; py < origin.y + editor->GetSize().y && own.x < 0; py += 3)
+        for (int32_t px = origin.x; px < origin.x + editor->GetSize().x && own.x < 0; px += 3)
             if (window->FindDeepestAt(YPoint{px, py}, false) == editor)
                 own = YPoint{px, py};
     ASSERT_GE(own.x, 0) << "no pixel of the editor's own";

@@ -530,8 +530,8 @@ TEST_F(SignalGeneratorEditorTest, DocumentationModeTwoConnectsNoDocumentationHan
             stack.pop_back();
             if (auto* button = dynamic_cast<DocumentingButton*>(c))
                 count += button->DocumentEvent.GetHandlerCount();
-            for (int32_t i = 0; i < c->Children.GetCount(); ++i)
-                stack.push_back(c->Children[i]);
+            for (int32_t i = 0; i < c->GetChildren().GetCount(); ++i)
+                stack.push_back(c->GetChildren()[i]);
         }
         return count;
     };
@@ -583,7 +583,7 @@ TEST_F(ToolWindowToggleTest, KeptWindowsOpenCloseAndComeBackTheSame)
     ASSERT_NE(slot, nullptr);
     YControl* first = slot;
     EXPECT_TRUE(first->IsShownInTree(true));
-    first->Position = YPoint{33, 44};
+    first->SetPosition(YPoint{33, 44});
     ToggleKeptWindow(slot, Factory());
     EXPECT_EQ(slot, first);
     EXPECT_FALSE(first->IsShownInTree(true));
@@ -592,7 +592,7 @@ TEST_F(ToolWindowToggleTest, KeptWindowsOpenCloseAndComeBackTheSame)
     EXPECT_TRUE(first->IsShownInTree(true));
     EXPECT_EQ(built, 1);
     // A window without a size is shown, never closed.
-    first->Size = YPoint{0, 0};
+    first->SetSize(YPoint{0, 0});
     ToggleKeptWindow(slot, Factory());
     EXPECT_TRUE(first->IsShownInTree(true));
     DiscardToolWindow(slot);
@@ -690,7 +690,7 @@ TEST_F(SignalGeneratorEditorTest, AdvancedAndGeneratorShowTheSameWindowAgainOnTh
         ASSERT_NE(first, nullptr) << c.name;
         EXPECT_TRUE(first->IsShownInTree(true)) << c.name;
         first->MoveWindowTo(YPoint{60, 70});
-        const YPoint where = first->Position;
+        const YPoint where = first->GetPosition();
         button->Click(YPoint{0, 0});
         Pump();
         EXPECT_EQ(editor->*c.slot, first) << c.name;
@@ -699,7 +699,7 @@ TEST_F(SignalGeneratorEditorTest, AdvancedAndGeneratorShowTheSameWindowAgainOnTh
         Pump();
         EXPECT_EQ(editor->*c.slot, first) << c.name << ": the same window";
         EXPECT_TRUE(first->IsShownInTree(true)) << c.name;
-        EXPECT_EQ(first->Position, where) << c.name;
+        EXPECT_EQ(first->GetPosition(), where) << c.name;
     }
     EXPECT_NE(dynamic_cast<AdvancedSettingsWindow*>(editor->advancedWindow), nullptr);
     EXPECT_NE(dynamic_cast<HarmonicsGeneratorWindow*>(editor->harmonicsWindow), nullptr);

@@ -48,8 +48,9 @@ YSideLayout* AddSideLayout(YControl* control, int32_t side)
 // grid first.
 void AddToContainer(YControl* container, YControl* control)
 {
-    YLayout* layout = container->Layouts.GetCount() > 0 ? container->Layouts[container->Layouts.GetCount() - 1]
-                                                        : new YGridLayout(container, 1);
+    YLayout* layout = container->GetLayouts().GetCount() > 0
+                          ? container->GetLayouts()[container->GetLayouts().GetCount() - 1]
+                          : new YGridLayout(container, 1);
     layout->AddControl(control);
 }
 

@@ -28,7 +28,7 @@ bool HasUsableWindowSize(YControl& window)
 {
     // The state stores a collapsed window with its expanded height (Size keeps it while the
     // window is collapsed), so a collapsed window is as usable as the expanded one.
-    YPoint size = window.Size;
+    YPoint size = window.GetSize();
     if (window.IsCollapsed())
         size.x = std::max(size.x, window.GetCollapsedSize(LayoutAxis::X));
     return size.x > 0 && size.y > 0;

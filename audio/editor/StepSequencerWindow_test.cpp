@@ -29,7 +29,7 @@ TEST_F(StepSequencerWindowTest, IsATopLevelWindowOfTheEditorBoundToTheGeneratorS
     StepSequencerWindow* shown = Toggle();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->GetId().ToUTF8StdString(), "SignalGenerator_StepSequencer");
-    EXPECT_EQ(shown->Window, shown);
+    EXPECT_EQ(shown->GetWindow(), shown);
     EXPECT_TRUE(shown->IsShownInTree(true));
     EXPECT_EQ(shown->graph.values, generator->Edited.Item);
     EXPECT_EQ(shown->graph.count, &generator->StepItemCount);
@@ -56,7 +56,7 @@ TEST_F(StepSequencerWindowTest, AHiddenOrEmptyWindowIsReplacedAndACollapsedOneSt
         bool closes;
     } cases[] = {
         {"hidden", [](StepSequencerWindow& w) { w.HideWindow(); }, false},
-        {"no width", [](StepSequencerWindow& w) { w.Size.x = 0; }, false},
+        {"no width", [](StepSequencerWindow& w) { w.SetSize(LayoutAxis::X, 0); }, false},
         {"collapsed", [](StepSequencerWindow& w) { w.ToggleCollapsed(); }, true},
     };
     for (const Case& c : cases) {

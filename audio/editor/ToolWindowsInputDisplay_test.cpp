@@ -115,9 +115,9 @@ protected:
     void MoveTo(YControl& control, YPoint at = YPoint{-1, -1})
     {
         if (at.x < 0)
-            at = YPoint{control.Size.x / 2, control.Size.y / 2};
+            at = YPoint{control.GetSize().x / 2, control.GetSize().y / 2};
         const YPoint origin = control.GetWindowOrigin();
-        Xdotool({"mousemove", "--window", WindowId(*control.Window), std::to_string(origin.x + at.x),
+        Xdotool({"mousemove", "--window", WindowId(*control.GetWindow()), std::to_string(origin.x + at.x),
                  std::to_string(origin.y + at.y)});
     }
     void Click(YControl& control, YPoint at = YPoint{-1, -1}, int32_t repeat = 1)
@@ -135,7 +135,7 @@ protected:
         Xdotool({"mouseup", "1"});
     }
     // The pixels of a control as its window shows them now.
-    YBitmap Shown(YControl& control) { return testsupport::Crop(Capture(*control.Window), PixelRect(control)); }
+    YBitmap Shown(YControl& control) { return testsupport::Crop(Capture(*control.GetWindow()), PixelRect(control)); }
     YControl& Find(YControl& window, const char* id)
     {
         YControl* found = window.FindById(YString::FromLatin1(id));
@@ -184,7 +184,7 @@ protected:
         YFileListBox& list = *files.selector->GetFileList();
         const YRect screenRect = System()->GetWindowRect(&dialog);
         const YPoint origin = list.GetWindowOrigin();
-        const YPoint at{origin.x + list.Size.x / 2, origin.y + list.Size.y / 2};
+        const YPoint at{origin.x + list.GetSize().x / 2, origin.y + list.GetSize().y / 2};
         MoveTo(list);
         // The source opens its connection on the display of the environment.
         const char* previous = std::getenv("DISPLAY");
@@ -275,7 +275,7 @@ TEST_F(ToolWindowsInputDisplay, TheLowerZoomerMovesBothBarGraphs)
     // The thumb dragged 60 pixels to the right.
     at = zoomer.GetViewPosition();
     YScrollBar& bar = *zoomer.ScrollBar;
-    Drag(bar, YPoint{(bar.GetThumbStart() + bar.GetThumbEnd()) / 2, bar.Size.y / 2}, 60, 0, 3);
+    Drag(bar, YPoint{(bar.GetThumbStart() + bar.GetThumbEnd()) / 2, bar.GetSize().y / 2}, 60, 0, 3);
     EXPECT_GT(zoomer.GetViewPosition(), at) << "the thumb scrolls";
     expectBothFollow("thumb");
     EXPECT_GT(set.levelBars.BarAt(YPoint{upper.plotRect.x0 + 2, upper.plotRect.y1 - 2}), firstShown)

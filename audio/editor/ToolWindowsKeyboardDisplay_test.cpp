@@ -97,7 +97,7 @@ protected:
     bool TabTo(YControl& control)
     {
         for (int32_t press = 0; press < 60; ++press) {
-            if (control.Window->GetFocusedControl() == &control)
+            if (control.GetWindow()->GetFocusedControl() == &control)
                 return true;
             Xdotool({"key", "Tab"});
         }
@@ -330,7 +330,7 @@ TEST_F(ToolWindowsKeyboardDisplay, EachToolWindowOpensWalksChangesAndClosesByThe
                 for (int32_t press = 0; press < 40 && close == nullptr; ++press) {
                     Xdotool({"key", "Tab"});
                     YControl* focused = shown->GetFocusedControl();
-                    if (focused != nullptr && focused->GetId().IsEmpty() && focused->Parent == shown)
+                    if (focused != nullptr && focused->GetId().IsEmpty() && focused->GetParent() == shown)
                         close = focused;
                 }
                 ASSERT_NE(close, nullptr);
@@ -491,7 +491,8 @@ TEST_F(ToolWindowsKeyboardDisplay, AWavDroppedOnTheLoadSampleDialogBecomesTheCus
                 YFileListBox& list = *dialog->selector->GetFileList();
                 const YRect screenRect = System()->GetWindowRect(dialog);
                 const YPoint at = list.GetWindowOrigin();
-                const long px = screenRect.x0 + at.x + list.Size.x / 2, py = screenRect.y0 + at.y + list.Size.y / 2;
+                const long px = screenRect.x0 + at.x + list.GetSize().x / 2,
+                           py = screenRect.y0 + at.y + list.GetSize().y / 2;
                 // The pointer carries the drag: the window takes the files where it is.
                 XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, int(px), int(py));
                 XSync(x, False);

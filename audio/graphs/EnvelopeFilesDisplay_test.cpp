@@ -243,7 +243,7 @@ TEST_F(EnvelopeCsvDropDisplay, AFileDroppedOnTheImportWindowIsImported)
             YControl& list = *files.selector->GetFileList();
             const YRect screen = System()->GetWindowRect(&window);
             const YPoint origin = list.GetWindowOrigin();
-            const YPoint at{origin.x + list.Size.x / 2, origin.y + list.Size.y / 2};
+            const YPoint at{origin.x + list.GetSize().x / 2, origin.y + list.GetSize().y / 2};
             DisplayFor display(server->GetDisplayName());
             platform::DragSource source("file://" + dropped + "\r\n");
             const auto serve = [&](int32_t) {

@@ -85,8 +85,8 @@ TEST_F(EnvelopePresetNamingDisplay, APresetNamedInThePresetsWindowIsStoredAndCap
         if (auto* button = dynamic_cast<YButton*>(control);
             button != nullptr && button->GetId() == YString("add") && button != browser.addFolderButton)
             add = button;
-        for (int32_t i = 0; i < control->Children.GetCount(); ++i)
-            pending.push_back(control->Children[i]);
+        for (int32_t i = 0; i < control->GetChildren().GetCount(); ++i)
+            pending.push_back(control->GetChildren()[i]);
     }
     ASSERT_NE(add, nullptr);
     std::string typed, asked;

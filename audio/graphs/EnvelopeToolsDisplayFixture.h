@@ -56,8 +56,8 @@ protected:
             pending.pop_back();
             if (auto* edit = dynamic_cast<YEdit*>(control))
                 edit->BlinkPhase = edit == window.GetFocusedControl() ? 1 : 0;
-            for (int32_t i = 0; i < control->Children.GetCount(); ++i)
-                pending.push_back(control->Children[i]);
+            for (int32_t i = 0; i < control->GetChildren().GetCount(); ++i)
+                pending.push_back(control->GetChildren()[i]);
         }
         window.InvalidateTree();
         window.UpdateWindow();
@@ -106,7 +106,7 @@ protected:
     {
         const YPoint origin = control.GetWindowOrigin();
         if (at.x < 0)
-            at = YPoint{control.Size.x / 2, control.Size.y / 2};
+            at = YPoint{control.GetSize().x / 2, control.GetSize().y / 2};
         Xdotool({"mousemove", "--window", WindowId(window), std::to_string(origin.x + at.x),
                  std::to_string(origin.y + at.y), "click", "1"});
     }
@@ -150,8 +150,8 @@ protected:
             pending.erase(pending.begin());
             if (auto* button = dynamic_cast<YButton*>(control); button != nullptr && button->ModalValue == value)
                 return button;
-            for (int32_t i = 0; i < control->Children.GetCount(); ++i)
-                pending.push_back(control->Children[i]);
+            for (int32_t i = 0; i < control->GetChildren().GetCount(); ++i)
+                pending.push_back(control->GetChildren()[i]);
         }
         return nullptr;
     }

@@ -161,7 +161,7 @@ TEST_F(EnvelopeToolsDisplay, TheMenusModalToolsWorkByTheRealPointerAndKeyboard)
     WhenOpen([this](YControl& window) {
         auto& sequencer = dynamic_cast<YStepSequence&>(window);
         YGraphEditor& steps = *sequencer.graphEditor;
-        Click(window, steps, YPoint{steps.Size.x / 20, steps.Size.y / 10});
+        Click(window, steps, YPoint{steps.GetSize().x / 20, steps.GetSize().y / 10});
         ClickOk(window);
     });
     Click(*menu, *menu->stepSequencerButton);

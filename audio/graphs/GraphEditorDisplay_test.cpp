@@ -495,8 +495,8 @@ TEST_F(GraphEditorDisplay, TheMenusPointToolsWorkByAClickOfTheirButtons)
     const auto click = [&](YButton* button) {
         ASSERT_NE(button, nullptr);
         const YPoint at = button->GetWindowOrigin();
-        Xdotool({"mousemove", "--window", WindowId(*menu), std::to_string(at.x + button->Size.x / 2),
-                 std::to_string(at.y + button->Size.y / 2), "click", "1"});
+        Xdotool({"mousemove", "--window", WindowId(*menu), std::to_string(at.x + button->GetSize().x / 2),
+                 std::to_string(at.y + button->GetSize().y / 2), "click", "1"});
     };
     const auto ys = [&] {
         std::vector<double> out;
@@ -921,7 +921,8 @@ TEST_F(GraphEditorDisplay, TheMenusModeSelectorAndGridPopupWorkByClicksOfThePoin
     // The x grid's button opens the popup at the pointer with "Disable" ticked; the row "5"
     // clicked divides the axis in five and closes the popup.
     ASSERT_EQ(envelope.OverrideUnitsX, 0);
-    ClickAt(*menu, *menu->snapXButton, YRect{0, 0, menu->snapXButton->Size.x - 1, menu->snapXButton->Size.y - 1});
+    ClickAt(*menu, *menu->snapXButton,
+            YRect{0, 0, menu->snapXButton->GetSize().x - 1, menu->snapXButton->GetSize().y - 1});
     Pump();
     auto* popup = dynamic_cast<PopupList*>(menu->GetGuiModule()->popupWindow);
     ASSERT_NE(popup, nullptr) << "the grid button opened no popup";

@@ -79,7 +79,7 @@ TEST_F(LevelAnalyserDisplay, DraggingTheStartAndEndLinesAnalysesTheNewPart)
     ASSERT_EQ(envelope.GetPointCount(), 36) << "1.8 s in windows of 50 ms";
     YGraphEditor& editor = *analyser->graphEditor;
     const YPoint origin = editor.GetWindowOrigin();
-    const int32_t row = origin.y + editor.Size.y / 2;
+    const int32_t row = origin.y + editor.GetSize().y / 2;
     const auto move = [&](int32_t x) {
         Xdotool({"mousemove", "--window", WindowId(*analyser), std::to_string(x), std::to_string(row)});
     };

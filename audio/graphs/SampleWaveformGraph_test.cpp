@@ -33,7 +33,7 @@ protected:
     void Resize(YPoint size)
     {
         editor->RecalcLayout();
-        editor->Size = size;
+        editor->SetSize(size);
         controltree::UpdateTree(*editor);
     }
     RecordingDrawer& Paint()

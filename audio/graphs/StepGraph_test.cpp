@@ -58,7 +58,7 @@ protected:
     void LayOut(YPoint size)
     {
         editor->RecalcLayout();
-        editor->Size = size;
+        editor->SetSize(size);
         controltree::UpdateTree(*editor);
     }
     int32_t Send(int32_t type, YPoint at, uint8_t keys = 0, int32_t touch = 0)
@@ -248,7 +248,7 @@ TEST_F(StepGraphTest, BarsNeedOnePixelPerStepAndSpanFromTheBase)
     }
     // 32 steps in fewer than 32 pixels: no bars at all.
     count = 32;
-    LayOut(YPoint{editor->Size.x - (p.x1 - p.x0) + 30, editor->Size.y});
+    LayOut(YPoint{editor->GetSize().x - (p.x1 - p.x0) + 30, editor->GetSize().y});
     ASSERT_LT(editor->plotRect.x1 - editor->plotRect.x0 - 1, 32);
     drawer.calls.clear();
     graph.Paint(*editor, drawer);

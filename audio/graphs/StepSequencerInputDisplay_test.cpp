@@ -506,7 +506,7 @@ TEST_F(StepSequencerInputDisplay, TheStepMenuStaysInsideASmallWorkArea)
     std::vector<YControl*> together;
     YBitmap picture;
     const int32_t result = RunModal(window, [&] {
-        window.MoveNativeWindowTo(YPoint{area.x1 - window.Size.x + 1, area.y1 - window.Size.y + 1});
+        window.MoveNativeWindowTo(YPoint{area.x1 - window.GetSize().x + 1, area.y1 - window.GetSize().y + 1});
         Pump();
         ClickAt(window, StepPoint(window, 7, -0.95), "3");
         pointer = PointerOnScreen();

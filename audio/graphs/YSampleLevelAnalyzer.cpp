@@ -109,7 +109,7 @@ bool ReplaceByLevels(YEnvelope& envelope, const YSampleBuffer& sample, double st
 YSampleLevelAnalyzer::YSampleLevelAnalyzer(YControl* parent, EnvelopeGraph& target)
     : YControl(GuiRootOf(parent), YString("SampleLevelAnalyzer")), target(&target)
 {
-    InitWindow(parent->TestFlag(ControlFlag::IsRoot) ? nullptr : parent->Window, YString::FromLiteral(Title));
+    InitWindow(parent->TestFlag(ControlFlag::IsRoot) ? nullptr : parent->GetWindow(), YString::FromLiteral(Title));
     SetUpMarker(startMarker, start, "Start", 0, MarkerGraph::LabelRight);
     SetUpMarker(endMarker, end, "End", 1, MarkerGraph::LabelLeft);
     timeGrid.BuildTime(0, 0, 0.1, GraphGrid::TimeLabelEndIsEnd);

@@ -51,8 +51,8 @@ void Fill(YSampleBuffer& sample, double rate, int32_t frames, const std::functio
 // The button under the control (at any depth) whose caption is the text.
 YButton* FindButton(YControl& control, const char* caption)
 {
-    for (int32_t i = 0; i < control.Children.GetCount(); ++i) {
-        YControl* child = control.Children[i];
+    for (int32_t i = 0; i < control.GetChildren().GetCount(); ++i) {
+        YControl* child = control.GetChildren()[i];
         if (auto* button = dynamic_cast<YButton*>(child);
             button != nullptr && !button->ContentHandle().IsEmpty() &&
             button->ContentHandle().GetText() == YString::FromLatin1(caption))

@@ -47,13 +47,13 @@ struct Fixture {
         style = benchstyle::MakeBuiltInStyle();
         window = std::make_unique<YControl>(nullptr, YString("window"));
         window->SetWindowStyle(style.get());
-        window->Size = YPoint{600, 400};
+        window->SetSize(YPoint{600, 400});
         window->UpdateVisualState();
     }
     YFileListBox* MakeList(bool icons)
     {
         auto* list = new YFileListBox(window.get(), YString("FileList"), {.showIcons = icons});
-        list->Size = YPoint{600, 400};
+        list->SetSize(YPoint{600, 400});
         list->UpdateVisualState();
         return list;
     }

@@ -91,8 +91,8 @@ struct Scene : benchwindows::StyledHeadlessGui {
         if (control.Kind() == ControlKind::CaptionButton)
             if (auto* button = dynamic_cast<YCaptionedControl*>(&control))
                 captionButtons.push_back(button);
-        for (int32_t i = 0; i < control.Children.GetCount(); ++i)
-            FindCaptionButtons(*control.Children[i]);
+        for (int32_t i = 0; i < control.GetChildren().GetCount(); ++i)
+            FindCaptionButtons(*control.GetChildren()[i]);
     }
 };
 

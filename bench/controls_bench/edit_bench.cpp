@@ -85,11 +85,11 @@ struct Fixture {
         style->ReadDefinition(nullptr);
         window = std::make_unique<YControl>(nullptr, YString("window"));
         window->SetWindowStyle(style.get());
-        window->Size = YPoint{Width, Height};
+        window->SetSize(YPoint{Width, Height});
         window->UpdateVisualState();
         edit = new YEdit(window.get(), YString("edit"), WordsAndLineFeeds(TextLength), EditKeyboardButton::None);
         edit->EditFlags = YEdit::WrapLines | YEdit::MultiLine;
-        edit->Size = YPoint{Width, Height};
+        edit->SetSize(YPoint{Width, Height});
         // The second pass lays the text out beside the vertical bar that the first one shows.
         edit->UpdateVisualState();
         edit->UpdateVisualState();

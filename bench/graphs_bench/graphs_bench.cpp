@@ -79,7 +79,7 @@ struct Scene : benchwindows::StyledHeadlessGui {
 
     static void SizeEditor(YGraphEditor& editor, YPoint size)
     {
-        editor.Size = size;
+        editor.SetSize(size);
         editor.UpdateVisualState();
         editor.UpdateLayout();
     }

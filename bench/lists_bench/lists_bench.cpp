@@ -47,7 +47,7 @@ struct Fixture {
         style = benchstyle::MakeBuiltInStyle();
         window = std::make_unique<YControl>(nullptr, YString("window"));
         window->SetWindowStyle(style.get());
-        window->Size = YPoint{400, 600};
+        window->SetSize(YPoint{400, 600});
         window->UpdateVisualState();
         list = new YListBox(window.get(), YString("presets"));
         auto* items = new PtrArray<YListBoxItem>;
@@ -61,7 +61,7 @@ struct Fixture {
             item->SetCheckState(int8_t(i % 3));
             items->Add(item);
         }
-        list->Size = YPoint{400, 600};
+        list->SetSize(YPoint{400, 600});
         list->UpdateVisualState();
     }
     void ScrollToMiddle()
@@ -106,7 +106,7 @@ void BM_ListRowsDirect(benchmark::State& state)
         uint8_t flags;
     };
     std::vector<Row> rows;
-    const YRect client = f.list->ClientArea;
+    const YRect client = f.list->GetClientArea();
     for (int32_t i = 0; i < f.list->GetCount(); ++i) {
         const YRect rect = f.list->GetItemRect(i);
         if (rect.y1 < client.y0)
@@ -146,7 +146,7 @@ BENCHMARK(BM_ListBoxActualise)->Arg(ItemCount)->Unit(benchmark::kMillisecond);
 void BM_MeasureItemHeights(benchmark::State& state)
 {
     Fixture& f = Get();
-    const YRect client = f.list->ClientArea;
+    const YRect client = f.list->GetClientArea();
     const int32_t width = client.x1 - client.x0 + 1 - (2 * f.list->checkBoxMargin + f.list->checkBoxSize);
     for (auto _ : state) {
         int32_t tallest = 0;

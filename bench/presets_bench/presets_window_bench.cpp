@@ -65,7 +65,7 @@ struct Scene {
         manager.SetTarget(&settings, YString("ybench"), editor.get(), file);
         window = std::make_unique<PresetsWindow>(manager, editor.get());
         window->SetWindowStyle(style.get());
-        window->Size = YPoint{900, 700};
+        window->SetSize(YPoint{900, 700});
         window->UpdateVisualState();
         window->folderTree->SelectNode(window->rootNode->GetChild(0));
         window->Actualise();

@@ -51,7 +51,7 @@ struct Scene : benchwindows::StyledHeadlessGui {
         window->ShowWindow();
         window->RefreshAndUpdateWindow();
         for (YGraphEditor* editor : editors) {
-            editor->Size = YPoint{PlotWidth + 200, PlotHeight + 200};
+            editor->SetSize(YPoint{PlotWidth + 200, PlotHeight + 200});
             editor->UpdateVisualState();
             editor->UpdateLayout();
             // The bars read only the plot rectangle: one of exactly the benchmark's size.

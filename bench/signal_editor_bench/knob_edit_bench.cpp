@@ -60,10 +60,10 @@ void CollectPainted(YControl& control, std::vector<YControl*>& out)
 {
     if (!control.IsVisible())
         return;
-    if (control.Size.x > 0 && control.Size.y > 0)
+    if (control.GetSize().x > 0 && control.GetSize().y > 0)
         out.push_back(&control);
-    for (int32_t i = 0; i < control.Children.GetCount(); ++i)
-        CollectPainted(*control.Children[i], out);
+    for (int32_t i = 0; i < control.GetChildren().GetCount(); ++i)
+        CollectPainted(*control.GetChildren()[i], out);
 }
 
 void PaintControl(YControl& control, YDrawer& drawer)

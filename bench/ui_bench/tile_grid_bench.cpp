@@ -148,8 +148,8 @@ struct MainWindowScene {
         };
         manager.BindView(window.get());
         window->BuildWindow();
-        window->Position = YPoint{0, 0};
-        window->Size = YPoint{Width, Height};
+        window->SetPosition(YPoint{0, 0});
+        window->SetSize(YPoint{Width, Height});
         window->ShowWindow();
         gui.Settle();
         window->RefreshAndUpdateWindow();

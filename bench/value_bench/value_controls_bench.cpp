@@ -151,7 +151,7 @@ public:
             edit.layoutFlags = TextLayout::SingleLineCentered;
             edit.painterAlpha = control->TextOpacity;
             edit.iconAlpha = control->TextOpacity;
-            text->Paint(text, drawer, control->ClientArea, nullptr, control->ContentAlpha);
+            text->Paint(text, drawer, control->GetClientArea(), nullptr, control->ContentAlpha);
         }
     }
 

@@ -196,7 +196,7 @@ TEST_F(LayoutTrees, MinimalSizesComeFromTheLayoutsMeasures)
     for (const Case& c : cases) {
         auto window = BuildWindow(c.xml, style);
         window->RecalcLayout();
-        EXPECT_EQ(window->MinimalSize, c.minimal) << c.what;
+        EXPECT_EQ(window->GetMinimalSize(), c.minimal) << c.what;
     }
 }
 
@@ -209,11 +209,11 @@ TEST_F(LayoutTrees, ACollapsedControlKeepsItsHeightAndMeasuresByItsCollapsedSize
     LayOut(*window, 100, 200);
     YControl& collapsed = Control(*window, "c");
     EXPECT_TRUE(collapsed.IsCollapsed());
-    EXPECT_EQ(collapsed.Size.y, 40);
+    EXPECT_EQ(collapsed.GetSize().y, 40);
 
-    collapsed.Size = YPoint{50, 40};
+    collapsed.SetSize(YPoint{50, 40});
     collapsed.SetCollapsedSize(YPoint{30, 20});
-    collapsed.MinimalSize = YPoint{0, 0};
+    collapsed.SetMinimalSize(YPoint{0, 0});
     EXPECT_EQ(PreferredExtents().Width(collapsed), 50);
     EXPECT_EQ(PreferredExtents().Height(collapsed), 20);
     EXPECT_EQ(MinimumExtents().Width(collapsed), 30);
@@ -223,7 +223,7 @@ TEST_F(LayoutTrees, InsertingAtANegativeIndexPutsTheControlFirst)
 {
     auto window = BuildWindow("<w><horizontal><control id=\"a\"/><control id=\"b\"/></horizontal></w>", style);
     auto* extra = new YControl(window.get(), "extra");
-    YLayout& layout = *window->Layouts[0];
+    YLayout& layout = *window->GetLayouts()[0];
     layout.InsertControlAt(-3, extra);
     ASSERT_EQ(layout.controls.GetCount(), 3);
     EXPECT_EQ(layout.controls[0], extra);
@@ -237,7 +237,7 @@ TEST_F(LayoutTrees, ReverseOrderPlacesTheFirstControlAtTheFarEnd)
         BuildWindow("<w><bottom><control id=\"ok\" sizex=\"40\" sizey=\"12\" layoutratiox=\"0\"/>"
                     "<control id=\"cancel\" sizex=\"50\" sizey=\"12\" layoutratiox=\"0\" space=\"3\"/></bottom></w>",
                     style);
-    static_cast<YSideLayout*>(window->Layouts[0])->reverseOrder = true;
+    static_cast<YSideLayout*>(window->GetLayouts()[0])->reverseOrder = true;
     LayOut(*window, 200, 100);
     EXPECT_EQ(Show(Rect(*window, "cancel")), Show({150, 88, 199, 99}));
     // Left of it by the gap (1) and the space of the control placed before it (3).
@@ -271,17 +271,17 @@ TEST_F(LayoutTrees, ANestedLayoutNodeTakesTheSiblingsAfterIt)
     auto window = BuildWindow("<w><vertical><control id=\"b1\"/><horizontal><control id=\"label\"/></horizontal>"
                               "<control id=\"b2\"/><unknownname/></vertical></w>",
                               style);
-    ASSERT_EQ(window->Layouts.GetCount(), 2);
-    EXPECT_EQ(Control(*window, "b1").GetOwnerLayout(), window->Layouts[0]);
-    EXPECT_EQ(Control(*window, "label").GetOwnerLayout(), window->Layouts[1]);
-    EXPECT_EQ(Control(*window, "b2").GetOwnerLayout(), window->Layouts[1]);
-    EXPECT_EQ(window->Children.GetCount(), 3);
+    ASSERT_EQ(window->GetLayouts().GetCount(), 2);
+    EXPECT_EQ(Control(*window, "b1").GetOwnerLayout(), window->GetLayouts()[0]);
+    EXPECT_EQ(Control(*window, "label").GetOwnerLayout(), window->GetLayouts()[1]);
+    EXPECT_EQ(Control(*window, "b2").GetOwnerLayout(), window->GetLayouts()[1]);
+    EXPECT_EQ(window->GetChildren().GetCount(), 3);
 }
 
 TEST_F(LayoutTrees, ReadingColumnsAgainEmptiesTheCells)
 {
     auto window = BuildWindow("<w><grid><control id=\"a\"/><control id=\"b\"/><control id=\"c\"/></grid></w>", style);
-    auto* grid = static_cast<YGridLayout*>(window->Layouts[0]);
+    auto* grid = static_cast<YGridLayout*>(window->GetLayouts()[0]);
     EXPECT_EQ(grid->cells.GetRows(), 2);
     EXPECT_EQ(grid->cells.GetCell(1, 0), static_cast<LayoutItem*>(&Control(*window, "c")));
     YElement node("grid");
@@ -319,7 +319,7 @@ TEST_F(LayoutTrees, GridCountsAndSpansFromNodesAreClamped)
         const std::string xml = std::string("<w><grid ") + c.grid + "><control id=\"a\" " + c.span +
                                 "/><control id=\"b\"/><control id=\"c\"/></grid></w>";
         auto window = BuildWindow(xml, style);
-        auto* grid = static_cast<YGridLayout*>(window->Layouts[0]);
+        auto* grid = static_cast<YGridLayout*>(window->GetLayouts()[0]);
         EXPECT_EQ(grid->cells.GetColumns(), c.columns) << c.what;
         EXPECT_EQ(GetColumnSpan(Control(*window, "a")), c.columnSpan) << c.what;
         EXPECT_GE(GetRowSpan(Control(*window, "a")), 1) << c.what;
@@ -334,7 +334,7 @@ TEST_F(LayoutTrees, CornerTargetsReplaceAndRefuse)
     auto window = BuildWindow("<w><corner><control id=\"first\" target=\"corner1\"/><control id=\"second\" "
                               "target=\"CORNER1\"/></corner></w>",
                               style);
-    auto* corner = static_cast<YCornerLayout*>(window->Layouts[0]);
+    auto* corner = static_cast<YCornerLayout*>(window->GetLayouts()[0]);
     YControl& first = Control(*window, "first");
     YControl& second = Control(*window, "second");
     EXPECT_EQ(corner->corners[1], &second);
@@ -362,7 +362,7 @@ TEST_F(LayoutTrees, CornerTargetsReplaceAndRefuse)
         EXPECT_EQ(Thrown([&] { refused->LoadProperties(root); }), c.message);
         // The control stays a child that no layout places.
         YControl& x = Control(*refused, "x");
-        EXPECT_EQ(x.Parent, refused.get());
+        EXPECT_EQ(x.GetParent(), refused.get());
         EXPECT_EQ(x.GetOwnerLayout(), nullptr);
         LayOut(*refused, 40, 40);
     }
@@ -373,11 +373,11 @@ TEST_F(LayoutTrees, OccupyborderChildrenAreNotPlacedByAnyLayout)
     auto window =
         BuildWindow("<w><occupyborder x1=\"4\"><control id=\"free\" posx=\"3\" posy=\"2\"/></occupyborder></w>", style);
     YControl& free = Control(*window, "free");
-    EXPECT_EQ(free.Parent, window.get());
+    EXPECT_EQ(free.GetParent(), window.get());
     EXPECT_EQ(free.GetOwnerLayout(), nullptr);
-    EXPECT_EQ(window->Layouts[0]->controls.GetCount(), 0);
+    EXPECT_EQ(window->GetLayouts()[0]->controls.GetCount(), 0);
     LayOut(*window, 50, 50);
-    EXPECT_EQ(free.Position, (YPoint{3, 2}));
+    EXPECT_EQ(free.GetPosition(), (YPoint{3, 2}));
 }
 
 TEST_F(LayoutTrees, DeletingALayoutLeavesItsControlsAliveWithoutOwningLayout)
@@ -391,7 +391,7 @@ TEST_F(LayoutTrees, DeletingALayoutLeavesItsControlsAliveWithoutOwningLayout)
     window->DeleteLayouts();
     EXPECT_EQ(a.GetOwnerLayout(), nullptr);
     EXPECT_EQ(e.GetOwnerLayout(), nullptr);
-    EXPECT_EQ(window->Children.GetCount(), 2);
+    EXPECT_EQ(window->GetChildren().GetCount(), 2);
 
     // Removing a control that a layout does not list still clears its owning layout.
     auto* stack = new YStackLayout(window.get(), StackVertical);
@@ -408,7 +408,7 @@ TEST_F(LayoutTrees, TheMaximalSizeCapsTheScaledMinimalSize)
     YControl& a = Control(*window, "a");
     a.SetMaximalSize(YPoint{200, a.GetMaximalSize(LayoutAxis::Y)});
     window->RecalcLayout();
-    EXPECT_EQ(a.MinimalSize.x, 250);
+    EXPECT_EQ(a.GetMinimalSize().x, 250);
 }
 
 TEST_F(LayoutTrees, AFreeChildIsVisibleOnlyInsideItsParent)
@@ -430,12 +430,12 @@ TEST_F(LayoutTrees, AspectControlsInARowTooShortForBothGetNoNegativeSize)
                               "minclientsizey=\"30\" layoutsaveratiox=\"1\" layoutsaveratioy=\"1\"/></horizontal></w>",
                               style);
     LayOut(*window, 30, 30);
-    EXPECT_EQ(Control(*window, "a").Size, (YPoint{0, 0}));
-    EXPECT_GE(Control(*window, "b").Size.x, 0);
-    EXPECT_GE(Control(*window, "b").Size.y, 0);
+    EXPECT_EQ(Control(*window, "a").GetSize(), (YPoint{0, 0}));
+    EXPECT_GE(Control(*window, "b").GetSize().x, 0);
+    EXPECT_GE(Control(*window, "b").GetSize().y, 0);
     // With room for both, the first keeps 4:3 in what the second leaves it.
     LayOut(*window, 81, 30);
-    EXPECT_EQ(Control(*window, "a").Size, (YPoint{40, 30}));
+    EXPECT_EQ(Control(*window, "a").GetSize(), (YPoint{40, 30}));
     EXPECT_EQ(Rect(*window, "b").x0, 41);
 }
 

@@ -70,8 +70,8 @@ CornerEdges YCornerLayout::MeasureEdges(YControl* owner)
     const auto widen = [&](int32_t corner, int32_t& horizontal, int32_t& vertical) {
         if (!shown[corner])
             return;
-        horizontal = std::max(horizontal, corners[corner]->MinimalSize.x);
-        vertical = std::max(vertical, corners[corner]->MinimalSize.y);
+        horizontal = std::max(horizontal, corners[corner]->GetMinimalSize().x);
+        vertical = std::max(vertical, corners[corner]->GetMinimalSize().y);
     };
     widen(CornerTopLeft, e.left, e.top);
     widen(CornerTopRight, e.right, e.top);

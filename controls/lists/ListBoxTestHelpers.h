@@ -94,7 +94,7 @@ protected:
             item->painter.SetText(YString::FromLatin1(("Item " + std::to_string(i)).c_str()));
             items->Add(item);
         }
-        list->Size = size;
+        list->SetSize(size);
         LayOut();
         return list;
     }
@@ -121,7 +121,7 @@ protected:
     {
         listStyle.rows.clear();
         listStyle.checks.clear();
-        YBitmap target(list->Size.x > 0 ? list->Size.x : 1, list->Size.y > 0 ? list->Size.y : 1);
+        YBitmap target(list->GetSize().x > 0 ? list->GetSize().x : 1, list->GetSize().y > 0 ? list->GetSize().y : 1);
         YDrawerToYBitmap drawer(&target);
         list->Paint(drawer);
     }

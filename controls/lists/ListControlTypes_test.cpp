@@ -33,13 +33,13 @@ TEST(ListControlTypes, NodesBuildTheRealControls)
     auto* splitter = dynamic_cast<YSplitter*>(window->FindById(YString("s")));
     ASSERT_NE(splitter, nullptr);
     EXPECT_EQ(splitter->Kind(), ControlKind::NoBackground);
-    EXPECT_EQ(splitter->GetOwnerLayout(), window->Layouts[0]);
+    EXPECT_EQ(splitter->GetOwnerLayout(), window->GetLayouts()[0]);
     EXPECT_EQ(splitter->GetCellControl(1, 0), window->FindById(YString("b")));
     auto* list = dynamic_cast<YCheckListBox*>(window->FindById(YString("l")));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetCount(), 1);
     EXPECT_TRUE(list->ShowsCheckBoxes());
-    EXPECT_EQ(list->GetOwnerLayout(), window->Layouts[0]);
+    EXPECT_EQ(list->GetOwnerLayout(), window->GetLayouts()[0]);
     controltree::LayOut(*window, 300, 200);
     EXPECT_LT(window->FindById(YString("a"))->GetRect().x1, window->FindById(YString("b"))->GetRect().x0);
 }

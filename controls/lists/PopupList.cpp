@@ -296,7 +296,7 @@ void PopupList::CloseRoot(PopupList* root, int32_t result)
 {
     if (root->owner != nullptr) {
         ControlMessage message;
-        message.target = root->owner->Window;
+        message.target = root->owner->GetWindow();
         message.type = MessagePopupClosed;
         message.otherWindow = root;
         message.key = result;

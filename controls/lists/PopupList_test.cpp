@@ -198,7 +198,7 @@ TEST_F(PopupListTest, EscapeGivesTheKeysBackToTheControlThatOpenedThePopup)
 {
     auto* opener = new YControl(window.get(), YString("opener"));
     opener->SetFlag(ControlFlag::SizeFromLayout, false);
-    opener->Size = YPoint{80, 24};
+    opener->SetSize(YPoint{80, 24});
     window->ShowWindow();
     Pump();
     opener->SetFocus();
@@ -299,8 +299,8 @@ TEST_F(PopupListTest, AnOpenedPopupInColumnsFitsTheWorkAreaWithItsCloseRow)
     Display().SetMonitors({Monitor(1920, areaHeight)});
     popup->columnCount = 1;
     popup->Open();
-    EXPECT_GT(popup->MinimalSize.y, 6 * row / 2) << "the window holds its rows";
-    EXPECT_LE(popup->MinimalSize.y, areaHeight) << "the window, and so its last row, is in sight";
+    EXPECT_GT(popup->GetMinimalSize().y, 6 * row / 2) << "the window holds its rows";
+    EXPECT_LE(popup->GetMinimalSize().y, areaHeight) << "the window, and so its last row, is in sight";
     EXPECT_GT(popup->columnCount, 40 / 6) << "the frame and Close row leave fewer rows a column";
 }
 
@@ -316,7 +316,7 @@ TEST_F(PopupListTest, RowsThatMeasureNothingStillMakeARowHeight)
     int32_t h = 0;
     popup->GetContentSize(w, h);
     EXPECT_GE(popup->itemHeight, 1);
-    popup->Size = YPoint{200, 100};
+    popup->SetSize(YPoint{200, 100});
     popup->UpdateVisualState();
     YBitmap target(200, 100);
     YDrawerToYBitmap drawer(&target);

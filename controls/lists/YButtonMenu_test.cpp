@@ -54,15 +54,15 @@ TEST_F(ButtonMenuTest, SectionsStandSideBySideWithTitleGapAndButtons)
     EXPECT_EQ(version->GetRect().y0, plugin->GetRect().y0);
 
     // In a section: the title label, the 5-pixel spacer, the buttons below each other.
-    ASSERT_EQ(version->Children.GetCount(), 4);
-    auto* label = dynamic_cast<YLabel*>(version->Children[0]);
+    ASSERT_EQ(version->GetChildren().GetCount(), 4);
+    auto* label = dynamic_cast<YLabel*>(version->GetChildren()[0]);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetId(), YString("Label"));
     EXPECT_EQ(label->GetOwnFont(), StyleFont::Large1);
     EXPECT_EQ(label->ContentAlpha, LabelContentAlpha);
     EXPECT_EQ(label->ContentHandle()->borderX, 8);
     EXPECT_EQ(label->ContentHandle()->borderY, 2);
-    YControl* spacer = version->Children[1];
+    YControl* spacer = version->GetChildren()[1];
     EXPECT_GT(spacer->GetRect().y0, label->GetRect().y1);  // the style's layout space between
     EXPECT_EQ(spacer->GetRect().y1 - spacer->GetRect().y0 + 1, 5);
     EXPECT_GT(first->GetRect().y0, spacer->GetRect().y1);
@@ -104,8 +104,8 @@ TEST_F(ButtonMenuTest, CloseEndsTheMenuWithoutAValue)
     menu->ShowModeless();
     Pump();
     YButton* close = nullptr;
-    for (int32_t i = 0; i < menu->Children.GetCount(); ++i) {
-        auto* button = dynamic_cast<YButton*>(menu->Children[i]);
+    for (int32_t i = 0; i < menu->GetChildren().GetCount(); ++i) {
+        auto* button = dynamic_cast<YButton*>(menu->GetChildren()[i]);
         if (button != nullptr && button->ContentHandle().GetText() == YString("Close"))
             close = button;
     }

@@ -20,7 +20,7 @@ protected:
         controltree::LoadXml(node, xml);
         auto* built = new YCheckListBox(window.get(), YString("checks"));
         built->LoadProperties(node);
-        built->Size = YPoint{200, 200};
+        built->SetSize(YPoint{200, 200});
         list = built;
         LayOut();
         return built;

@@ -29,8 +29,8 @@ TEST_F(ListBoxTest, AListStartsWithTheBaseDefaultsAndItsScrollBarFirst)
     EXPECT_FALSE(list->ShowsCheckBoxes());
     EXPECT_EQ(list->GetResizableFlags(), 3);
     EXPECT_TRUE(list->HasOwnHelp(false));
-    ASSERT_GE(list->Children.GetCount(), 1);
-    EXPECT_EQ(list->Children[0], list->scrollBar);
+    ASSERT_GE(list->GetChildren().GetCount(), 1);
+    EXPECT_EQ(list->GetChildren()[0], list->scrollBar);
     EXPECT_EQ(list->scrollBar->GetId(), YString("VScrollBar"));
     EXPECT_EQ(list->scrollBar->Kind(), ControlKind::VScrollBar);
     EXPECT_EQ(list->Kind(), ControlKind::Control);
@@ -80,7 +80,7 @@ TEST_F(ListBoxTest, FiveItemsInTwoColumnsTakeThreeRows)
     const int32_t h = list->rowHeight;
     ASSERT_GT(h, 0);
     EXPECT_EQ(list->scrollBar->GetMaximum(), 3 * h - 1);
-    const YRect client = list->ClientArea;
+    const YRect client = list->GetClientArea();
     const int32_t w = list->columnWidth;
     EXPECT_EQ(w, (client.x1 - client.x0 + 1) / 2);
     EXPECT_EQ(list->GetItemRect(4), (YRect{client.x0, client.y0 + 2 * h, client.x0 + w - 1, client.y0 + 3 * h - 1}));
@@ -170,7 +170,7 @@ TEST_F(ListBoxTest, EnsureVisibleBeforeTheFirstActualiseWaitsForTheRowHeight)
     Paint();  // no row height yet: nothing painted, no division by 0
     EXPECT_TRUE(listStyle.rows.empty());
     EXPECT_EQ(list->ItemAt(YPoint{5, 5}), -1);
-    list->Size = YPoint{200, 100};
+    list->SetSize(YPoint{200, 100});
     LayOut();
     EXPECT_EQ(list->pendingVisible, -1);
     EXPECT_EQ(list->scrollBar->GetScrollPosition(), 119);
@@ -393,7 +393,7 @@ TEST_F(ListBoxTest, TheDraggedRowIsPaintedLastWhereverTheMouseIs)
     struct Case {
         int32_t mouseY;
         bool draggedShown;
-    } cases[] = {{to.y0 + 2, true}, {list->Size.y + 50, false}};
+    } cases[] = {{to.y0 + 2, true}, {list->GetSize().y + 50, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mouseY);
         list->SetMousePos(YPoint{to.x0 + 5, c.mouseY}, true);

@@ -278,7 +278,7 @@ void YMenuBar::OpenEntryMenu(int32_t index)
         return;
     popup->RecalcLayout();
     const YRect box = GetEntryBox(index);
-    const YPoint windowAt = Window != nullptr ? Window->Position : YPoint{0, 0};
+    const YPoint windowAt = Window != nullptr ? Window->GetPosition() : YPoint{0, 0};
     const YPoint origin = GetWindowOrigin();
     popup->MoveWindowTo(YPoint{ClampToInt32(int64_t(windowAt.x) + origin.x + box.x0),
                                ClampToInt32(int64_t(windowAt.y) + origin.y + Size.y)});

@@ -53,7 +53,7 @@ protected:
         barStyle.metrics[StyleMetric::MenuBarOverlapSize] = 0;
         window->SetWindowStyle(&barStyle);
         bar = new YMenuBar(window.get(), YString("bar"));
-        bar->Size = YPoint{300, 20};
+        bar->SetSize(YPoint{300, 20});
         bar->commandEvent.Connect(&events, &BarEvents::OnCommand);
         bar->ChangedEvent.Connect(&events, &BarEvents::OnChanged);
     }
@@ -92,7 +92,7 @@ protected:
     void PaintBar()
     {
         barStyle.boxes.clear();
-        YBitmap target(bar->Size.x, bar->Size.y);
+        YBitmap target(bar->GetSize().x, bar->GetSize().y);
         YDrawerToYBitmap drawer(&target);
         bar->Paint(drawer);
     }
@@ -116,7 +116,7 @@ TEST_F(MenuBarTest, EntryBoxesFollowTheSideAndOverlapMetrics)
     };
     for (const Case& c : {Case{0, 0}, Case{37, 0}, Case{38, 1}, Case{85, 1}, Case{86, -1}, Case{-1, -1}})
         EXPECT_EQ(bar->EntryAt(c.x, 5), c.entry) << "x " << c.x;
-    EXPECT_EQ(bar->EntryAt(10, bar->ClientArea.y1 + 1), -1);
+    EXPECT_EQ(bar->EntryAt(10, bar->GetClientArea().y1 + 1), -1);
 
     barStyle.metrics[StyleMetric::MenuBarOverlapSize] = 6;
     EXPECT_EQ(bar->GetEntryBox(1).x0, 32);  // the boxes overlap by six pixels
@@ -240,8 +240,8 @@ TEST_F(MenuBarTest, PressesToggleTheMenuAndMovesCarryItToTheNeighbour)
     EXPECT_EQ(file->GetPopup()->chosenId, -1);
     EXPECT_TRUE(bar->TestFlag(ControlFlag::InputWhileInactive));
     const YRect box = bar->GetEntryBox(0);
-    EXPECT_EQ(file->GetPopup()->Position.x, window->Position.x + bar->GetWindowOrigin().x + box.x0);
-    EXPECT_EQ(file->GetPopup()->Position.y, window->Position.y + bar->GetWindowOrigin().y + bar->Size.y);
+    EXPECT_EQ(file->GetPopup()->GetPosition().x, window->GetPosition().x + bar->GetWindowOrigin().x + box.x0);
+    EXPECT_EQ(file->GetPopup()->GetPosition().y, window->GetPosition().y + bar->GetWindowOrigin().y + bar->GetSize().y);
 
     SendToBar(MessageFocusLost);  // to the menu that just showed: it stays open
     EXPECT_EQ(bar->GetCurrentEntry(), 0);
@@ -355,7 +355,7 @@ TEST_F(MenuBarTest, TheCurrentEntryIsPaintedLastAndSelected)
     EXPECT_EQ(barStyle.boxes[2].rect.x0, bar->GetEntryBox(1).x0);
     EXPECT_TRUE(barStyle.boxes[2].selected);
     EXPECT_EQ(barStyle.boxes[2].rect.y0, 0);
-    EXPECT_EQ(barStyle.boxes[2].rect.y1, bar->Size.y - 1);
+    EXPECT_EQ(barStyle.boxes[2].rect.y1, bar->GetSize().y - 1);
 
     StyleCursor* cursor = nullptr;
     EXPECT_EQ(bar->GetCursorAt(YPoint{Middle(0), 5}, cursor), StdCursor::Link);
@@ -378,7 +378,7 @@ TEST_F(MenuBarTest, ItemsWithItemsBecomeMenusAndTheOthersPlainEntries)
     bar = loaded;
     EXPECT_EQ(bar->Kind(), ControlKind::MenuBar);
     EXPECT_EQ(bar->GetLayoutRatio().y, 0);
-    EXPECT_EQ(bar->GetOwnerLayout(), window->Layouts[0]);
+    EXPECT_EQ(bar->GetOwnerLayout(), window->GetLayouts()[0]);
     ASSERT_EQ(bar->GetEntryCount(), 2);
     PopupMenu* file = bar->GetEntry(0)->GetPopup();
     ASSERT_NE(file, nullptr);

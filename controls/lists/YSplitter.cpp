@@ -199,9 +199,9 @@ void YSplitter::ComputeMinimalSizes()
             if (YControl* control = GetCellControl(c, r)) {
                 // The border the control is placed inside: its own raised to the style's default.
                 cell.minimalWidth =
-                    ClampToInt32(2 * int64_t(control->GetEffectiveBorder(LayoutAxis::X)) + control->MinimalSize.x);
+                    ClampToInt32(2 * int64_t(control->GetEffectiveBorder(LayoutAxis::X)) + control->GetMinimalSize().x);
                 cell.minimalHeight =
-                    ClampToInt32(2 * int64_t(control->GetEffectiveBorder(LayoutAxis::Y)) + control->MinimalSize.y);
+                    ClampToInt32(2 * int64_t(control->GetEffectiveBorder(LayoutAxis::Y)) + control->GetMinimalSize().y);
             }
             columns[size_t(c)].minimum = std::max(columns[size_t(c)].minimum, cell.minimalWidth);
             rows[size_t(r)].minimum = std::max(rows[size_t(r)].minimum, cell.minimalHeight);

@@ -48,7 +48,7 @@ protected:
     {
         window = std::make_unique<YControl>(nullptr, YString("window"));
         window->SetWindowStyle(&style);
-        window->Size = YPoint{2000, 2000};
+        window->SetSize(YPoint{2000, 2000});
         window->UpdateVisualState();
         splitter = new YSplitter(window.get(), YString("split"), SplitterBackground::None);
     }
@@ -57,13 +57,13 @@ protected:
     {
         auto* child = new YControl(splitter, YString::FromLatin1(id));
         child->SetLayoutRatio(ratio);
-        child->MinimalSize = minimal;
+        child->SetMinimalSize(minimal);
         child->SetFlag(ControlFlag::FixedMinimalSize, true);
         return child;
     }
     void LayOut(int32_t width, int32_t height)
     {
-        splitter->Size = YPoint{width, height};
+        splitter->SetSize(YPoint{width, height});
         splitter->UpdateVisualState();
     }
     void Paint()
@@ -274,7 +274,7 @@ TEST_F(SplitterTest, ChildNodesFillTheCellsRowByRow)
                                "</splitter>");
     splitter->LoadProperties(node);
     EXPECT_EQ(splitter->Kind(), ControlKind::Control);
-    ASSERT_EQ(splitter->Children.GetCount(), 3);
+    ASSERT_EQ(splitter->GetChildren().GetCount(), 3);
     EXPECT_EQ(splitter->GetCellControl(0, 0), splitter->FindById(YString("a")));
     EXPECT_EQ(splitter->GetCellControl(1, 0), splitter->FindById(YString("b")));
     EXPECT_DOUBLE_EQ(splitter->columns[0].size.Get(), 2);

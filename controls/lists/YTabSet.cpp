@@ -190,8 +190,8 @@ void YTabSet::SetSelection(const YValueBinding<int32_t>& binding, bool notify)
     YTabItem* tab = GetTabAt(wanted);
     if (tab != nullptr && tab->detached.control != nullptr) {
         ShowTabInWindow(wanted);
-        if ((tabFlags & RelayoutOnSelect) != 0 && tab->detached.control->Window != nullptr)
-            tab->detached.control->Window->RecalcLayout();
+        if ((tabFlags & RelayoutOnSelect) != 0 && tab->detached.control->GetWindow() != nullptr)
+            tab->detached.control->GetWindow()->RecalcLayout();
         return;
     }
     if (!binding.IsOwn()) {
@@ -288,7 +288,7 @@ int32_t YTabSet::ExtraWidth(const YTabItem& tab, bool withGap)
         return 0;
     YStyles* style = GetScaledStyle();
     const int32_t gap = withGap && style != nullptr ? style->ScaleX(8) : 0;
-    return ClampToInt32(int64_t(tab.container->MinimalSize.x) + gap);
+    return ClampToInt32(int64_t(tab.container->GetMinimalSize().x) + gap);
 }
 
 YRect YTabSet::GetTabWindowRect(const YTabItem* item)
@@ -489,9 +489,9 @@ void YTabSet::PlaceContainers()
         if (tab == nullptr || tab->container == nullptr)
             continue;
         const YRect r = GetTabRect(p);
-        const int32_t cw = tab->container->MinimalSize.x;
-        tab->container->Position = YPoint{ClampToInt32(int64_t(r.x1) - after - cw), r.y0};
-        tab->container->Size = YPoint{ClampToInt32(int64_t(cw) + 1), ClampToInt32(int64_t(r.y1) - r.y0 + 1)};
+        const int32_t cw = tab->container->GetMinimalSize().x;
+        tab->container->SetPosition(YPoint{ClampToInt32(int64_t(r.x1) - after - cw), r.y0});
+        tab->container->StoreSize(YPoint{ClampToInt32(int64_t(cw) + 1), ClampToInt32(int64_t(r.y1) - r.y0 + 1)});
     }
 }
 
@@ -617,7 +617,7 @@ void YTabSet::GetContentSize(int32_t& width, int32_t& height)
         }
         if (tab->container != nullptr) {
             w += ExtraWidth(*tab, true);
-            t = std::max<int64_t>(t, tab->container->MinimalSize.y);
+            t = std::max<int64_t>(t, tab->container->GetMinimalSize().y);
         }
         sumWidth += w;
         sumHeight += t;
@@ -688,7 +688,7 @@ void YTabSet::Paint(YDrawer& drawer)
                       ClampToInt32(int64_t(r.x1) - Metric(StyleMetric::TabSetRightSize)), r.y1};
         // The tab's own controls (its enable switch) sit at its right end, beside the content.
         if (tab != nullptr && tab->container != nullptr && tab->container->IsVisible())
-            content.x1 = std::max(content.x0, std::min(content.x1, tab->container->Position.x - 1));
+            content.x1 = std::max(content.x0, std::min(content.x1, tab->container->GetPosition().x - 1));
         PaintTab(drawer, p, content, uint8_t(p == hotTab ? state | HoverBit : state));
         drawer.SetClip(saved);
     };

@@ -39,7 +39,7 @@ protected:
     YTabSet* MakeTabs(int32_t count, bool fitted, bool withPages = false, YPoint size = YPoint{300, 24})
     {
         tabs = new YTabSet(window.get(), YString("tabs"), fitted);
-        tabs->Size = size;
+        tabs->SetSize(size);
         tabs->OnChangeEvent.Connect(&events, &TabEvents::OnChange);
         tabs->tabMovedEvent.Connect(&events, &TabEvents::OnMoved);
         tabs->tabEnableEvent.Connect(&events, &TabEvents::OnEnable);
@@ -60,7 +60,7 @@ protected:
     {
         window->UpdateVisualState();
         int32_t width = 0;
-        int32_t height = tabs->Size.y;
+        int32_t height = tabs->GetSize().y;
         tabs->GetContentSize(width, height);
         tabs->UpdateVisualState();
     }
@@ -194,7 +194,7 @@ TEST_F(TabSetTest, FittedTabsEndAtTheRightEdgeByTheirRule)
 {
     MakeTabs(3, true);
     SetWidths({30, 50, 20});
-    const YRect area = tabs->ClientArea;
+    const YRect area = tabs->GetClientArea();
     // Proportional: the spare width is computed with n steps, so the last tab ends m14 further.
     EXPECT_EQ(tabs->GetTabRect(0).x0, area.x0);
     EXPECT_EQ(tabs->GetTabRect(2).x1, area.x1 + 2);
@@ -222,7 +222,7 @@ TEST_F(TabSetTest, TheStripScrollsByItsRules)
     MakeTabs(4, false);
     EXPECT_TRUE(tabs->leftButton->IsVisible());
     EXPECT_EQ(tabs->GetResizableFlags(), 3);
-    const YRect area = tabs->ClientArea;
+    const YRect area = tabs->GetClientArea();
     const int32_t areaWidth = area.x1 - area.x0;
     SetWidths({80, 80, 80, 80});  // boxes 88 wide, steps of 86: 346 in all
     tabs->scrollOffset = 0;
@@ -296,7 +296,7 @@ TEST_F(TabSetTest, TheTabWindowRectFollowsTheDisplayOrderAndIsEmptyWhenNotShown)
 {
     MakeTabs(3, true);
     SetWidths({40, 40, 40});
-    tabs->Position = YPoint{30, 50};
+    tabs->SetPosition(YPoint{30, 50});
     window->ShowWindow();
     const YPoint origin = tabs->GetWindowOrigin();
     ASSERT_NE(origin, (YPoint{0, 0}));
@@ -317,7 +317,7 @@ TEST_F(TabSetTest, TheTabWindowRectFollowsTheDisplayOrderAndIsEmptyWhenNotShown)
     tabs->SetVisible(false);
     EXPECT_EQ(tabs->GetTabWindowRect(last), NoRect);
     tabs->SetVisible(true);
-    tabs->Size = YPoint{0, 24};
+    tabs->SetSize(YPoint{0, 24});
     EXPECT_EQ(tabs->GetTabWindowRect(last), NoRect);
 }
 
@@ -360,7 +360,7 @@ TEST_F(TabSetTest, APageInItsOwnWindowIsRaisedInsteadOfSelected)
     EXPECT_EQ(events.changes, 0);
     Send(MessageLeftDown, Middle(1), 0x11);  // a second Ctrl + click puts it back
     EXPECT_EQ(second->detached.control, nullptr);
-    EXPECT_EQ(pages[1]->Parent, window.get());
+    EXPECT_EQ(pages[1]->GetParent(), window.get());
     EXPECT_FALSE(pages[1]->IsVisible());  // not the selected tab
     EXPECT_TRUE(tabs->IsFocused()) << "the focus went nowhere when the page came back";
     tabs->tabFlags &= uint8_t(~YTabSet::PagesInWindows);
@@ -371,17 +371,17 @@ TEST_F(TabSetTest, ASelectionLeavesTheWindowsSizeUnlessTheWindowFollowsItsConten
 {
     MakeTabs(2, true, true);
     window->Refresh();
-    const YPoint minimal = window->MinimalSize;
+    const YPoint minimal = window->GetMinimalSize();
     const YPoint given{minimal.x + 120, minimal.y + 90};
     window->SetSize(given.x, given.y);
     tabs->SetSelection(YValueBinding<int32_t>(1), true);
-    EXPECT_EQ(window->Size, given);
+    EXPECT_EQ(window->GetSize(), given);
     tabs->SetSelection(YValueBinding<int32_t>(0), true);
-    EXPECT_EQ(window->Size, given);
+    EXPECT_EQ(window->GetSize(), given);
     // A window whose height is its minimum takes the measure of the page it now shows.
     window->SetFlag(ControlFlag::HeightIsMinimal, true);
     tabs->SetSelection(YValueBinding<int32_t>(1), true);
-    EXPECT_EQ(window->Size.y, window->MinimalSize.y);
+    EXPECT_EQ(window->GetSize().y, window->GetMinimalSize().y);
 }
 
 TEST_F(TabSetTest, ClosingTheWindowTakesADetachedPageBack)
@@ -392,14 +392,14 @@ TEST_F(TabSetTest, ClosingTheWindowTakesADetachedPageBack)
     ASSERT_TRUE(pages[1]->IsWindow());
     tabs->DestroyNativeWindow();
     EXPECT_EQ(tabs->GetTabAt(1)->detached.control, nullptr);
-    EXPECT_EQ(pages[1]->Parent, window.get());
+    EXPECT_EQ(pages[1]->GetParent(), window.get());
     // The page's own window closed (its close button): the page is back and the tab set has the
     // focus that went nowhere.
     ASSERT_TRUE(tabs->ShowTabInWindow(1));
     pages[1]->OnClosed();
     Pump();
     EXPECT_EQ(tabs->GetTabAt(1)->detached.control, nullptr);
-    EXPECT_EQ(pages[1]->Parent, window.get());
+    EXPECT_EQ(pages[1]->GetParent(), window.get());
     EXPECT_TRUE(tabs->IsFocused());
     ASSERT_TRUE(tabs->ShowTabInWindow(1));
     window.reset();  // the tab records put the page back while the tree goes
@@ -467,7 +467,7 @@ TEST_F(TabSetTest, ATabsContentEndsBeforeItsEnableSwitch)
 {
     auto* set = new RecordingTabSet(window.get(), YString("tabs"), true);
     tabs = set;
-    tabs->Size = YPoint{300, 24};
+    tabs->SetSize(YPoint{300, 24});
     for (const char* name : {"Amp", "Eq"})
         tabs->AddTab(MakeTextPainter(YString::FromLatin1(name), TextLayout::SingleLineVCenter), nullptr);
     bool on = true;
@@ -479,7 +479,7 @@ TEST_F(TabSetTest, ATabsContentEndsBeforeItsEnableSwitch)
     const YControl* container = tabs->GetTabAt(0)->container;
     ASSERT_NE(container, nullptr);
     ASSERT_EQ(set->painted.size(), 2u);
-    EXPECT_LT(set->painted[0].x1, container->Position.x);
+    EXPECT_LT(set->painted[0].x1, container->GetPosition().x);
     EXPECT_GT(set->painted[0].x1, set->painted[0].x0);
     EXPECT_EQ(set->painted[1].x1, tabs->GetTabRect(1).x1 - 4);
 }
@@ -544,7 +544,7 @@ TEST(TabSetNodes, ItemsBecomeTabs)
     EXPECT_NE(tabs->tabFlags & YTabSet::FitAllButtons, 0);
     ASSERT_EQ(tabs->GetTabCount(), 2);
     EXPECT_EQ(tabs->GetTabAt(1)->content.GetText(), YString("Two"));
-    EXPECT_EQ(tabs->GetOwnerLayout(), window->Layouts[0]);
+    EXPECT_EQ(tabs->GetOwnerLayout(), window->GetLayouts()[0]);
     YElement help;
     tabs->BuildHelpText(help);
     EXPECT_EQ(help.CountDescendants(YString("controlitem")), 4);

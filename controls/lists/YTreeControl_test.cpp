@@ -91,7 +91,7 @@ protected:
         auto* built = new YElementTreeControl(window.get(), YString("tree"));
         tree = built;
         built->LoadProperties(node);
-        built->Size = size;
+        built->SetSize(size);
         LayOut();
         return built;
     }
@@ -112,14 +112,17 @@ protected:
         const YRect rect = tree->GetRowRect(row);
         Send(type, ColumnLeft(row) + dx, (rect.y0 + rect.y1) / 2, 0x01);
     }
-    int32_t ColumnLeft(int32_t row) { return tree->ClientArea.x0 + 2 + tree->GetDepth(tree->GetRowItem(row)) * 14; }
+    int32_t ColumnLeft(int32_t row)
+    {
+        return tree->GetClientArea().x0 + 2 + tree->GetDepth(tree->GetRowItem(row)) * 14;
+    }
     void Paint()
     {
         treeStyle.rows.clear();
         treeStyle.checks.clear();
         treeStyle.expanders.clear();
         treeStyle.lines = 0;
-        YBitmap target(tree->Size.x > 0 ? tree->Size.x : 1, tree->Size.y > 0 ? tree->Size.y : 1);
+        YBitmap target(tree->GetSize().x > 0 ? tree->GetSize().x : 1, tree->GetSize().y > 0 ? tree->GetSize().y : 1);
         YDrawerToYBitmap drawer(&target);
         tree->Paint(drawer);
     }
@@ -383,7 +386,7 @@ TEST_F(TreeControlTest, RowsWithoutARowHeightPaintAndHitNothing)
     tree = early;
     early->Clear();
     early->root->AddChild()->painter.SetText(YString("A"));
-    early->Size = YPoint{100, 100};
+    early->SetSize(YPoint{100, 100});
     Paint();
     EXPECT_TRUE(treeStyle.rows.empty());
     Send(MessageLeftDown, 10, 10, 0x01);
@@ -507,7 +510,7 @@ TEST(TreeControlType, TheTreeNodeBuildsAnElementTree)
                                            style);
     auto* tree = dynamic_cast<YElementTreeControl*>(window->FindById(YString("t")));
     ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(tree->GetOwnerLayout(), window->Layouts[0]);
+    EXPECT_EQ(tree->GetOwnerLayout(), window->GetLayouts()[0]);
     EXPECT_EQ(tree->root->children.GetCount(), 2);
     controltree::LayOut(*window, 300, 200);
     EXPECT_EQ(tree->GetRowCount(), 2);

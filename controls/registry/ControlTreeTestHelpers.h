@@ -104,9 +104,9 @@ inline std::unique_ptr<YControl> BuildWindow(const std::string& xml, TestStyle& 
 inline void UpdateTree(YControl& control)
 {
     control.UpdateVisualState();
-    for (int32_t i = 0; i < control.Children.GetCount(); ++i) {
-        if (control.Children[i]->IsVisible())
-            UpdateTree(*control.Children[i]);
+    for (int32_t i = 0; i < control.GetChildren().GetCount(); ++i) {
+        if (control.GetChildren()[i]->IsVisible())
+            UpdateTree(*control.GetChildren()[i]);
     }
 }
 
@@ -115,7 +115,8 @@ inline void UpdateTree(YControl& control)
 inline void LayOut(YControl& window, int32_t width, int32_t height)
 {
     window.RecalcLayout();
-    window.Size = YPoint{width > 0 ? width : window.MinimalSize.x, height > 0 ? height : window.MinimalSize.y};
+    window.SetSize(
+        YPoint{width > 0 ? width : window.GetMinimalSize().x, height > 0 ? height : window.GetMinimalSize().y});
     UpdateTree(window);
 }
 

@@ -89,9 +89,9 @@ void BindCoreControlTypes()
 
 void AddToCurrentLayout(YControl& parent, YControl& control, YElement& node)
 {
-    if (parent.GetClientControl() == &control || parent.Layouts.GetCount() == 0)
+    if (parent.GetClientControl() == &control || parent.GetLayouts().GetCount() == 0)
         return;
-    YLayout* layout = parent.Layouts[parent.Layouts.GetCount() - 1];
+    YLayout* layout = parent.GetLayouts()[parent.GetLayouts().GetCount() - 1];
     layout->AddControl(&control);
     layout->LoadChildSettings(&control, node);
 }

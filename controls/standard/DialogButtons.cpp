@@ -32,7 +32,7 @@ YButton* AddRowButton(YControl& control, const char* text, StdIcon icon, int32_t
 // The bottom row is arranged first, so that it takes the bottom strip of the whole control.
 void MoveLastLayoutToFront(YControl& control)
 {
-    PtrArray<YLayout>& layouts = control.Layouts;
+    PtrArray<YLayout>& layouts = control.GetLayouts();
     if (layouts.GetCount() > 1)
         std::rotate(layouts.data, layouts.data + layouts.GetCount() - 1, layouts.data + layouts.GetCount());
 }
@@ -50,8 +50,8 @@ YButton* AddSingleButtonRow(YControl& control, const char* text, StdIcon icon, c
 YButton* AddDialogButton(YControl& control, const YTextPainterPtr& content, int32_t modalValue, KeyButton key)
 {
     auto* button = new YButton(&control, YString(), content);
-    const int32_t layouts = control.Layouts.GetCount();
-    YLayout* layout = layouts > 0 ? control.Layouts[layouts - 1] : new YGridLayout(&control, 1);
+    const int32_t layouts = control.GetLayouts().GetCount();
+    YLayout* layout = layouts > 0 ? control.GetLayouts()[layouts - 1] : new YGridLayout(&control, 1);
     layout->AddControl(button);
     button->SetMinClientSize(LayoutAxis::Y, YButton::DialogMinimalClientHeight);
     button->ModalValue = modalValue;

@@ -46,7 +46,7 @@ protected:
         if (creator == nullptr)
             return nullptr;
         creator->Create(*window, node, false);
-        return window->Children[window->Children.GetCount() - 1];
+        return window->GetChildren()[window->GetChildren().GetCount() - 1];
     }
 
     controltree::TestRegistry registry;
@@ -232,7 +232,7 @@ TEST_F(KnobControlsTest, TheKnobsLabelAndTheSlidersValueBoxEditByAClick)
     auto* knob =
         Place(new YKnob(window.get(), YString("k"), YString("L"), IntValue(0, 999, 0), DescriptorOwnership::Owned),
               YRect{10, 10, 129, 49});
-    knob->ClientArea = YRect{0, 5, 119, 34};
+    knob->SetClientArea(YRect{0, 5, 119, 34});
     struct Case {
         YPoint point;
         bool edits;
@@ -319,17 +319,17 @@ TEST_F(KnobControlsTest, EachClassNamesItselfInItsHelpAfterTheUsageLines)
 TEST_F(KnobControlsTest, CreateKnobPlacesKnobsIntoOneTwoColumnGridEachSpanningBoth)
 {
     YControl panel(window.get(), YString("panel"));
-    ASSERT_EQ(panel.Layouts.GetCount(), 0);
+    ASSERT_EQ(panel.GetLayouts().GetCount(), 0);
     YKnob* first = CreateKnob(&panel, MakeTextPainter(YString("Attack"), TextLayout::SingleLineVCenter), YString("a"),
                               IntValue(0, 9, 0), DescriptorOwnership::Owned);
     YKnob* second = CreateKnob(&panel, MakeTextPainter(YString("Decay"), TextLayout::SingleLineVCenter), YString("d"),
                                IntValue(0, 2, 0), DescriptorOwnership::Owned);
-    ASSERT_EQ(panel.Layouts.GetCount(), 1);
-    auto* grid = dynamic_cast<YGridLayout*>(panel.Layouts[0]);
+    ASSERT_EQ(panel.GetLayouts().GetCount(), 1);
+    auto* grid = dynamic_cast<YGridLayout*>(panel.GetLayouts()[0]);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->cells.GetColumns(), 2);
     EXPECT_EQ(grid->controls.GetCount(), 2);
-    EXPECT_EQ(first->Parent, &panel);
+    EXPECT_EQ(first->GetParent(), &panel);
     EXPECT_EQ(Str(first->GetTitleContent().GetText()), "Attack");
     EXPECT_EQ(first->GetDragDivider(), 100);
     EXPECT_EQ(second->GetDragDivider(), 333);
@@ -341,7 +341,7 @@ TEST_F(KnobControlsTest, CreateKnobPlacesKnobsIntoOneTwoColumnGridEachSpanningBo
     EXPECT_EQ(grid->cells.GetCell(1, 0), second);
     // A parent with a layout keeps it and takes the knob into its last one.
     YKnob* third = CreateKnob(&panel, YTextPainterPtr(), YString("s"), nullptr, DescriptorOwnership::Borrowed);
-    EXPECT_EQ(panel.Layouts.GetCount(), 1);
+    EXPECT_EQ(panel.GetLayouts().GetCount(), 1);
     EXPECT_EQ(grid->controls.GetCount(), 3);
     EXPECT_EQ(third->GetDragDivider(), 1);
 }

@@ -64,9 +64,9 @@ void ScrollerContainer::LoadProperties(YElement& node)
 void ScrollerContainer::GetContentSize(int32_t& width, int32_t& height)
 {
     if (!IsScrolling() || (Allowed & AllowHorizontal) == 0)
-        width = Inner->MinimalSize.x;
+        width = Inner->GetMinimalSize().x;
     if (!IsScrolling() || (Allowed & AllowVertical) == 0)
-        height = Inner->MinimalSize.y;
+        height = Inner->GetMinimalSize().y;
 }
 
 void ScrollerContainer::UpdateVisualState()
@@ -87,7 +87,7 @@ void ScrollerContainer::UpdateVisualState()
     }
     // Placed by no layout, the inner panel sits at the client area's origin, shifted by the
     // scroll offset.
-    Inner->Position = YPoint{0, 0};
+    Inner->SetPosition(YPoint{0, 0});
     FitInner(Axis::X);
     if ((Options & RelayoutAfterWidth) != 0) {
         Inner->InvalidateTree();
@@ -101,7 +101,7 @@ void ScrollerContainer::FitInner(Axis axis)
     const bool x = axis == Axis::X;
     YScrollBar& bar = x ? *HorizontalBar : *VerticalBar;
     const int32_t room = x ? Extent(ClientArea.x0, ClientArea.x1) : Extent(ClientArea.y0, ClientArea.y1);
-    const int32_t minimal = x ? Inner->MinimalSize.x : Inner->MinimalSize.y;
+    const int32_t minimal = x ? Inner->GetMinimalSize().x : Inner->GetMinimalSize().y;
     int32_t extent = room;
     if (bar.IsVisible()) {
         extent = std::max(room, minimal);
@@ -114,9 +114,9 @@ void ScrollerContainer::FitInner(Axis axis)
         Inner->SetScrollOffset(offset);
     }
     if (x)
-        Inner->SetSize(extent, Inner->Size.y);
+        Inner->SetSize(extent, Inner->GetSize().y);
     else
-        Inner->SetSize(Inner->Size.x, extent);
+        Inner->SetSize(Inner->GetSize().x, extent);
 }
 
 void ScrollerContainer::Actualise()
@@ -150,9 +150,9 @@ void ScrollerContainer::EnsureVisible(YControl* control)
     int64_t x = 0;
     int64_t y = 0;
     YControl* step = control;
-    for (; step != nullptr && step != Inner; step = step->Parent) {
-        x += step->Position.x;
-        y += step->Position.y;
+    for (; step != nullptr && step != Inner; step = step->GetParent()) {
+        x += step->GetPosition().x;
+        y += step->GetPosition().y;
     }
     if (step == nullptr || !IsScrolling())
         return;

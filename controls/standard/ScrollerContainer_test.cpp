@@ -37,7 +37,7 @@ YControl* Block(YControl* parent, const char* id, YPoint minimal)
 {
     auto* block = new YControl(parent, YString::FromLatin1(id));
     block->SetFlag(ControlFlag::FixedMinimalSize, true);
-    block->MinimalSize = minimal;
+    block->SetMinimalSize(minimal);
     return block;
 }
 
@@ -124,9 +124,9 @@ TEST_F(ScrollerTest, ALargerContentGetsBothBarsAndScrollsWithThem)
 {
     ScrollerContainer* scroller =
         Shown(ScrollerContainer::AllowHorizontal | ScrollerContainer::AllowVertical, YPoint{600, 500});
-    ASSERT_EQ(scroller->Size, (YPoint{400, 300}));
+    ASSERT_EQ(scroller->GetSize(), (YPoint{400, 300}));
     // The scrolled panel does not make the container as large as itself: the bars and the gap.
-    EXPECT_EQ(scroller->MinimalSize, (YPoint{33, 33}));
+    EXPECT_EQ(scroller->GetMinimalSize(), (YPoint{33, 33}));
     // The room left of the vertical bar and above the horizontal one, a layout gap apart:
     // 383 x 283.
     YScrollBar& h = *scroller->HorizontalBar;
@@ -141,7 +141,7 @@ TEST_F(ScrollerTest, ALargerContentGetsBothBarsAndScrollsWithThem)
     EXPECT_EQ(v.GetPageSize(), 283);
     EXPECT_TRUE(h.IsEffectivelyEnabled());
     EXPECT_TRUE(v.IsEffectivelyEnabled());
-    EXPECT_EQ(scroller->Inner->Size, (YPoint{600, 500}));
+    EXPECT_EQ(scroller->Inner->GetSize(), (YPoint{600, 500}));
     EXPECT_EQ(scroller->Inner->GetVisibleArea(), (YRect{0, 0, 382, 282}));
 
     // A user's scroll shifts the inner panel at once.
@@ -163,7 +163,7 @@ TEST_F(ScrollerTest, ASmallerContentResetsTheBarsAndFillsTheRoom)
         EXPECT_EQ(bar->GetScrollPosition(), 0);
         EXPECT_EQ(bar->GetPageSize(), 100);
     }
-    EXPECT_EQ(scroller->Inner->Size, (YPoint{383, 283}));
+    EXPECT_EQ(scroller->Inner->GetSize(), (YPoint{383, 283}));
     EXPECT_EQ(scroller->Inner->GetScrollOffset(), (YPoint{0, 0}));
 }
 
@@ -172,7 +172,7 @@ TEST_F(ScrollerTest, OnlyTheAllowedDirectionScrollsAndTheOtherAsksForTheContent)
     ScrollerContainer* scroller = Shown(ScrollerContainer::AllowVertical, YPoint{600, 500});
     EXPECT_FALSE(scroller->HorizontalBar->IsVisible());
     EXPECT_TRUE(scroller->VerticalBar->IsVisible());
-    EXPECT_EQ(scroller->Inner->Size, (YPoint{383, 500}));
+    EXPECT_EQ(scroller->Inner->GetSize(), (YPoint{383, 500}));
     int32_t width = -1;
     int32_t height = -1;
     scroller->GetContentSize(width, height);
@@ -231,8 +231,8 @@ TEST_F(ScrollerTest, EnsureVisibleScrollsToAControlInsideOnly)
     ScrollerContainer* scroller =
         Shown(ScrollerContainer::AllowHorizontal | ScrollerContainer::AllowVertical, YPoint{900, 900});
     YControl* inside = Block(block, "inside", YPoint{50, 50});
-    inside->Position = YPoint{500, 400};
-    inside->Size = YPoint{50, 50};
+    inside->SetPosition(YPoint{500, 400});
+    inside->SetSize(YPoint{50, 50});
     scroller->EnsureVisible(inside);
     // The spans (500, 550) and (400, 450) end with the pages of 383 and 283.
     EXPECT_EQ(scroller->HorizontalBar->GetScrollPosition(), 167);
@@ -240,7 +240,7 @@ TEST_F(ScrollerTest, EnsureVisibleScrollsToAControlInsideOnly)
     EXPECT_EQ(scroller->Inner->GetScrollOffset(), (YPoint{-167, -167}));
 
     YControl* outside = Block(window.get(), "outside", YPoint{10, 10});
-    outside->Position = YPoint{0, 0};
+    outside->SetPosition(YPoint{0, 0});
     scroller->EnsureVisible(outside);
     EXPECT_EQ(scroller->HorizontalBar->GetScrollPosition(), 167);
     EXPECT_EQ(scroller->VerticalBar->GetScrollPosition(), 167);
@@ -303,7 +303,7 @@ TEST_F(ScrollerTest, AScrollPlacesTheContentAsALayoutWouldWithoutLayingItOut)
     const auto placements = [&] {
         std::vector<std::pair<YPoint, YRect>> all;
         for (YControl* row : rows)
-            for (YControl* control : {row, row->Children[0]})
+            for (YControl* control : {row, row->GetChildren()[0]})
                 all.emplace_back(control->GetWindowOrigin(), control->GetVisibleArea());
         return all;
     };
@@ -335,11 +335,11 @@ TEST_F(ScrollerTest, OriginsOutOfSightFollowTheScrollWhenAskedFor)
     const auto placements = [&] {
         std::vector<std::pair<YPoint, YRect>> all;
         for (YControl* row : rows)
-            for (YControl* control : {row, row->Children[0], row->Children[0]->Children[0]})
+            for (YControl* control : {row, row->GetChildren()[0], row->GetChildren()[0]->GetChildren()[0]})
                 all.emplace_back(control->GetWindowOrigin(), control->GetVisibleArea());
         return all;
     };
-    YControl* deep = rows[55]->Children[0]->Children[0];
+    YControl* deep = rows[55]->GetChildren()[0]->GetChildren()[0];
     struct Step {
         const char* what;
         std::function<void()> act;
@@ -353,7 +353,7 @@ TEST_F(ScrollerTest, OriginsOutOfSightFollowTheScrollWhenAskedFor)
         {"a notch, then a row out of sight laid out again",
          [&] {
              Wheel(-120, 0);
-             rows[50]->Children[0]->MinimalSize = YPoint{24, 24};
+             rows[50]->GetChildren()[0]->SetMinimalSize(YPoint{24, 24});
              rows[50]->InvalidateLayout();
              Pump();
          }},
@@ -362,7 +362,7 @@ TEST_F(ScrollerTest, OriginsOutOfSightFollowTheScrollWhenAskedFor)
              Wheel(-120, 0);
              const YPoint dotAt = deep->GetWindowOrigin();
              const YPoint rowAt = rows[55]->GetWindowOrigin();
-             EXPECT_EQ(dotAt.y - rowAt.y, deep->Parent->GetOffsetInParent().y + deep->GetOffsetInParent().y);
+             EXPECT_EQ(dotAt.y - rowAt.y, deep->GetParent()->GetOffsetInParent().y + deep->GetOffsetInParent().y);
          }},
         {"five notches back up",
          [&] {

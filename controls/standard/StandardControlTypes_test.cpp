@@ -43,8 +43,8 @@ TEST(StandardControlTypes, NodesBuildTheRealControlsWithTheirProperties)
                  {"s", ControlKind::Static, "Hi"},
                  {"l", ControlKind::Static, "Row"},
                  {"m", ControlKind::Static, "Two lines"}};
-    ASSERT_EQ(window->Layouts.GetCount(), 1);
-    EXPECT_EQ(window->Layouts[0]->controls.GetCount(), 5);
+    ASSERT_EQ(window->GetLayouts().GetCount(), 1);
+    EXPECT_EQ(window->GetLayouts()[0]->controls.GetCount(), 5);
     for (const Case& c : cases) {
         YControl* control = window->FindById(YString::FromLatin1(c.id));
         ASSERT_NE(control, nullptr) << c.id;
@@ -76,7 +76,7 @@ TEST(StandardControlTypes, EditNodesBuildSingleAndMultiLineEditsWithTheirPropert
     auto* multi = dynamic_cast<YEdit*>(window->FindById(YString("m")));
     ASSERT_NE(edit, nullptr);
     ASSERT_NE(multi, nullptr);
-    EXPECT_EQ(window->Layouts[0]->controls.GetCount(), 2);
+    EXPECT_EQ(window->GetLayouts()[0]->controls.GetCount(), 2);
     EXPECT_EQ(edit->Kind(), ControlKind::Edit);
     // The maximum length limits typing and pasting; the text set after it stays whole.
     EXPECT_EQ(edit->GetText(), YString("abcdef"));
@@ -108,7 +108,7 @@ TEST(StandardControlTypes, CheckBoxNodesBuildBoxesOverTheirOwnStorage)
         int32_t defaultState;
         uint8_t flags;
     } cases[] = {{"plain", 0, 0, 0}, {"set", 1, 2, YCheckBox::ThreeState}, {"wide", 7, 0, YCheckBox::RadioButtonLook}};
-    EXPECT_EQ(window->Layouts[0]->controls.GetCount(), 3);
+    EXPECT_EQ(window->GetLayouts()[0]->controls.GetCount(), 3);
     for (const Case& c : cases) {
         auto* box = dynamic_cast<YCheckBox*>(window->FindById(YString::FromLatin1(c.id)));
         ASSERT_NE(box, nullptr) << c.id;
@@ -138,7 +138,7 @@ TEST(StandardControlTypes, AComboEditNodeBuildsAnEditWithItsListAndKeyboardButto
     auto* empty = dynamic_cast<YComboEdit*>(window->FindById(YString("empty")));
     ASSERT_NE(combo, nullptr);
     ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(window->Layouts[0]->controls.GetCount(), 2);
+    EXPECT_EQ(window->GetLayouts()[0]->controls.GetCount(), 2);
     EXPECT_EQ(combo->GetText(), YString("48000"));
     EXPECT_EQ(combo->MaxLength, 6);
     EXPECT_FALSE(combo->IsMultiLine());
@@ -161,7 +161,7 @@ TEST(StandardControlTypes, ASwitcherNodeBuildsASwitcherWithArrowsOverItsValueChi
     auto* empty = dynamic_cast<YSwitcher*>(window->FindById(YString("empty")));
     ASSERT_NE(made, nullptr);
     ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(window->Layouts[0]->controls.GetCount(), 2);
+    EXPECT_EQ(window->GetLayouts()[0]->controls.GetCount(), 2);
     EXPECT_EQ(made->Kind(), ControlKind::Switcher);
     ASSERT_NE(dynamic_cast<YIntValue*>(made->GetValueDescriptor()), nullptr);
     EXPECT_TRUE(made->OwnsValue());
@@ -182,7 +182,7 @@ TEST(StandardControlTypes, ASelectorNodeBuildsASelectorOfItsItemChildren)
                                            style);
     auto* made = dynamic_cast<YSelector*>(window->FindById(YString("s")));
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(window->Layouts[0]->controls.GetCount(), 1);
+    EXPECT_EQ(window->GetLayouts()[0]->controls.GetCount(), 1);
     EXPECT_EQ(made->Kind(), ControlKind::Selector);
     EXPECT_EQ(made->GetValueDescriptor(), nullptr);
     ASSERT_EQ(made->GetItemCount(), 2);

@@ -50,8 +50,8 @@ struct ColorCase {
 inline std::vector<YButton*> ButtonsOf(YControl& window)
 {
     std::vector<YButton*> buttons;
-    for (int32_t i = 0; i < window.Children.GetCount(); ++i)
-        if (auto* button = dynamic_cast<YButton*>(window.Children[i]))
+    for (int32_t i = 0; i < window.GetChildren().GetCount(); ++i)
+        if (auto* button = dynamic_cast<YButton*>(window.GetChildren()[i]))
             buttons.push_back(button);
     return buttons;
 }

@@ -28,7 +28,7 @@ YRect WorkAreaFor(YControl& control)
     YWindowSystem* system = windows != nullptr ? windows->GetWindowSystem() : nullptr;
     if (system == nullptr)
         return NoRect;
-    YControl* window = control.Window;
+    YControl* window = control.GetWindow();
     if (window != nullptr && window->HasNativeWindow())
         return system->GetWorkArea(window);
     return system->GetWorkAreaAt(std::nullopt);

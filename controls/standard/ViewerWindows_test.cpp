@@ -165,8 +165,8 @@ TEST_F(ViewerTest, AViewerWindowIsTitledAndEndsThroughItsButtonRow)
         YPoint textSize;
         YPoint windowSize;
         RunSoon([&] {
-            textSize = viewer->Inner->GetClientControl()->Size;
-            windowSize = made->Size;
+            textSize = viewer->Inner->GetClientControl()->GetSize();
+            windowSize = made->GetSize();
             last->Click(YPoint{0, 0});
         });
         EXPECT_EQ(made->ShowModal(), c.results.back()) << c.title;
@@ -227,7 +227,8 @@ TEST_F(ViewerTest, ATextTallerThanHalfTheWorkAreaScrollsInItsWindow)
     YScrollBar* bar = viewer->VerticalBar;
     std::vector<int32_t> seen;
     RunSoon([&] {
-        seen = {text->Size.x, text->Size.y, bar->GetMaximum(), bar->GetPageSize(), bar->IsEffectivelyEnabled()};
+        seen = {text->GetSize().x, text->GetSize().y, bar->GetMaximum(), bar->GetPageSize(),
+                bar->IsEffectivelyEnabled()};
         // The plain wheel over the text scrolls it by a sixteenth of the page.
         ControlMessage wheel;
         wheel.target = made.get();

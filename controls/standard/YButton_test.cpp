@@ -39,7 +39,7 @@ protected:
     {
         auto* button =
             new YButton(window.get(), YString::FromLatin1(id), MakeTextPainter("Go", TextLayout::SingleLineVCenter));
-        button->Size = YPoint{40, 20};
+        button->SetSize(YPoint{40, 20});
         button->SetVisibleArea(YRect{0, 0, 39, 19});
         button->SetFlag(ControlFlag::Visible, true);
         button->ClickEvent.Connect(&clicks, &Heard::OnEvent);
@@ -432,8 +432,8 @@ TEST_F(ButtonTest, DialogRowsAddTheirButtonsAndDefaultButton)
     YButton* ok = nullptr;
     YButton* cancel = AddOkCancelButtons(*content, OkCancelKey::Cancel, &ok,
                                          MakeTextPainter("Apply", TextLayout::SingleLineVCenter), YTextPainterPtr());
-    ASSERT_EQ(content->Layouts.GetCount(), 2);
-    auto* row = dynamic_cast<YSideLayout*>(content->Layouts[0]);  // moved to the front
+    ASSERT_EQ(content->GetLayouts().GetCount(), 2);
+    auto* row = dynamic_cast<YSideLayout*>(content->GetLayouts()[0]);  // moved to the front
     ASSERT_NE(row, nullptr);
     ASSERT_EQ(row->controls.GetCount(), 2);
     EXPECT_EQ(row->controls[0], ok);
@@ -457,8 +457,8 @@ TEST_F(ButtonTest, DialogRowsAddTheirButtonsAndDefaultButton)
 
     auto* bare = new YControl(window.get(), YString("bare"));
     AddDialogButton(*bare, MakeTextPainter("Process", TextLayout::SingleLineVCenter), 0, KeyButton::No);
-    ASSERT_EQ(bare->Layouts.GetCount(), 1);
-    EXPECT_NE(dynamic_cast<YGridLayout*>(bare->Layouts[0]), nullptr);
+    ASSERT_EQ(bare->GetLayouts().GetCount(), 1);
+    EXPECT_NE(dynamic_cast<YGridLayout*>(bare->GetLayouts()[0]), nullptr);
 }
 
 TEST_F(ButtonTest, AClickablePanelsHelpButtonGivesThePanelHelpOfItsOwn)
@@ -469,8 +469,8 @@ TEST_F(ButtonTest, AClickablePanelsHelpButtonGivesThePanelHelpOfItsOwn)
     EXPECT_EQ(help->ContentHandle()->GetStdIcon(), StdIcon::Help);
     EXPECT_EQ(help->Kind(), ControlKind::NoBackground);
     EXPECT_EQ(help->GetLayoutRatio().x, 0);
-    ASSERT_EQ(tile.Layouts.GetCount(), 1);
-    EXPECT_NE(dynamic_cast<YSideLayout*>(tile.Layouts[0]), nullptr);
+    ASSERT_EQ(tile.GetLayouts().GetCount(), 1);
+    EXPECT_NE(dynamic_cast<YSideLayout*>(tile.GetLayouts()[0]), nullptr);
     EXPECT_FALSE(tile.TestFlag(ControlFlag::HelpRoot));
     EXPECT_FALSE(tile.TestFlag(ControlFlag::UseParentHelp));
     EXPECT_EQ(help->ClickEvent.GetHandlerCount(), 1);

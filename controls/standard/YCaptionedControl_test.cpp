@@ -75,7 +75,7 @@ TEST_F(CaptionedControlTest, TheCaptionIsRenderedTurnedAndCachedUntilCaptionStyl
     // Content set after a rendering stays through measuring and painting.
     const YTextPainterPtr replacement = MakeTextPainter("Other", TextLayout::SingleLineVCenter);
     control->SetContent(replacement);
-    control->ClientArea = YRect{0, 0, 99, 199};
+    control->SetClientArea(YRect{0, 0, 99, 199});
     RecordingDrawer drawer;
     control->Paint(drawer);
     Measure(*control);
@@ -112,7 +112,7 @@ TEST_F(CaptionedControlTest, AnEmptyCaptionNeverReplacesTheContent)
     YCaptionedControl* control = NewControl(MakeTextPainter("Kept", TextLayout::SingleLineVCenter));
     control->SetCaption(YString(), CaptionDirection::BottomToTop);
     Measure(*control);
-    control->ClientArea = YRect{0, 0, 49, 19};
+    control->SetClientArea(YRect{0, 0, 49, 19});
     RecordingDrawer drawer;
     control->Paint(drawer);
     EXPECT_TRUE(ShowsText(*control, "Kept"));
@@ -147,7 +147,7 @@ TEST_F(CaptionedControlTest, SettingTheContentSharesItAndPreparesIt)
 TEST_F(CaptionedControlTest, PaintingOutsideTheClipDrawsNothingAndKeepsTheClip)
 {
     YCaptionedControl* control = NewControl(MakeTextPainter("Text", TextLayout::SingleLineVCenter));
-    control->ClientArea = YRect{0, 0, 49, 19};
+    control->SetClientArea(YRect{0, 0, 49, 19});
     RecordingDrawer drawer;
     drawer.fonts[StyleFont::Normal] = &small;
     drawer.clip = YRect{100, 100, 199, 199};
@@ -176,7 +176,7 @@ TEST(CaptionedControlContrast, TheContrastColourOfAColour)
 TEST_F(CaptionedControlTest, TheBackgroundOfPlainTypesIsFilledOnlyWhenHighlighted)
 {
     YCaptionedControl* control = NewControl(MakeTextPainter("Item", TextLayout::SingleLineVCenter));
-    control->Size = YPoint{30, 12};
+    control->SetSize(YPoint{30, 12});
     RecordingDrawer drawer;
     drawer.colors[StyleColor::Shape] = 0xC0000064;
     for (ControlKind type : {ControlKind::Empty, ControlKind::NoBackground}) {

@@ -64,7 +64,7 @@ protected:
         auto* box = new CountedBox(window.get(), YString("box"), MakeTextPainter("Loop", TextLayout::SingleLineVCenter),
                                    binding);
         box->BoxFlags = flags;
-        box->Size = YPoint{60, 20};
+        box->SetSize(YPoint{60, 20});
         box->SetVisibleArea(YRect{0, 0, 59, 19});
         box->SetFlag(ControlFlag::Visible, true);
         box->OnChangeEvent.Connect(&changes, &Changes::On);
@@ -396,7 +396,7 @@ TEST_F(CheckBoxTest, MessagesToggleOnThePressAndOnEnter)
 TEST_F(CheckBoxTest, ARoundBoxTogglesOnlyInsideItsCircle)
 {
     CountedBox* box = NewBox(YBinding<int8_t>(0));
-    box->Size = YPoint{20, 20};
+    box->SetSize(YPoint{20, 20});
     box->SetVisibleArea(YRect{0, 0, 19, 19});
     box->SetFlag(ControlFlag::Round, true);
     Send(*box, MessageLeftDown, 1, 1, keystate::LeftButton);

@@ -136,7 +136,7 @@ void YCollapsibleContainer::SetRatioTarget(YControl* target, const YPoint& whenC
 
 bool YCollapsibleContainer::AncestorsVisible()
 {
-    for (YControl* c = Parent; c != nullptr && !c->TestFlag(ControlFlag::IsRoot); c = c->Parent)
+    for (YControl* c = Parent; c != nullptr && !c->TestFlag(ControlFlag::IsRoot); c = c->GetParent())
         if (!c->IsVisible() && !c->IsWindow())
             return false;
     return true;
@@ -215,10 +215,10 @@ void YCollapsibleContainer::ShrinkWindow(YControl& window, const YPoint& minimal
     YPoint shrink = WindowGrowth;
     if (WindowGrowth.x < 0 && WindowGrowth.y < 0) {
         window.RecalcLayout();
-        shrink = YPoint{std::max(minimalBefore.x - window.MinimalSize.x, 0),
-                        std::max(minimalBefore.y - window.MinimalSize.y, 0)};
+        shrink = YPoint{std::max(minimalBefore.x - window.GetMinimalSize().x, 0),
+                        std::max(minimalBefore.y - window.GetMinimalSize().y, 0)};
     }
-    const YPoint now = window.Size;
+    const YPoint now = window.GetSize();
     window.SetSize(std::max(now.x - std::max(shrink.x, 0), 0), std::max(now.y - std::max(shrink.y, 0), 0));
 }
 
@@ -227,7 +227,7 @@ void YCollapsibleContainer::OnToggleClicked(ControlEventArgs&)
     WriteRequested(!*collapsed.pointer);
     YControl* window = Window;
     const YPoint sizeBefore = window != nullptr ? window->GetEffectiveSize() : YPoint{};
-    const YPoint minimalBefore = window != nullptr ? window->MinimalSize : YPoint{};
+    const YPoint minimalBefore = window != nullptr ? window->GetMinimalSize() : YPoint{};
     ApplyCollapsedState();
     const bool c = applied;
     if (window != nullptr) {
@@ -241,8 +241,8 @@ void YCollapsibleContainer::OnToggleClicked(ControlEventArgs&)
             UpdateWindow();
         }
         if (!c)
-            WindowGrowth =
-                YPoint{std::max(window->Size.x - sizeBefore.x, 0), std::max(window->Size.y - sizeBefore.y, 0)};
+            WindowGrowth = YPoint{std::max(window->GetSize().x - sizeBefore.x, 0),
+                                  std::max(window->GetSize().y - sizeBefore.y, 0)};
     }
     ControlEventArgs args;
     args.sender = this;

@@ -20,7 +20,7 @@ YControl* Block(YControl* parent, const char* id, YPoint minimal)
 {
     auto* block = new YControl(parent, YString::FromLatin1(id));
     block->SetFlag(ControlFlag::FixedMinimalSize, true);
-    block->MinimalSize = minimal;
+    block->SetMinimalSize(minimal);
     return block;
 }
 
@@ -37,7 +37,7 @@ protected:
         window->SetFlag(ControlFlag::AutoMinimalHeight, true);
         window->SetClientControl(group);
         Block(group->Inner, "content", YPoint{200, 150});
-        group->Inner->SetClientControl(group->Inner->Children[0]);
+        group->Inner->SetClientControl(group->Inner->GetChildren()[0]);
         group->ChangedEvent.Connect(this, &CollapsibleTest::OnChanged);
         window->ShowWindow();
         window->InvalidateLayout();
@@ -68,8 +68,8 @@ TEST_F(CollapsibleTest, BuildsTheInnerPanelAndBothButtons)
     EXPECT_EQ(group->GetClientControl(), group->Inner);
     EXPECT_EQ(group->CollapseButton->GetId(), YString("Collapse"));
     EXPECT_EQ(group->ExpandButton->GetId(), YString("Expand"));
-    EXPECT_EQ(group->CollapseButton->Parent, group);
-    EXPECT_EQ(group->ExpandButton->Parent, group);
+    EXPECT_EQ(group->CollapseButton->GetParent(), group);
+    EXPECT_EQ(group->ExpandButton->GetParent(), group);
     EXPECT_FALSE(group->CollapseButton->TestFlag(ControlFlag::UpperCaseText));
     EXPECT_FALSE(group->CollapseButton->TestFlag(ControlFlag::UseParentHelp));
     EXPECT_FALSE(group->TestFlag(ControlFlag::tabstop));
@@ -109,12 +109,12 @@ TEST_F(CollapsibleTest, TheFirstCollapseShrinksTheWindowByTheDropOfItsMinimalSiz
 {
     YCollapsibleContainer* group = Shown();
     window->SetSize(500, 400);
-    const YPoint minimalBefore = window->MinimalSize;
+    const YPoint minimalBefore = window->GetMinimalSize();
     Toggle(*group);
     // The group's 200 x 166 (the block and the collapse button) became the expand button's 15 x 33.
     EXPECT_EQ(minimalBefore, (YPoint{200, 166}));
-    EXPECT_EQ(window->MinimalSize, (YPoint{15, 33}));
-    EXPECT_EQ(window->Size, (YPoint{500 - 185, 400 - 133}));
+    EXPECT_EQ(window->GetMinimalSize(), (YPoint{15, 33}));
+    EXPECT_EQ(window->GetSize(), (YPoint{500 - 185, 400 - 133}));
 }
 
 TEST_F(CollapsibleTest, TheShrinkNeverMakesTheWindowNegative)
@@ -122,23 +122,23 @@ TEST_F(CollapsibleTest, TheShrinkNeverMakesTheWindowNegative)
     YCollapsibleContainer* group = Shown();
     group->WindowGrowth = YPoint{5000, 7000};
     Toggle(*group);
-    EXPECT_GE(window->Size.x, 0);
-    EXPECT_GE(window->Size.y, 0);
+    EXPECT_GE(window->GetSize().x, 0);
+    EXPECT_GE(window->GetSize().y, 0);
 }
 
 TEST_F(CollapsibleTest, ASecondCollapseShrinksByExactlyWhatTheExpansionAdded)
 {
     YCollapsibleContainer* group = Shown();
     Toggle(*group);  // collapse
-    const YPoint collapsedSize = window->Size;
+    const YPoint collapsedSize = window->GetSize();
     Toggle(*group);  // expand: the relayout grows the window to hold the group again
-    const YPoint expandedSize = window->Size;
+    const YPoint expandedSize = window->GetSize();
     EXPECT_EQ(expandedSize, (YPoint{200, 166}));
     EXPECT_EQ(group->WindowGrowth,
               (YPoint{std::max(expandedSize.x - collapsedSize.x, 0), std::max(expandedSize.y - collapsedSize.y, 0)}));
     window->SetSize(expandedSize.x + 40, expandedSize.y + 30);  // the user widened it meanwhile
     Toggle(*group);                                             // collapse again
-    EXPECT_EQ(window->Size,
+    EXPECT_EQ(window->GetSize(),
               (YPoint{expandedSize.x + 40 - group->WindowGrowth.x, expandedSize.y + 30 - group->WindowGrowth.y}));
 }
 
@@ -150,7 +150,7 @@ TEST_F(CollapsibleTest, WithTheExpandButtonElsewhereTheWholeContainerHides)
     side->AddControl(bar);
     YCollapsibleContainer* group = Shown(bar, row);
     EXPECT_TRUE(group->ExpandElsewhere);
-    EXPECT_EQ(group->ExpandButton->Parent, bar);
+    EXPECT_EQ(group->ExpandButton->GetParent(), bar);
     EXPECT_EQ(group->ExpandButton->GetOwnerLayout(), row);
     EXPECT_FALSE(group->ExpandButton->IsVisible());
 
@@ -174,7 +174,7 @@ TEST_F(CollapsibleTest, ReactivateExpandsWithoutAnEventOrAResize)
     group->Options = 0;
     Toggle(*group);
     ASSERT_EQ(changes, 1);
-    const YPoint size = window->Size;
+    const YPoint size = window->GetSize();
     group->Options = YCollapsibleContainer::ResizeWindow;
     group->Reactivate();
     Pump();
@@ -182,7 +182,7 @@ TEST_F(CollapsibleTest, ReactivateExpandsWithoutAnEventOrAResize)
     EXPECT_FALSE(group->IsAppliedCollapsed());
     EXPECT_TRUE(group->Inner->IsVisible());
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(window->Size, size);
+    EXPECT_EQ(window->GetSize(), size);
 }
 
 TEST_F(CollapsibleTest, TheWindowStateKeepsTheRequestAndAnAbsentOneMeansCollapsed)

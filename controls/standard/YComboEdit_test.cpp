@@ -45,7 +45,7 @@ protected:
     }
     int32_t Key(YControl& control, int32_t type, int32_t key)
     {
-        ControlMessage message = MakeControlMessage(control.Window, type, 0, 0, 0, key);
+        ControlMessage message = MakeControlMessage(control.GetWindow(), type, 0, 0, 0, key);
         return control.OnMessage(message);
     }
     // Opens the list (its closings counted from its first opening on).
@@ -153,7 +153,7 @@ TEST_F(ComboEditTest, EscapeCloseAndALossOfTheFocusLeaveTheTextAndCloseTheListOn
     Key(list, MessageKeyDown, vk::Escape);
     Pump();
     closings.count = 0;
-    auto* close = dynamic_cast<YButton*>(list.Children[list.Children.GetCount() - 1]);
+    auto* close = dynamic_cast<YButton*>(list.GetChildren()[list.GetChildren().GetCount() - 1]);
     ASSERT_NE(close, nullptr);
     const std::vector<std::function<void()>> ways = {
         [&] { Key(list, MessageKeyDown, vk::Escape); },

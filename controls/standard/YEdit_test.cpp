@@ -58,7 +58,7 @@ protected:
     YEdit* MultiLine(const char* text, int32_t width, uint8_t flags = YEdit::WrapLines | YEdit::MultiLine)
     {
         YEdit* edit = Shown(text, flags);
-        edit->ClientArea = YRect{0, 0, width - 1, 199};
+        edit->SetClientArea(YRect{0, 0, width - 1, 199});
         edit->LayoutText();
         return edit;
     }
@@ -136,7 +136,7 @@ TEST_F(EditTest, TheLineTableCoversTheTextByTheLayoutRules)
 TEST_F(EditTest, ANegativeWidthLeavesNoLinesAndNoCursorLine)
 {
     YEdit* edit = MultiLine("abc", 0);
-    edit->ClientArea = YRect{10, 0, 8, 100};
+    edit->SetClientArea(YRect{10, 0, 8, 100});
     edit->LayoutText();
     EXPECT_TRUE(edit->GetLines().empty());
     EXPECT_EQ(edit->GetCursorLine(), -1);
@@ -154,7 +154,7 @@ TEST_F(EditTest, TheScrollBarsFollowTheLines)
 {
     YEdit* edit = MultiLine("a\nb\nc\nd\ne\nf\ng\nh\ni\nj", 100, YEdit::MultiLine);
     const int32_t line = small.face->lineHeight;
-    edit->ClientArea = YRect{0, 0, 99, 3 * line - 1};
+    edit->SetClientArea(YRect{0, 0, 99, 3 * line - 1});
     edit->LayoutText();
     EXPECT_EQ(edit->VisibleLines, 3);
     EXPECT_TRUE(edit->VerticalBar->IsVisible());
@@ -382,7 +382,7 @@ TEST_F(EditTest, ASingleLineEditScrollsByWholeCharactersToKeepTheCursorShown)
 {
     YEdit* edit = Shown("abcdefghijklmnopqrstuvwxyz");
     const int32_t room = Width("abcde");
-    edit->ClientArea = YRect{0, 0, room, 19};
+    edit->SetClientArea(YRect{0, 0, room, 19});
     edit->Cursor = 26;
     Painted(*edit);
     const int32_t s = edit->HorizontalScroll;
@@ -402,7 +402,7 @@ TEST_F(EditTest, PaintingStopsAtTheFirstLineBelowTheTextArea)
 {
     YEdit* edit = MultiLine("a\nb\nc\nd\ne\nf", 100);
     const int32_t line = small.face->lineHeight;
-    edit->ClientArea = YRect{0, 0, 99, 2 * line - 1};
+    edit->SetClientArea(YRect{0, 0, 99, 2 * line - 1});
     edit->LayoutText();
     EXPECT_EQ(Painted(*edit).Count("AlignedTextOutDirect"), 2u);
 }

@@ -81,9 +81,9 @@ YKnob* CreateKnob(YControl* parent, const YTextPainterPtr& caption, const YStrin
 {
     const YString text = caption.IsEmpty() ? YString() : caption.GetText();
     auto* knob = new YKnob(parent, id, text, value, ownsValue);
-    if (parent->Layouts.GetCount() == 0)
+    if (parent->GetLayouts().GetCount() == 0)
         new YGridLayout(parent, 2);
-    YLayout* layout = parent->Layouts[parent->Layouts.GetCount() - 1];
+    YLayout* layout = parent->GetLayouts()[parent->GetLayouts().GetCount() - 1];
     layout->AddControl(knob);
     layout->SetCellSpan(knob, 2, true);
     return knob;

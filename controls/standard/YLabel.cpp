@@ -144,8 +144,8 @@ StdCursor YColorLabel::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
 
 YMultilineLabel* AddLabeledControl(YControl& container, const YString& text, YControl& control)
 {
-    const int32_t layouts = container.Layouts.GetCount();
-    YLayout* row = layouts > 0 ? container.Layouts[layouts - 1] : new YGridLayout(&container, 2);
+    const int32_t layouts = container.GetLayouts().GetCount();
+    YLayout* row = layouts > 0 ? container.GetLayouts()[layouts - 1] : new YGridLayout(&container, 2);
     auto* label = new YMultilineLabel(&container, control.GetId() + YString("Label"),
                                       MakeTextPainter(text, TextLayout::SingleLineVCenter));
     label->SetLayoutRatio(YPoint{0, 0});

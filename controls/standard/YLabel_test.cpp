@@ -114,7 +114,7 @@ TEST_F(LabelTest, ASwatchWithoutContentMeasuresOneByOneAndPaintsOnlyItsFill)
     swatch->GetContentSize(size.x, size.y);
     EXPECT_EQ(size, (YPoint{1, 1}));
 
-    swatch->ClientArea = YRect{0, 0, 19, 9};
+    swatch->SetClientArea(YRect{0, 0, 19, 9});
     swatch->Inset = 2;
     RecordingDrawer drawer;
     drawer.colors[StyleColor::Shape] = 0xFFFFFFFF;
@@ -174,8 +174,8 @@ TEST_F(LabelTest, ALabeledControlGoesIntoATwoColumnGridOrTheLastLayout)
     auto* knob = new YControl(container, YString("Gain"));
     knob->SetLayoutRatio(YPoint{0, 0});
     YMultilineLabel* label = AddLabeledControl(*container, YString("Gain"), *knob);
-    ASSERT_EQ(container->Layouts.GetCount(), 1);
-    auto* grid = dynamic_cast<YGridLayout*>(container->Layouts[0]);
+    ASSERT_EQ(container->GetLayouts().GetCount(), 1);
+    auto* grid = dynamic_cast<YGridLayout*>(container->GetLayouts()[0]);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->cells.GetCell(0, 0), static_cast<LayoutItem*>(label));
     EXPECT_EQ(grid->cells.GetCell(0, 1), static_cast<LayoutItem*>(knob));
@@ -191,7 +191,7 @@ TEST_F(LabelTest, ALabeledControlGoesIntoATwoColumnGridOrTheLastLayout)
     auto* stack = new YStackLayout(other, StackVertical);
     auto* edit = new YControl(other, YString("Name"));
     YMultilineLabel* second = AddLabeledControl(*other, YString("Name"), *edit);
-    ASSERT_EQ(other->Layouts.GetCount(), 1);
+    ASSERT_EQ(other->GetLayouts().GetCount(), 1);
     ASSERT_EQ(stack->controls.GetCount(), 2);
     EXPECT_EQ(stack->controls[0], second);
     EXPECT_EQ(stack->controls[1], edit);

@@ -90,7 +90,7 @@ YOnScreenKeyboard::YOnScreenKeyboard(YControl* parent, const YString& id, const 
         AddKeyRow(*panel, YString("ASDFGHJKL"), filter, 10, 10);
         AddKeyRow(*panel, YString("ZXCVBNM"), filter, 20, 30);
         auto* container = new YPanel(panel, YString("SpacebarContainer"), PanelFrame::None);
-        panel->Layouts[panel->Layouts.GetCount() - 1]->AddControl(container);
+        panel->GetLayouts()[panel->GetLayouts().GetCount() - 1]->AddControl(container);
         new YAbsoluteLayout(container, 30, 0, 40, 0);
         container->SetClientControl(AddKey(*container, nullptr, YString("Spacebar"),
                                            MakeTextPainter("", TextLayout::SingleLineVCenter), ' ', false));
@@ -105,7 +105,7 @@ YOnScreenKeyboard::YOnScreenKeyboard(YControl* parent, const YString& id, const 
     }
     AddSpacer(*keys);
     YPanel* editing = AddPanel(*this, *keys, "SpecKeys2", 0);
-    YLayout& column = *editing->Layouts[0];
+    YLayout& column = *editing->GetLayouts()[0];
     AddKey(*editing, &column, YString("BackSpace"),
            MakeTextPainter(YString("Backspace"), backspaceIcon.get(), YTextPainter::IconLeft, FitPlacement::Centered),
            BackspaceKey, true);
@@ -184,10 +184,10 @@ YButton* YOnScreenKeyboard::AddKey(YControl& parent, YLayout* layout, const YStr
 void YOnScreenKeyboard::AddKeyRow(YPanel& panel, const YString& characters, const CharacterFilter* filter, int32_t left,
                                   int32_t right)
 {
-    if (panel.Layouts.GetCount() == 0)
+    if (panel.GetLayouts().GetCount() == 0)
         new YGridLayout(&panel, 1);
     auto* row = new YPanel(&panel, YString("ButtonLine"), PanelFrame::None);
-    panel.Layouts[panel.Layouts.GetCount() - 1]->AddControl(row);
+    panel.GetLayouts()[panel.GetLayouts().GetCount() - 1]->AddControl(row);
     new YAbsoluteLayout(row, left, 0, right, 0);
     auto* keys = new YStackLayout(row, StackHorizontal);
     for (int32_t i = 0; i < characters.Length(); ++i) {
@@ -203,7 +203,7 @@ void YOnScreenKeyboard::AddKeyRow(YPanel& panel, const YString& characters, cons
 
 void YOnScreenKeyboard::AddCapsModes(YPanel& panel)
 {
-    YLayout& column = *panel.Layouts[0];
+    YLayout& column = *panel.GetLayouts()[0];
     column.AddControl(new YPanel(&panel, YString("Filler"), PanelFrame::None));
     struct Mode {
         const char* id;

@@ -107,13 +107,13 @@ protected:
         std::vector<std::string> rows;
         if (panel == nullptr)
             return rows;
-        for (int32_t i = 0; i < panel->Children.GetCount(); ++i) {
-            YControl* row = panel->Children[i];
+        for (int32_t i = 0; i < panel->GetChildren().GetCount(); ++i) {
+            YControl* row = panel->GetChildren()[i];
             if (row->GetId() != YString("ButtonLine"))
                 continue;
             std::string keys;
-            for (int32_t k = 0; k < row->Children.GetCount(); ++k)
-                keys += row->Children[k]->GetId().ToUTF8StdString();
+            for (int32_t k = 0; k < row->GetChildren().GetCount(); ++k)
+                keys += row->GetChildren()[k]->GetId().ToUTF8StdString();
             rows.push_back(keys);
         }
         return rows;
@@ -263,7 +263,7 @@ TEST_F(KeyboardTest, AutoCapsCapitalisesAtTheStartOfASentence)
         Press(*keyboard, u"A");
         EXPECT_EQ(edit->GetText(), YString(c.expected));
         window->RemoveChildren(0);
-        window->Layouts.Clear();
+        window->GetLayouts().Clear();
     }
 }
 
@@ -273,7 +273,7 @@ TEST_F(KeyboardTest, TheCapsModesAreOneGroupOfRadioButtonsBoundToTheFlags)
     ASSERT_EQ(keyboard->CapsModes.GetCount(), 3);
     YControl* column = keyboard->FindById(YString("SpecKeys1"));
     ASSERT_NE(column, nullptr);
-    EXPECT_EQ(column->Children[0]->GetId(), YString("Filler"));
+    EXPECT_EQ(column->GetChildren()[0]->GetId(), YString("Filler"));
     struct Mode {
         const char16_t* id;
         const char16_t* text;
@@ -285,7 +285,7 @@ TEST_F(KeyboardTest, TheCapsModesAreOneGroupOfRadioButtonsBoundToTheFlags)
     for (int32_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(YString(modes[i].id).ToUTF8StdString());
         YCheckBox* box = CapsMode(*keyboard, i);
-        EXPECT_EQ(column->Children[i + 1], box) << "in this order below the filler";
+        EXPECT_EQ(column->GetChildren()[i + 1], box) << "in this order below the filler";
         EXPECT_EQ(box->GetId(), YString(modes[i].id));
         EXPECT_EQ(box->ContentHandle().GetText(), YString(modes[i].text));
         EXPECT_TRUE(box->IsRadioButton());
@@ -459,7 +459,7 @@ TEST_F(KeyboardWindowTest, TheKeyboardButtonOpensACopyBelowTheEditAndCloseCopies
     EXPECT_EQ(copy->MaxLength, 40) << "the copy has the edit's settings";
     EXPECT_FALSE(copy->HasKeyboardButton());
     EXPECT_TRUE(copy->IsFocused());
-    EXPECT_GE(keyboard->Position.y, owner->GetScreenOrigin().y + owner->GetEffectiveSize().y - 1)
+    EXPECT_GE(keyboard->GetPosition().y, owner->GetScreenOrigin().y + owner->GetEffectiveSize().y - 1)
         << "placed below the edit";
 
     for (const char16_t* key : {u"A", u"Spacebar", u"B"})

@@ -149,7 +149,7 @@ int32_t YClickablePanel::EndPressOutside(ControlMessage& message, ControlFlag pr
     if (controlinternals::RectContains(ClientArea, local))
         return 1;
     SetFlag(pressed, false);
-    for (YControl* ancestor = Parent; ancestor != nullptr; ancestor = ancestor->Parent)
+    for (YControl* ancestor = Parent; ancestor != nullptr; ancestor = ancestor->GetParent())
         ancestor->SetHoverChild(nullptr);
     ClearCaptureChain();
     ControlEventArgs args;

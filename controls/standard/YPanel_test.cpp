@@ -115,7 +115,7 @@ TEST_F(PanelTest, PressingAClickablePanelWithoutPressedStateCallsItsClickWithThe
 TEST_F(PanelTest, AClickablePanelPostsTheReleaseOutsideItself)
 {
     auto* tile = new YClickablePanel(window.get(), YString("tile"));
-    tile->ClientArea = YRect{0, 0, 49, 29};
+    tile->SetClientArea(YRect{0, 0, 49, 29});
     EventLog log;
     tile->LeftClickEvent.Connect(&log, &EventLog::OnEvent);
     tile->RightClickEvent.Connect(&log, &EventLog::OnEvent);

@@ -153,7 +153,7 @@ TEST_F(PianoTest, KindsBuildTheirFlagsAndChildren)
 TEST_F(PianoTest, TheKeysOfAnOctave)
 {
     YPiano* piano = Shown(PianoKind::Zoomer);
-    const YRect client = piano->ClientArea;
+    const YRect client = piano->GetClientArea();
     ASSERT_EQ(client.x0, 0);
     const int32_t bottom = client.y1 - 14;
     const int32_t blackBottom = client.y0 + (bottom - client.y0) * 2 / 3;
@@ -283,8 +283,8 @@ TEST_F(PianoTest, LabelsAndColours)
     ASSERT_EQ(strips.size(), 11u);
     EXPECT_EQ(strips.back().rect.x0, 1120);
     EXPECT_EQ(strips.back().rect.x1, piano->GetLowerRect(127).x1);
-    EXPECT_EQ(strips.back().rect.y1, piano->ClientArea.y1);
-    EXPECT_EQ(strips.back().rect.y0, piano->ClientArea.y1 - 13);
+    EXPECT_EQ(strips.back().rect.y1, piano->GetClientArea().y1);
+    EXPECT_EQ(strips.back().rect.y0, piano->GetClientArea().y1 - 13);
     EXPECT_EQ(strips.back().color, 0xFF141414u);
 
     // Colours of the key's upper and lower fills: (from, to) of the two gradients.
@@ -384,16 +384,17 @@ TEST_F(PianoTest, ABorderButtonScrollsByItsStep)
     // The test style has no icons: the buttons get a size of their own.
     for (YRepeaterButton* button : {piano->LeftButton, piano->RightButton}) {
         button->SetFlag(ControlFlag::FixedMinimalSize, true);
-        button->MinimalSize = YPoint{16, 16};
+        button->SetMinimalSize(YPoint{16, 16});
     }
     window->InvalidateLayout();
     Pump();
     Repaint(*piano);
     YRepeaterButton* right = piano->RightButton;
-    ASSERT_GT(right->Size.x, 0);
-    const int32_t width = piano->ClientArea.x1 - piano->ClientArea.x0 + 1;
-    EXPECT_GT(piano->ClientArea.x0, 0) << "the left button comes first";
-    const YPoint at{right->GetWindowOrigin().x + right->Size.x / 2, right->GetWindowOrigin().y + right->Size.y / 2};
+    ASSERT_GT(right->GetSize().x, 0);
+    const int32_t width = piano->GetClientArea().x1 - piano->GetClientArea().x0 + 1;
+    EXPECT_GT(piano->GetClientArea().x0, 0) << "the left button comes first";
+    const YPoint at{right->GetWindowOrigin().x + right->GetSize().x / 2,
+                    right->GetWindowOrigin().y + right->GetSize().y / 2};
     Press(*piano, at);
     EXPECT_EQ(piano->GetScrollInUse(), 55);
     for (int32_t i = 0; i < 40; ++i)
@@ -408,7 +409,7 @@ TEST_F(PianoTest, ABorderButtonScrollsByItsStep)
     piano->ScrollTo(100000);
     EXPECT_EQ(piano->GetScrollInUse(), 1194 - width / 2);
     Repaint(*piano);
-    EXPECT_LT(piano->GetUpperRect(127).x0, piano->ClientArea.x1) << "the last key in view";
+    EXPECT_LT(piano->GetUpperRect(127).x0, piano->GetClientArea().x1) << "the last key in view";
 }
 
 TEST_F(PianoTest, TheCurrentKeyThroughItsBindingAndIntoView)
@@ -526,7 +527,7 @@ TEST_F(PianoTest, HostileNumbersLeaveAWorkingPiano)
             piano->Zoomer->position.Set(c.zoomerPosition);
             piano->Zoomer->Update(ChangeNotification::Off);
         }
-        piano->Size = YPoint{400, 100};
+        piano->SetSize(YPoint{400, 100});
         piano->UpdateVisualState();
         EXPECT_GE(piano->GetZoom(), 1) << what;
         EXPECT_LE(piano->GetZoom(), 16) << what;
@@ -605,7 +606,7 @@ TEST_F(PianoTest, TheScaleAndTheFittedKeyboard)
     EXPECT_EQ(piano->GetUpperRect(12).x0, 168);
     EXPECT_EQ(piano->GetLowerRect(11).x1, 164);  // B's lower edge at 1.5 * 110, minus 1
     // The keys end 14 pixels above the bottom, the strip is 21 high over their ends.
-    const int32_t y1 = piano->ClientArea.y1;
+    const int32_t y1 = piano->GetClientArea().y1;
     EXPECT_EQ(piano->GetLowerRect(0).y1, y1 - 14);
     const std::vector<RecordingDrawer::Call> strips = drawer.Of("FillRectangle");
     ASSERT_FALSE(strips.empty());
@@ -616,7 +617,7 @@ TEST_F(PianoTest, TheScaleAndTheFittedKeyboard)
     fontStyle.scale = 1.0;
     YPiano* fitted = Shown(PianoKind::Fitted);
     EXPECT_EQ(fitted->GetScrollInUse(), 0);
-    EXPECT_EQ(fitted->ClientArea, (YRect{0, 0, 399, 119}));
+    EXPECT_EQ(fitted->GetClientArea(), (YRect{0, 0, 399, 119}));
     // F = 400 / 1194: the second octave starts at round(112 F) = 38.
     EXPECT_EQ(fitted->GetUpperRect(12).x0, 38);
     EXPECT_EQ(fitted->GetUpperRect(0).x1, 3);  // round(9 F) = 3

@@ -26,7 +26,7 @@ protected:
     {
         auto* button =
             new YRepeaterButton(window.get(), YString("repeat"), MakeTextPainter("+", TextLayout::SingleLineVCenter));
-        button->Size = YPoint{20, 20};
+        button->SetSize(YPoint{20, 20});
         button->SetVisibleArea(YRect{0, 0, 19, 19});
         button->SetFlag(ControlFlag::Visible, true);
         heard.clock = &clock;
@@ -37,7 +37,7 @@ protected:
     // Dispatches through the control core, so that its pressed marks follow the press.
     static void Send(YControl& control, int32_t type, int32_t key = 0)
     {
-        ControlMessage message = MakeControlMessage(control.Window, type, 5, 5, 0, key);
+        ControlMessage message = MakeControlMessage(control.GetWindow(), type, 5, 5, 0, key);
         control.DispatchMessage(message, false);
     }
     // Steps the clock in 10 ms steps, dispatching what comes due.

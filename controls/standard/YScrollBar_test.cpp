@@ -96,8 +96,8 @@ protected:
     }
     static void Place(YScrollBar& bar, int32_t length)
     {
-        bar.Size = bar.IsHorizontal() ? YPoint{length, 16} : YPoint{16, length};
-        bar.SetVisibleArea(YRect{0, 0, bar.Size.x - 1, bar.Size.y - 1});
+        bar.SetSize(bar.IsHorizontal() ? YPoint{length, 16} : YPoint{16, length});
+        bar.SetVisibleArea(YRect{0, 0, bar.GetSize().x - 1, bar.GetSize().y - 1});
         bar.SetActiveArea(bar.GetVisibleArea());
         bar.SetFlag(ControlFlag::Visible, true);
     }
@@ -107,17 +107,17 @@ protected:
     {
         PlaceThumb(bar);
         const YPoint at = bar.IsHorizontal() ? YPoint{along, 8} : YPoint{8, along};
-        ControlMessage message = MakeControlMessage(bar.Window, type, at.x, at.y, keyState);
+        ControlMessage message = MakeControlMessage(bar.GetWindow(), type, at.x, at.y, keyState);
         bar.DispatchMessage(message, false);
     }
     static void Key(YScrollBar& bar, int32_t type, int32_t key)
     {
-        ControlMessage message = MakeControlMessage(bar.Window, type, 0, 0, 0, key);
+        ControlMessage message = MakeControlMessage(bar.GetWindow(), type, 0, 0, 0, key);
         bar.DispatchMessage(message, false);
     }
     static void Wheel(YScrollBar& bar, int32_t delta)
     {
-        ControlMessage message = MakeControlMessage(bar.Window, MessageWheel);
+        ControlMessage message = MakeControlMessage(bar.GetWindow(), MessageWheel);
         message.wheelDelta = delta;
         bar.DispatchMessage(message, false);
     }
@@ -384,7 +384,7 @@ TEST_F(ScrollBarTest, AMoveWithoutButtonsEndsADragWhoseReleaseWentElsewhere)
 
     // A touch move without buttons keeps the drag going.
     Send(*bar, MessageLeftDown, 50);
-    ControlMessage touch = MakeControlMessage(bar->Window, MessagePointerMove, 70, 8);
+    ControlMessage touch = MakeControlMessage(bar->GetWindow(), MessagePointerMove, 70, 8);
     touch.touchPoint = 1;
     bar->DispatchMessage(touch, false);
     EXPECT_TRUE(bar->IsDragging());
@@ -486,7 +486,7 @@ TEST_F(ScrollBarTest, KeysMoveTheBarAndTheirKeyUpsAreSwallowed)
             Key(*bar, MessageKeyDown, c.key);
             EXPECT_EQ(bar->GetScrollPosition(), c.position) << c.key;
             EXPECT_EQ(bar->changes, 1) << c.key;
-            ControlMessage up = MakeControlMessage(bar->Window, MessageKeyUp, 0, 0, 0, c.key);
+            ControlMessage up = MakeControlMessage(bar->GetWindow(), MessageKeyUp, 0, 0, 0, c.key);
             EXPECT_EQ(bar->OnMessage(up), 1) << c.key;
             EXPECT_EQ(bar->GetScrollPosition(), c.position) << c.key;
         }

@@ -232,7 +232,7 @@ TEST_F(SelectorTest, AClickSelectsAndPostsAndTheSelectedItemAgainPostsNothing)
     EXPECT_EQ(made->refreshes, 1);
     EXPECT_EQ(Posted(), 1);
     // Outside the client area nothing is picked.
-    made->ClientArea = YRect{0, 0, 59, 29};
+    made->SetClientArea(YRect{0, 0, 59, 29});
     Send(MessageLeftDown, Middle(3), keystate::LeftButton);
     EXPECT_EQ(made->GetSelection(), 2);
 }

@@ -36,9 +36,9 @@ protected:
         window->InvalidateLayout();
         Pump();
         // The test style measures no text, so the layout gives no height: the rows are set here.
-        made->Size = YPoint{300, 20};
+        made->SetSize(YPoint{300, 20});
         made->SetVisibleArea(YRect{0, 0, 299, 19});
-        made->ClientArea = YRect{0, 0, 259, 19};  // the arrows' room at the right
+        made->SetClientArea(YRect{0, 0, 259, 19});  // the arrows' room at the right
         made->SetActiveArea(made->GetVisibleArea());
         switcher = made;
         changes.count = 0;
@@ -87,10 +87,10 @@ TEST_F(SwitcherTest, TheConstructorMakesATabStopOfWidthOnlyWithTwoArrowsOnTheRig
     ASSERT_NE(made->RightArrow, nullptr);
     ASSERT_NE(made->LeftArrow, nullptr);
     // "Right" on the first right-side layout, "Left" on the second, left of it.
-    ASSERT_EQ(made->Layouts.GetCount(), 2);
-    ASSERT_EQ(made->Layouts[0]->controls.GetCount(), 1);
-    EXPECT_EQ(made->Layouts[0]->controls[0], made->RightArrow);
-    EXPECT_EQ(made->Layouts[1]->controls[0], made->LeftArrow);
+    ASSERT_EQ(made->GetLayouts().GetCount(), 2);
+    ASSERT_EQ(made->GetLayouts()[0]->controls.GetCount(), 1);
+    EXPECT_EQ(made->GetLayouts()[0]->controls[0], made->RightArrow);
+    EXPECT_EQ(made->GetLayouts()[1]->controls[0], made->LeftArrow);
     for (YRepeaterButton* arrow : {made->RightArrow, made->LeftArrow}) {
         EXPECT_EQ(arrow->Kind(), ControlKind::NoBackground);
         EXPECT_TRUE(arrow->TestFlag(ControlFlag::UseParentHelp));
@@ -105,7 +105,7 @@ TEST_F(SwitcherTest, TheConstructorMakesATabStopOfWidthOnlyWithTwoArrowsOnTheRig
     YSwitcher* plain = NewSwitcher(nullptr, SwitcherArrows::Hidden);
     EXPECT_EQ(plain->RightArrow, nullptr);
     EXPECT_EQ(plain->LeftArrow, nullptr);
-    EXPECT_EQ(plain->Layouts.GetCount(), 0);
+    EXPECT_EQ(plain->GetLayouts().GetCount(), 0);
 }
 
 TEST_F(SwitcherTest, KeysAndTheWheelStepOnceWithoutWrapping)
@@ -243,7 +243,7 @@ TEST_F(SwitcherTest, TheRightClickOpensTheMenuOrResetsAsTheSettingSays)
 TEST_F(SwitcherTest, AHeldArrowStepsAtOnceThenRepeats)
 {
     YSwitcher* made = NewSwitcher(IntValue(0, 9, 2));
-    made->RightArrow->Size = YPoint{12, 12};
+    made->RightArrow->SetSize(YPoint{12, 12});
     made->RightArrow->SetVisibleArea(YRect{0, 0, 11, 11});
     ControlMessage press = MakeControlMessage(window.get(), MessageLeftDown, 5, 5, keystate::LeftButton, 0);
     made->RightArrow->DispatchMessage(press, false);
@@ -256,7 +256,7 @@ TEST_F(SwitcherTest, AHeldArrowStepsAtOnceThenRepeats)
     EXPECT_EQ(changes.count, 3);
 
     // At the end of the range a held arrow changes nothing more.
-    made->LeftArrow->Size = YPoint{12, 12};
+    made->LeftArrow->SetSize(YPoint{12, 12});
     made->LeftArrow->SetVisibleArea(YRect{0, 0, 11, 11});
     ControlMessage left = MakeControlMessage(window.get(), MessageLeftDown, 5, 5, keystate::LeftButton, 0);
     made->LeftArrow->DispatchMessage(left, false);

@@ -32,13 +32,13 @@ constexpr uint8_t ShiftHeld = keystate::Shift;
 // box over the right 60 pixels while the tracker shows one.
 class TrackStyle : public valuetest::ValueStyle {
 public:
-    TrackSpan GetTrackerSpan(YControl* control) override { return TrackSpan{10, control->Size.x - 10}; }
+    TrackSpan GetTrackerSpan(YControl* control) override { return TrackSpan{10, control->GetSize().x - 10}; }
     YRect GetTrackerRect(YControl* control) override
     {
         auto* tracker = static_cast<YTracker*>(control);
         if (!tracker->ShowsValueBox)
             return NoRect;
-        return YRect{control->Size.x - 60, 0, control->Size.x - 1, control->Size.y - 1};
+        return YRect{control->GetSize().x - 60, 0, control->GetSize().x - 1, control->GetSize().y - 1};
     }
 };
 
@@ -440,7 +440,7 @@ TEST(TrackerNodes, NodesBuildSlidersAndIntervalSliders)
                                            "<maxvalue type=\"int\" min=\"0\" max=\"9\" default=\"7\"/></tracker>"
                                            "</vertical></w>",
                                            style);
-    ASSERT_EQ(window->Layouts[0]->controls.GetCount(), 3);
+    ASSERT_EQ(window->GetLayouts()[0]->controls.GetCount(), 3);
     struct Case {
         const char* id;
         bool value;

@@ -176,10 +176,10 @@ TEST_F(ZoomerTest, HostileNumbersLeaveAWorkingZoomer)
             ExpectInvariants(*z, what);
             for (const YPoint size : {YPoint{0, 0}, YPoint{1, 1}, YPoint{1920, 1080}}) {
                 built->RecalcLayout();
-                built->Size = size;
+                built->SetSize(size);
                 controltree::UpdateTree(*built);
-                EXPECT_GE(z->Size.x, 0) << what;
-                EXPECT_GE(z->ScrollBar->Size.x, 0) << what;
+                EXPECT_GE(z->GetSize().x, 0) << what;
+                EXPECT_GE(z->ScrollBar->GetSize().x, 0) << what;
             }
             z->ZoomInCentred(ChangeNotification::On, ZoomForce::Off);
             z->ZoomOut(0.5, ChangeNotification::On, ZoomForce::Off);

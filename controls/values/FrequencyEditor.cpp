@@ -32,7 +32,7 @@ YButton* AddOctaveButton(YControl& extension, YLayout& row, const char* face, in
 
 YLayout& LastLayout(YControl& control)
 {
-    return *control.Layouts[control.Layouts.GetCount() - 1];
+    return *control.GetLayouts()[control.GetLayouts().GetCount() - 1];
 }
 
 bool OverlapsAudibleBand(double low, double high)

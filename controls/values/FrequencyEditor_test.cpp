@@ -53,8 +53,8 @@ protected:
     void ClickOctave(TestValueEntryWindow& entry, const char* face)
     {
         YControl& extension = *entry.panel;
-        for (int32_t i = 0; i < extension.Children.GetCount(); ++i) {
-            auto* button = dynamic_cast<YButton*>(extension.Children[i]);
+        for (int32_t i = 0; i < extension.GetChildren().GetCount(); ++i) {
+            auto* button = dynamic_cast<YButton*>(extension.GetChildren()[i]);
             if (button != nullptr && Str(button->ContentHandle().GetText()) == face) {
                 button->Click(YPoint{0, 0});
                 Pump();
@@ -195,7 +195,7 @@ TEST_F(FrequencyEditorTest, OnlyAudibleRangesGetTheEditor)
         TestValueEntryWindow* entry = EnterText(c.make());
         ASSERT_NE(entry, nullptr) << c.name;
         EXPECT_EQ(EditorOf(*entry) != nullptr, c.editor) << c.name;
-        EXPECT_EQ(entry->panel->Children.GetCount() > 0, c.editor) << c.name;
+        EXPECT_EQ(entry->panel->GetChildren().GetCount() > 0, c.editor) << c.name;
         EXPECT_EQ(entry->repaints, c.editor ? 1 : 0) << c.name;
     }
 }
@@ -205,7 +205,7 @@ TEST_F(FrequencyEditorTest, TheEditorsControlsAndTheTuningValue)
     TestValueEntryWindow& entry = OpenEditor("440");
     YFrequencyEditorPanel* editor = EditorOf(entry);
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->Parent, entry.panel);
+    EXPECT_EQ(editor->GetParent(), entry.panel);
     EXPECT_EQ(editor->Kind(), ControlKind::Empty);
     YPiano* piano = editor->GetPiano();
     EXPECT_EQ(editor->GetClientControl(), piano);
@@ -234,10 +234,10 @@ TEST_F(FrequencyEditorTest, TheEditorsControlsAndTheTuningValue)
     EXPECT_EQ(button->GetLayoutRatio().y, 0);
     ASSERT_NE(button->GetCompanion(), nullptr);
     EXPECT_EQ(Str(static_cast<YCaptionedControl*>(button->GetCompanion())->ContentHandle().GetText()), "Tuning");
-    ASSERT_EQ(entry.panel->Layouts.GetCount(), 2);
-    EXPECT_EQ(entry.panel->Layouts[0]->controls.GetCount(), 1);
-    EXPECT_EQ(entry.panel->Layouts[0]->controls[0], editor);
-    YLayout& row = *entry.panel->Layouts[1];
+    ASSERT_EQ(entry.panel->GetLayouts().GetCount(), 2);
+    EXPECT_EQ(entry.panel->GetLayouts()[0]->controls.GetCount(), 1);
+    EXPECT_EQ(entry.panel->GetLayouts()[0]->controls[0], editor);
+    YLayout& row = *entry.panel->GetLayouts()[1];
     ASSERT_EQ(row.controls.GetCount(), 4);
     EXPECT_EQ(row.controls[1], button);
     EXPECT_EQ(Str(static_cast<YButton*>(row.controls[2])->ContentHandle().GetText()), "Octave down");

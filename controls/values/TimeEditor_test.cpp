@@ -145,12 +145,12 @@ TEST_F(TimeEditorTest, OpeningWritesNothingAndSelectsTheQuarterNote)
     EXPECT_EQ(tap->GetLayoutRatio().x, 0);
     EXPECT_EQ(tap->GetMinClientSize().x, 150);
     EXPECT_EQ(tap->GetOwnFont(), StyleFont::Large1);
-    ASSERT_EQ(editor->Layouts.GetCount(), 1);
-    ASSERT_EQ(editor->Layouts[0]->controls.GetCount(), 3);
-    EXPECT_EQ(editor->Layouts[0]->controls[1], sync);
-    EXPECT_EQ(editor->Layouts[0]->controls[2], tap);
-    ASSERT_EQ(entry.panel->Layouts.GetCount(), 1);
-    EXPECT_EQ(entry.panel->Layouts[0]->controls[0], editor);
+    ASSERT_EQ(editor->GetLayouts().GetCount(), 1);
+    ASSERT_EQ(editor->GetLayouts()[0]->controls.GetCount(), 3);
+    EXPECT_EQ(editor->GetLayouts()[0]->controls[1], sync);
+    EXPECT_EQ(editor->GetLayouts()[0]->controls[2], tap);
+    ASSERT_EQ(entry.panel->GetLayouts().GetCount(), 1);
+    EXPECT_EQ(entry.panel->GetLayouts()[0]->controls[0], editor);
 }
 
 TEST_F(TimeEditorTest, TapsWriteTheMeanIntervalOfTheirSeries)
@@ -214,7 +214,7 @@ TEST_F(TimeEditorTest, TheSelectorGoesBeforeTheNoteLengthItBorrows)
     // Its members go before the base deletes the children: the children go first (ASan sees
     // any use of the note length after it went).
     delete editor;
-    EXPECT_EQ(entry.panel->Children.GetCount(), 0);
+    EXPECT_EQ(entry.panel->GetChildren().GetCount(), 0);
     entries.clear();
     Pump();
     EXPECT_EQ(TestValueEntryWindow::LiveCount(), 0);

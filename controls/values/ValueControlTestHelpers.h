@@ -82,11 +82,11 @@ protected:
     template <class Control = YValueControl>
     Control* Place(Control* control, YRect rect = YRect{10, 10, 109, 29})
     {
-        control->Position = YPoint{rect.x0, rect.y0};
-        control->Size = YPoint{rect.x1 - rect.x0 + 1, rect.y1 - rect.y0 + 1};
-        control->SetWindowOrigin(control->Position);
-        control->SetVisibleArea(YRect{0, 0, control->Size.x - 1, control->Size.y - 1});
-        control->ClientArea = control->GetVisibleArea();
+        control->SetPosition(YPoint{rect.x0, rect.y0});
+        control->SetSize(YPoint{rect.x1 - rect.x0 + 1, rect.y1 - rect.y0 + 1});
+        control->SetWindowOrigin(control->GetPosition());
+        control->SetVisibleArea(YRect{0, 0, control->GetSize().x - 1, control->GetSize().y - 1});
+        control->SetClientArea(control->GetVisibleArea());
         control->SetActiveArea(control->GetVisibleArea());
         control->OnChangeEvent.Connect(&changes, &ChangeCounter::On);
         return control;
@@ -121,8 +121,8 @@ protected:
     // A point of the control on the screen; the pointer put there; the pointer's screen point.
     YPoint ScreenPointOf(YControl& control, YPoint at)
     {
-        return YPoint{window->Position.x + control.GetWindowOrigin().x + at.x,
-                      window->Position.y + control.GetWindowOrigin().y + at.y};
+        return YPoint{window->GetPosition().x + control.GetWindowOrigin().x + at.x,
+                      window->GetPosition().y + control.GetWindowOrigin().y + at.y};
     }
     void MovePointerTo(YControl& control, YPoint at)
     {

@@ -58,8 +58,8 @@ YButton* AddStepButton(YPopupWindow& popup, YLayout& layout, int32_t index, cons
 
 YLayout& LastLayout(YControl& window)
 {
-    const int32_t count = window.Layouts.GetCount();
-    return count > 0 ? *window.Layouts[count - 1] : *new YGridLayout(&window, 1);
+    const int32_t count = window.GetLayouts().GetCount();
+    return count > 0 ? *window.GetLayouts()[count - 1] : *new YGridLayout(&window, 1);
 }
 
 // The first word of a step's text: up to its first space when that is not the first character,

@@ -54,10 +54,10 @@ protected:
     std::vector<int32_t> ButtonsPerLayout(YControl& popup)
     {
         std::vector<int32_t> counts;
-        for (int32_t i = 0; i < popup.Layouts.GetCount(); ++i) {
+        for (int32_t i = 0; i < popup.GetLayouts().GetCount(); ++i) {
             int32_t buttons = 0;
-            for (int32_t j = 0; j < popup.Layouts[i]->controls.GetCount(); ++j)
-                buttons += dynamic_cast<YButton*>(popup.Layouts[i]->controls[j]) != nullptr ? 1 : 0;
+            for (int32_t j = 0; j < popup.GetLayouts()[i]->controls.GetCount(); ++j)
+                buttons += dynamic_cast<YButton*>(popup.GetLayouts()[i]->controls[j]) != nullptr ? 1 : 0;
             counts.push_back(buttons);
         }
         return counts;
@@ -66,10 +66,10 @@ protected:
     std::vector<std::vector<std::string>> Rows(YControl& popup)
     {
         std::vector<std::vector<std::string>> rows;
-        for (int32_t i = 0; i < popup.Layouts.GetCount(); ++i) {
+        for (int32_t i = 0; i < popup.GetLayouts().GetCount(); ++i) {
             std::vector<std::string> row;
-            for (int32_t j = 0; j < popup.Layouts[i]->controls.GetCount(); ++j) {
-                YControl* c = popup.Layouts[i]->controls[j];
+            for (int32_t j = 0; j < popup.GetLayouts()[i]->controls.GetCount(); ++j) {
+                YControl* c = popup.GetLayouts()[i]->controls[j];
                 if (auto* label = dynamic_cast<YLabel*>(c))
                     row.push_back("[" + Str(label->ContentHandle().GetText()) + "]");
                 else if (auto* button = dynamic_cast<YButton*>(c))
@@ -172,7 +172,7 @@ TEST_F(ValueListTest, FamiliesBecomeRowsHeadedByTheirWord)
     EXPECT_EQ(rows[3], (std::vector<std::string>{"[]", "Lone one", "Other lowercase"}));
 
     // A choice sets the step and announces it; closing without one changes nothing.
-    YValueControl* control = static_cast<YValueControl*>(window->Children[window->Children.GetCount() - 1]);
+    YValueControl* control = static_cast<YValueControl*>(window->GetChildren()[window->GetChildren().GetCount() - 1]);
     changes.count = 0;
     Window()->CloseWithValue(21);
     Pump();

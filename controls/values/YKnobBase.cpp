@@ -51,7 +51,7 @@ double WindowScale(YControl& control)
 {
     YWindows* windows = GetGuiObject();
     YWindowSystem* system = windows != nullptr ? windows->GetWindowSystem() : nullptr;
-    const double scale = system != nullptr ? system->GetWindowScale(control.Window) : 1.0;
+    const double scale = system != nullptr ? system->GetWindowScale(control.GetWindow()) : 1.0;
     return std::isfinite(scale) && scale > 0 ? scale : 1.0;
 }
 

@@ -67,8 +67,8 @@ protected:
     void PointAt(YPoint at) { Display().MovePointer(platform::NativePoint{Screen(at).x, Screen(at).y}); }
     YPoint Screen(YPoint at)
     {
-        return YPoint{window->Position.x + current->GetWindowOrigin().x + at.x,
-                      window->Position.y + current->GetWindowOrigin().y + at.y};
+        return YPoint{window->GetPosition().x + current->GetWindowOrigin().x + at.x,
+                      window->GetPosition().y + current->GetWindowOrigin().y + at.y};
     }
     YPoint Pointer()
     {

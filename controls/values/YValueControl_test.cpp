@@ -346,7 +346,7 @@ TEST_F(ValueControlTest, PropertiesMakeOwnedDescriptorsFromTheirChildren)
     controltree::LoadXml(node, R"(<control><Value type="int" min="0" max="20" value="12"/>)"
                                R"(<maxvalue type="int" min="0" max="20" value="15"/></control>)");
     control->LoadProperties(node);
-    EXPECT_EQ(control->Children.GetCount(), 0);  // the descriptors' nodes make no controls
+    EXPECT_EQ(control->GetChildren().GetCount(), 0);  // the descriptors' nodes make no controls
     EXPECT_TRUE(control->OwnsValue());
     EXPECT_TRUE(control->OwnsMaximum());
     EXPECT_EQ(Shown(*control), "12 .. 15");

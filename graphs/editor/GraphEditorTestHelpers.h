@@ -14,7 +14,7 @@ inline bool LayOutPlot(YGraphEditor& editor, int32_t width, int32_t height)
     YPoint size{width + 100, height + 100};
     for (int32_t pass = 0; pass < 4; ++pass) {
         editor.RecalcLayout();
-        editor.Size = size;
+        editor.SetSize(size);
         controltree::UpdateTree(editor);
         const YRect& p = editor.plotRect;
         size.x += width - (p.x1 - p.x0 + 1);

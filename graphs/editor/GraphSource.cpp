@@ -16,8 +16,8 @@ void GraphSourceOverlay::Paint(YDrawer& drawer)
 {
     // The source paints in editor coordinates and sees the editor's size.
     YDrawerOffset offset(&drawer, YPoint{-Position.x, -Position.y});
-    offset.sizeOverrideWidth = editor->Size.x;
-    offset.sizeOverrideHeight = editor->Size.y;
+    offset.sizeOverrideWidth = editor->GetSize().x;
+    offset.sizeOverrideHeight = editor->GetSize().y;
     source->Paint(*editor, offset);
 }
 

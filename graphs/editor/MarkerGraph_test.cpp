@@ -22,7 +22,7 @@ protected:
         StandardControlTest::SetUp();
         editor = new YGraphEditor(window.get(), YString("graph"));
         editor->RecalcLayout();
-        editor->Size = YPoint{400, 260};
+        editor->SetSize(YPoint{400, 260});
         controltree::UpdateTree(*editor);
         ASSERT_GT(editor->plotRect.x1 - editor->plotRect.x0, 200);
         drawer.fonts[StyleFont::Own] = &small;

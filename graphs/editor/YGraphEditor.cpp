@@ -77,9 +77,9 @@ void YGraphEditor::AddGraph(GraphSource* source, GraphRange range)
         overlay->SetFlag(ControlFlag::MouseTransparent, true);
         overlay->SetFlag(ControlFlag::tabstop, false);
         source->overlay = overlay;
-        overlay->Position = YPoint{layerRect.x0, layerRect.y0};
-        overlay->Size =
-            YPoint{std::max(0, layerRect.x1 - layerRect.x0 + 1), std::max(0, layerRect.y1 - layerRect.y0 + 1)};
+        overlay->SetPosition(YPoint{layerRect.x0, layerRect.y0});
+        overlay->StoreSize(
+            YPoint{std::max(0, layerRect.x1 - layerRect.x0 + 1), std::max(0, layerRect.y1 - layerRect.y0 + 1)});
     }
     source->UpdateLayout(*this);
     Invalidate();
@@ -170,9 +170,9 @@ void YGraphEditor::UpdateLayout()
         GraphSource* source = sources[i];
         source->UpdateLayout(*this);
         if (GraphSourceOverlay* overlay = source->overlay) {
-            overlay->Position = YPoint{layerRect.x0, layerRect.y0};
-            overlay->Size =
-                YPoint{std::max(0, layerRect.x1 - layerRect.x0 + 1), std::max(0, layerRect.y1 - layerRect.y0 + 1)};
+            overlay->SetPosition(YPoint{layerRect.x0, layerRect.y0});
+            overlay->StoreSize(
+                YPoint{std::max(0, layerRect.x1 - layerRect.x0 + 1), std::max(0, layerRect.y1 - layerRect.y0 + 1)});
             overlay->ComputeAreas();
         }
     }

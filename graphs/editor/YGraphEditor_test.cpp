@@ -135,7 +135,7 @@ TEST_F(GraphEditorTest, OnlyTheFirstSourceGivesItsRangeAndEachIsLaidOutWhenAdded
 
 TEST_F(GraphEditorTest, OverlaysOnlyWhileTheGuiDrawsInSoftware)
 {
-    const int32_t children = editor->Children.GetCount();
+    const int32_t children = editor->GetChildren().GetCount();
     TestGraphSource gpu("G");
     gpu.flags |= GraphOwnLayer;
     {
@@ -148,12 +148,12 @@ TEST_F(GraphEditorTest, OverlaysOnlyWhileTheGuiDrawsInSoftware)
     soft->flags |= GraphOwnLayer;
     editor->AddGraph(soft.get(), GraphRange::Keep);
     ASSERT_NE(soft->overlay, nullptr);
-    EXPECT_EQ(editor->Children.GetCount(), children + 1);
+    EXPECT_EQ(editor->GetChildren().GetCount(), children + 1);
     EXPECT_EQ(soft->overlay->Kind(), ControlKind::NoBackground);
     EXPECT_TRUE(soft->overlay->TestFlag(ControlFlag::MouseTransparent));
     LayOutPlot(200, 100);
-    EXPECT_EQ(soft->overlay->Position.x, editor->layerRect.x0);
-    EXPECT_EQ(soft->overlay->Size.x, editor->layerRect.x1 - editor->layerRect.x0 + 1);
+    EXPECT_EQ(soft->overlay->GetPosition().x, editor->layerRect.x0);
+    EXPECT_EQ(soft->overlay->GetSize().x, editor->layerRect.x1 - editor->layerRect.x0 + 1);
 
     // The editor's paint skips the layered source; its overlay paints it whatever its flags.
     Paint();
@@ -163,7 +163,7 @@ TEST_F(GraphEditorTest, OverlaysOnlyWhileTheGuiDrawsInSoftware)
     soft->overlay->Paint(drawer);
     EXPECT_EQ(std::count(soft->calls.begin(), soft->calls.end(), "Paint"), 1);
     soft.reset();
-    EXPECT_EQ(editor->Children.GetCount(), children) << "the overlay goes with its source";
+    EXPECT_EQ(editor->GetChildren().GetCount(), children) << "the overlay goes with its source";
 }
 
 TEST_F(GraphEditorTest, SourceColoursFollowOpacityAndAreNeverTransparent)
@@ -513,7 +513,7 @@ TEST_F(GraphEditorTest, MouseAndKeyScripts)
     };
     // Where a zoomer like the editor's, zoomed in as zoomIn does, ends after the steps.
     auto scrolled = [](YGraphEditor& e, ScrollOrientation orientation, int32_t steps) {
-        YZoomer reference(e.Parent, YString("reference"), orientation, 0, 1, YZoomer::AllButtons, 1e-8);
+        YZoomer reference(e.GetParent(), YString("reference"), orientation, 0, 1, YZoomer::AllButtons, 1e-8);
         reference.SetRange(0, 1, 0.25, 0.5, ChangeNotification::Off);
         reference.ScrollSteps(steps, ChangeNotification::On);
         return reference.GetViewPosition();

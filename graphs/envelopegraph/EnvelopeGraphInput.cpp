@@ -87,7 +87,7 @@ bool Inside(const YPoint& p, const YRect& r)
 
 YRect ClientRect(YGraphEditor& editor)
 {
-    return YRect{0, 0, editor.Size.x - 1, editor.Size.y - 1};
+    return YRect{0, 0, editor.GetSize().x - 1, editor.GetSize().y - 1};
 }
 
 // A setting of a selected point goes to every other selected point that is not locked.

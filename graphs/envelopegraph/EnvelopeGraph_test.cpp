@@ -721,7 +721,7 @@ TEST_F(EnvelopeGraphTest, MarkersOnTheEdgesOfThePlotArePaintedWhole)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edges);
         SetPoints(c.points);
-        YBitmap shown(editor->Size.x, editor->Size.y);
+        YBitmap shown(editor->GetSize().x, editor->GetSize().y);
         shown.Fill(Background);
         WhiteBitmapDrawer software(&shown);
         graph->Paint(*editor, software);
@@ -749,7 +749,7 @@ TEST_F(EnvelopeGraphTest, TheSmoothingBarsOfTheEndPointsShowWholeWithTheirTicks)
     SetPoints({{0, 0.5}, {0.5, 0.2}, {1, 0.5}});
     const YRect& layer = editor->layerRect;
     EXPECT_LT(layer.x1, editor->zoomerY->GetOffsetInParent().x) << "over the vertical zoomer";
-    YBitmap shown(editor->Size.x, editor->Size.y);
+    YBitmap shown(editor->GetSize().x, editor->GetSize().y);
     shown.Fill(Background);
     WhiteBitmapDrawer software(&shown);
     graph->Paint(*editor, software);

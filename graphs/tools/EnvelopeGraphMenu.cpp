@@ -113,7 +113,7 @@ YEnvelopeGraphMenu::YEnvelopeGraphMenu(YGraphEditor& hostEditor, EnvelopeGraph& 
     : YControl(GuiRootOf(&hostEditor), YString("EnvelopeMenu")), host(&hostEditor), graph(&envelopeGraph),
       envelope(envelopeGraph.GetEnvelope()), targetPoints(targets), clickPosition(position), offersInsert(offerInsert)
 {
-    YControl* ownerWindow = hostEditor.Window;
+    YControl* ownerWindow = hostEditor.GetWindow();
     InitWindow(ownerWindow != nullptr && !ownerWindow->TestFlag(ControlFlag::IsRoot) ? ownerWindow : nullptr,
                YString());
     RunGuarded("YEnvelopeGraphMenu::YEnvelopeGraphMenu", [this] { Build(); });

@@ -107,7 +107,7 @@ TEST_F(ExpressionToolTest, TheWindowIsTheEditorDialogWithTheCountKnob)
     EXPECT_EQ(tool.dialog->Edit->GetText(), YString());
     ASSERT_NE(tool.countKnob, nullptr);
     EXPECT_EQ(tool.countKnob->GetId(), YString("Count"));
-    EXPECT_EQ(tool.countKnob->Parent, tool.dialog->ExtensionPanel);
+    EXPECT_EQ(tool.countKnob->GetParent(), tool.dialog->ExtensionPanel);
     EXPECT_EQ(tool.pointCount.GetValue(), 16);
     EXPECT_EQ(tool.pointCount.Default, 16);
     EXPECT_EQ(tool.pointCount.Min, 2);

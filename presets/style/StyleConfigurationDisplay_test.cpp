@@ -66,7 +66,7 @@ protected:
         other = std::make_unique<YControl>(Root(), YString("other"));
         other->SetFlag(ControlFlag::movetoscreencenter, false);
         other->SetFlag(ControlFlag::autosavestate, false);
-        other->Position = YPoint{20, 20};
+        other->SetPosition(YPoint{20, 20});
         other->InitWindow(nullptr, YString("Other window"));
         auto* panel = new YPanel(other.get(), YString("panel"), PanelFrame::Shown);
         panel->SetCaption(YString("Panel"), CaptionKind::Normal);
@@ -90,7 +90,7 @@ protected:
         window->SetFlag(ControlFlag::autosavestate, false);
         window->ShowWindow();
         // Beside the other window, whatever the scale.
-        const int32_t left = other != nullptr ? other->Position.x + other->Size.x + 40 : 300;
+        const int32_t left = other != nullptr ? other->GetPosition().x + other->GetSize().x + 40 : 300;
         window->MoveNativeWindowTo(YPoint{left, 20});
         Pump();
         return *window;

@@ -45,7 +45,7 @@ protected:
         StandardControlTest::SetUp();
         fontStyle.metrics[StyleMetric::DefaultTreeItemHeight] = 14;
         view = new YPresetFolderTreeView(window.get(), YString("tree"));
-        view->Size = YPoint{200, 5 * 16 + 4};
+        view->SetSize(YPoint{200, 5 * 16 + 4});
     }
     void TearDown() override
     {

@@ -189,7 +189,7 @@ TEST_F(PresetListTest, DraggingOverFoldersMovesTheHighlightAndADropMovesThePrese
     EXPECT_TRUE(tree.DragOver(&list, PresetDragType, rowPoint(2)));
     EXPECT_EQ(SelectedFolder(), "B");
     EXPECT_EQ(ListNames(), (Names{"One", "Two"})) << "the list stays while dragging";
-    EXPECT_FALSE(tree.DragOver(&list, PresetDragType, YPoint{rowPoint(2).x, tree.ClientArea.y1 - 1}))
+    EXPECT_FALSE(tree.DragOver(&list, PresetDragType, YPoint{rowPoint(2).x, tree.GetClientArea().y1 - 1}))
         << "below the last row";
 
     // A cancelled drag gives the highlight back to the shown folder.
@@ -250,7 +250,8 @@ TEST_F(PresetListTest, TheListTakesTheSizesTheFillMeasured)
     list.listBoxFlags |= YListBox::ComputeColumnCount;
     list.Actualise();
     EXPECT_EQ(list.rowHeight, 30);
-    EXPECT_EQ(list.GetColumns(), std::min(3, std::max(1, (list.ClientArea.x1 - list.ClientArea.x0 + 1) / (5 + 20))));
+    EXPECT_EQ(list.GetColumns(),
+              std::min(3, std::max(1, (list.GetClientArea().x1 - list.GetClientArea().x0 + 1) / (5 + 20))));
     list.ClearItems();
     EXPECT_FALSE(list.GetKnownItemSizes(widest, tallest)) << "rows of another fill are measured again";
 }

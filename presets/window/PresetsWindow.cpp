@@ -633,7 +633,7 @@ void YPresetManager::OpenPresetsWindow(YControl* opener, bool showModeless)
 {
     if (presetsWindow != nullptr) {
         const bool shown =
-            presetsWindow->Size.x != 0 && presetsWindow->Size.y != 0 && presetsWindow->IsShownInTree(true);
+            presetsWindow->GetSize().x != 0 && presetsWindow->GetSize().y != 0 && presetsWindow->IsShownInTree(true);
         ClosePresetsWindow();
         if (shown)
             return;
@@ -644,7 +644,7 @@ void YPresetManager::OpenPresetsWindow(YControl* opener, bool showModeless)
         return;  // no GUI to show a window in
     auto made = std::make_unique<PresetsWindow>(*this, opener);
     presetsWindow = made.release();
-    const YControl* openerWindow = opener->Window;
+    const YControl* openerWindow = opener->GetWindow();
     if (showModeless || (openerWindow != nullptr && openerWindow->TestFlag(ControlFlag::Modeless)))
         presetsWindow->ShowModeless();
     else

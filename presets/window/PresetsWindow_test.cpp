@@ -68,8 +68,8 @@ TEST_F(PresetsWindowBuildTest, TheControlsOfEachModeAreThereOrNot)
         // Two "add" buttons with secret features; only the Random ones, Clear and Close keep
         // their tab stop among the rows.
         int32_t adds = 0;
-        for (int32_t i = 0; i < list.Children.GetCount(); ++i) {
-            auto* button = dynamic_cast<YButton*>(list.Children[i]);
+        for (int32_t i = 0; i < list.GetChildren().GetCount(); ++i) {
+            auto* button = dynamic_cast<YButton*>(list.GetChildren()[i]);
             if (button == nullptr)
                 continue;
             adds += button->GetId().EqualsNoCase(YString("add")) ? 1 : 0;

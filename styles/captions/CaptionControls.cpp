@@ -145,7 +145,7 @@ bool UpdateCaptionButton(CaptionDecoration& decoration, YControl& window, Captio
         made = true;
     }
     CaptionPanel& panel = *decoration.panel;
-    panel.Layouts[panel.Layouts.GetCount() - 1]->AddControl(slot);
+    panel.GetLayouts()[panel.GetLayouts().GetCount() - 1]->AddControl(slot);
     slot->SetColorize(panel.GetColorizeSetting());
     ++decoration.buttonCount;
     if (request.gap) {
@@ -158,7 +158,7 @@ bool UpdateCaptionButton(CaptionDecoration& decoration, YControl& window, Captio
             slot->spacer->SetFlag(ControlFlag::tabstop, false);
         }
         slot->spacer->RecalcLayout();
-        panel.Layouts[panel.Layouts.GetCount() - 1]->AddControl(slot->spacer);
+        panel.GetLayouts()[panel.GetLayouts().GetCount() - 1]->AddControl(slot->spacer);
     }
     return made;
 }
@@ -241,14 +241,8 @@ void UpdateItemButton(CaptionDecoration& decoration, YControl& window, YControlA
 // they show, whenever the buttons were made.
 void PutChildrenInRowOrder(CaptionPanel& panel, YLayout& row)
 {
-    for (int32_t i = 0; i < row.controls.GetCount(); ++i) {
-        YControl* control = row.controls[i];
-        const int32_t at = panel.Children.IndexOf(control);
-        if (at < 0)
-            continue;
-        panel.Children.RemoveAt(at, false);
-        panel.Children.Add(control);
-    }
+    for (int32_t i = 0; i < row.controls.GetCount(); ++i)
+        panel.MoveChildBefore(row.controls[i], nullptr);
 }
 
 ButtonRequest StandardButton(const char* id, StdIcon icon, bool visible, PressHandler press)
@@ -342,7 +336,7 @@ CaptionTextArea::CaptionTextArea(CaptionPanel* panel, const CaptionVariant* vari
 void CaptionTextArea::GetContentSize(int32_t& width, int32_t& height)
 {
     (void)height;
-    YControl* window = Parent != nullptr ? Parent->Parent : nullptr;
+    YControl* window = Parent != nullptr ? Parent->GetParent() : nullptr;
     YStyles* style = GetScaledStyle();
     if (window == nullptr || style == nullptr || variant == nullptr)
         return;
@@ -478,12 +472,12 @@ bool UpdateCaptionButtons(CaptionDecoration& decoration, YTexturedStyles& style,
     // The caption kind may have changed since the panel was made.
     panel.variant = variant;
     panel.textArea->variant = variant;
-    panel.Position = YPoint{variant->contentLeftBorder, variant->contentTopBorder};
+    panel.SetPosition(YPoint{variant->contentLeftBorder, variant->contentTopBorder});
     panel.SetColorize(window.GetColorizeSetting());
     const YPoint extent = window.GetEffectiveSize();
-    panel.Size = YPoint{
+    panel.StoreSize(YPoint{
         Clamp32(int64_t(extent.x) - variant->contentLeftBorder - variant->contentRightBorder),
-        Clamp32(int64_t(variant->captionImageHeight) - variant->contentTopBorder - variant->contentBottomBorder)};
+        Clamp32(int64_t(variant->captionImageHeight) - variant->contentTopBorder - variant->contentBottomBorder)});
 
     panel.DeleteLayouts();
     auto* row = new YStackLayout(&panel, 0);
@@ -501,7 +495,7 @@ bool UpdateCaptionButtons(CaptionDecoration& decoration, YTexturedStyles& style,
 
 void OnCaptionDoubleClick(CaptionPanel& panel)
 {
-    YControl* window = panel.Parent;
+    YControl* window = panel.GetParent();
     if (window == nullptr)
         return;
     if (window->TestFlag(ControlFlag::collapsable)) {

@@ -72,7 +72,7 @@ protected:
         w.SetWindowStyle(&style);
         w.SetControlType(ControlKind::Window);
         w.SetCaptionType(CaptionKind::Large);
-        w.Size = YPoint{300, 200};
+        w.SetSize(YPoint{300, 200});
         w.SetHelpText(YString("Help of the window"));
     }
 
@@ -88,7 +88,7 @@ protected:
     {
         CaptionDecoration& d = Decoration();
         std::vector<std::string> ids;
-        YLayout& row = *d.panel->Layouts[0];
+        YLayout& row = *d.panel->GetLayouts()[0];
         for (int32_t i = 0; i < row.controls.GetCount(); ++i) {
             auto* control = static_cast<YControl*>(row.controls[i]);
             if (control->TestFlag(ControlFlag::Visible))
@@ -167,8 +167,8 @@ TEST_F(CaptionControlsTest, ThePanelFollowsTheCaptionKindAndBorders)
     EXPECT_TRUE(panel.TestFlag(ControlFlag::overlaycontrol));
     EXPECT_TRUE(panel.HasCaptionStrip());
     EXPECT_TRUE(panel.textArea->HasCaptionStrip());
-    EXPECT_EQ(panel.Position, (YPoint{4, 2}));
-    EXPECT_EQ(panel.Size, (YPoint{300 - 4 - 5, 24 - 2 - 3}));
+    EXPECT_EQ(panel.GetPosition(), (YPoint{4, 2}));
+    EXPECT_EQ(panel.GetSize(), (YPoint{300 - 4 - 5, 24 - 2 - 3}));
 
     Window().SetCaptionType(CaptionKind::None);
     style.CreateCaptionControls(&Window());
@@ -177,13 +177,13 @@ TEST_F(CaptionControlsTest, ThePanelFollowsTheCaptionKindAndBorders)
     Window().SetCaptionType(CaptionKind::Small);
     style.CreateCaptionControls(&Window());
     EXPECT_TRUE(panel.TestFlag(ControlFlag::Visible));
-    EXPECT_EQ(panel.Position, (YPoint{6, 1}));
-    EXPECT_EQ(panel.Size, (YPoint{300 - 6 - 7, 16 - 1 - 1}));
+    EXPECT_EQ(panel.GetPosition(), (YPoint{6, 1}));
+    EXPECT_EQ(panel.GetSize(), (YPoint{300 - 6 - 7, 16 - 1 - 1}));
     EXPECT_EQ(FindCaptionDecoration(Window()), &d) << "one decoration per window";
 
     // The minimal width of the panel is the caption's width, borders included.
     const YPoint size = style.GetCaptionSize(&Window());
-    EXPECT_EQ(size.x, panel.MinimalSize.x);
+    EXPECT_EQ(size.x, panel.GetMinimalSize().x);
     EXPECT_GT(size.x, 6 + 7);
 }
 
@@ -206,9 +206,9 @@ TEST_F(CaptionControlsTest, ItemsAreOrderedByKeyAndGetTheirGaps)
     EXPECT_EQ(Window().GetControlAttachments()[1]->button, middle);
 
     // Again: the same buttons, no second spacer.
-    const int32_t children = d.panel->Children.GetCount();
+    const int32_t children = d.panel->GetChildren().GetCount();
     style.CreateCaptionControls(&Window());
-    EXPECT_EQ(d.panel->Children.GetCount(), children);
+    EXPECT_EQ(d.panel->GetChildren().GetCount(), children);
 }
 
 // Tab reaches the buttons as the row shows them, also a button made after the ones it stands
@@ -224,8 +224,8 @@ TEST_F(CaptionControlsTest, TabStopsFollowTheRowFromLeftToRight)
     style.CreateCaptionControls(&Window());
     CaptionDecoration& d = Decoration();
     std::vector<std::string> stops;
-    for (int32_t i = 0; i < d.panel->Children.GetCount(); ++i) {
-        YControl* child = d.panel->Children[i];
+    for (int32_t i = 0; i < d.panel->GetChildren().GetCount(); ++i) {
+        YControl* child = d.panel->GetChildren()[i];
         if (child->TestFlag(ControlFlag::tabstop) && child->TestFlag(ControlFlag::Visible))
             stops.push_back(child->GetId().ToUTF8StdString());
     }
@@ -296,12 +296,12 @@ TEST_F(CaptionControlsTest, HoldersOwnTheItemsButtons)
     CaptionDecoration& d = Decoration();
     YControl* button = style.GetCaptionItemButton(item);
     ASSERT_NE(button, nullptr);
-    const int32_t children = d.panel->Children.GetCount();
+    const int32_t children = d.panel->GetChildren().GetCount();
 
     // Destroying the item destroys its button, which leaves the panel.
     Window().GetControlAttachments().RemoveAt(0);
     delete item;
-    EXPECT_EQ(d.panel->Children.GetCount(), children - 1);
+    EXPECT_EQ(d.panel->GetChildren().GetCount(), children - 1);
 
     // Removing the caption controls destroys the buttons first and forgets them in the items.
     YControlAttachment* second = AddItem("Second", 0);
@@ -311,7 +311,7 @@ TEST_F(CaptionControlsTest, HoldersOwnTheItemsButtons)
     EXPECT_EQ(second->button, nullptr);
     EXPECT_EQ(style.GetCaptionItemButton(second), nullptr);
     EXPECT_EQ(FindCaptionDecoration(Window()), nullptr);
-    EXPECT_EQ(Window().Children.GetCount(), 0);
+    EXPECT_EQ(Window().GetChildren().GetCount(), 0);
 
     // A caption button deleted with its panel is forgotten by its holder (no second delete).
     style.CreateCaptionControls(&Window());
@@ -366,7 +366,7 @@ TEST_F(CaptionControlsTest, CaptionTextInTheFreeArea)
     Window().RecalcLayout();
     d.panel->UpdateVisualState();
     const YControl& area = *d.panel->textArea;
-    ASSERT_GT(area.Size.x, 0);
+    ASSERT_GT(area.GetSize().x, 0);
 
     RecordingDrawer drawer;
     PaintCaption(style, Window(), Window().GetCaptionType(), drawer);
@@ -375,15 +375,15 @@ TEST_F(CaptionControlsTest, CaptionTextInTheFreeArea)
     EXPECT_EQ(texts[0].text, "Settings");
     // Centred in the free area, moved by the panel's position.
     YFont* font = style.GetFont(StyleFont::Normal, nullptr, 0);
-    const int32_t free = area.Size.x - font->GetTextWidth(YString("Settings"));
-    EXPECT_EQ(texts[0].rect.x0, 4 + area.Position.x + free / 2);
-    EXPECT_EQ(texts[0].rect.y0, 2 + area.Position.y);
+    const int32_t free = area.GetSize().x - font->GetTextWidth(YString("Settings"));
+    EXPECT_EQ(texts[0].rect.x0, 4 + area.GetPosition().x + free / 2);
+    EXPECT_EQ(texts[0].rect.y0, 2 + area.GetPosition().y);
     EXPECT_EQ(texts[0].color, 0xFFFFFFFFu) << "white while not inverted";
     EXPECT_EQ(drawer.GetClip(), (YRect{0, 0, 999, 999})) << "the clip is given back";
 
     // No room left for the text: nothing painted.
     drawer.calls.clear();
-    d.panel->textArea->Size = YPoint{0, 19};
+    d.panel->textArea->SetSize(YPoint{0, 19});
     PaintCaption(style, Window(), Window().GetCaptionType(), drawer);
     EXPECT_EQ(drawer.Count("AlignedTextOutDirect"), 0);
 
@@ -403,9 +403,9 @@ TEST_F(CaptionControlsTest, AnItemsTextKeepsItsLinesInALowBar)
     button.GetContentSize(width, line);
     ASSERT_GT(line, 4);
     const auto clientAt = [&](int32_t height) {
-        button.Size = YPoint{width + 10, height};
+        button.SetSize(YPoint{width + 10, height});
         button.ComputeAreas();
-        return button.ClientArea;
+        return button.GetClientArea();
     };
     struct Case {
         const char* name;

@@ -43,7 +43,7 @@ void PaintCaptionText(YTexturedStyles& style, YControl& window, YDrawer& drawer,
     uint8_t alpha = 0;
     // The caption's text and everything drawn for the window after it take the caption strip's
     // inversion: the text painter's colours are read through the window.
-    const bool around = window.Parent != nullptr && window.Parent->GetInvertedContent();
+    const bool around = window.GetParent() != nullptr && window.GetParent()->GetInvertedContent();
     if (const std::optional<bool> inverted = ContentInversion(
             const_cast<CaptionVariant&>(variant).images.Choose(state, alpha), window.GetColorize(), around, style))
         window.SetInvertedContent(*inverted);
@@ -91,19 +91,20 @@ void PaintCaption(YTexturedStyles& style, YControl& window, CaptionKind caption,
         return;
     const CaptionPanel& panel = *decoration->panel;
     const YControl& area = *panel.textArea;
-    const YRect a{area.Position.x, area.Position.y, int32_t(int64_t(area.Position.x) + area.Size.x - 1),
-                  int32_t(int64_t(area.Position.y) + area.Size.y - 1)};
+    const YRect a{area.GetPosition().x, area.GetPosition().y,
+                  int32_t(int64_t(area.GetPosition().x) + area.GetSize().x - 1),
+                  int32_t(int64_t(area.GetPosition().y) + area.GetSize().y - 1)};
     if (a.x1 < a.x0 || a.y1 < a.y0)
         return;
     const int64_t offset = variant->captionTextOffset;
     const auto add = [](int64_t a, int64_t b) { return int32_t(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); };
-    const YRect text{add(a.x0, panel.Position.x), add(a.y0, int64_t(panel.Position.y) + offset),
-                     add(a.x1, panel.Position.x), add(a.y1, int64_t(panel.Position.y) + offset)};
+    const YRect text{add(a.x0, panel.GetPosition().x), add(a.y0, int64_t(panel.GetPosition().y) + offset),
+                     add(a.x1, panel.GetPosition().x), add(a.y1, int64_t(panel.GetPosition().y) + offset)};
     const DrawerClipGuard clip(drawer, text, ClipMode::Intersect);
     if (clip.IsEmpty())
         return;
     try {
-        PaintCaptionText(style, window, drawer, *variant, a, text, panel.Position.x);
+        PaintCaptionText(style, window, drawer, *variant, a, text, panel.GetPosition().x);
     } catch (const YException&) {
         // The caption is only left unpainted: a failed text or font must not stop the paint pass.
     } catch (...) {

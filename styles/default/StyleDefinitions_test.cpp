@@ -333,15 +333,15 @@ std::vector<YColor> PaintEveryType(YTexturedStyles& style)
 {
     YControl window(nullptr, YString("window"));
     window.SetWindowStyle(&style);
-    window.Size = YPoint{64, 48};
+    window.SetSize(YPoint{64, 48});
     YControl control(&window, YString("control"));
-    control.Size = YPoint{64, 48};
+    control.SetSize(YPoint{64, 48});
     control.SetCaptionType(CaptionKind::Normal);
     std::vector<YColor> pixels;
     for (int32_t type = 0; type < ControlKindCount; ++type) {
         for (const bool enabled : {true, false}) {
             control.SetControlType(static_cast<ControlKind>(type));
-            control.Flags.Set(ControlFlag::Enabled, enabled);
+            control.SetFlag(ControlFlag::Enabled, enabled);
             YBitmap target(64, 48);
             target.Fill(0);
             YDrawerToYBitmap drawer(&target);

@@ -383,7 +383,7 @@ protected:
     static YRect PixelRect(YControl& control)
     {
         const YPoint origin = control.GetWindowOrigin();
-        return YRect{origin.x, origin.y, origin.x + control.Size.x - 1, origin.y + control.Size.y - 1};
+        return YRect{origin.x, origin.y, origin.x + control.GetSize().x - 1, origin.y + control.GetSize().y - 1};
     }
     // The window's native id, as xdotool takes it.
     std::string WindowId(YControl& window) { return std::to_string(x11->GetNativeHandle(&window)); }

@@ -126,7 +126,7 @@ TEST_F(KeyboardDisplay, TheKeyboardWindowTypesByXdotoolAndCloseCopiesBack)
         const YRect shown = x11->GetWindowRect(keyboard);
         const YRect owner = x11->GetWindowRect(window.get());
         const YPoint editAt = edit->GetWindowOrigin();
-        EXPECT_GE(shown.y0, owner.y0 + editAt.y + edit->Size.y) << "below the edit";
+        EXPECT_GE(shown.y0, owner.y0 + editAt.y + edit->GetSize().y) << "below the edit";
         EXPECT_GE(shown.x0, 0);
         EXPECT_GE(shown.y0, 30);
         EXPECT_LE(shown.x1, 999) << "inside the work area";
@@ -164,14 +164,14 @@ TEST_F(KeyboardDisplay, TheKeyboardWindowTypesByXdotoolAndCloseCopiesBack)
 // Every key and caps mode of the control at least as wide and high as its content needs.
 static void ExpectNothingClipped(YControl& control, double dpi)
 {
-    for (int32_t i = 0; i < control.Children.GetCount(); ++i) {
-        YControl& child = *control.Children[i];
+    for (int32_t i = 0; i < control.GetChildren().GetCount(); ++i) {
+        YControl& child = *control.GetChildren()[i];
         if (!child.IsVisible())
             continue;
         if (dynamic_cast<YButton*>(&child) != nullptr || dynamic_cast<YCheckBox*>(&child) != nullptr) {
             const YPoint least = child.GetMinimumSize();
-            EXPECT_GE(child.Size.x, least.x) << child.GetId().ToUTF8StdString() << " at " << dpi;
-            EXPECT_GE(child.Size.y, least.y) << child.GetId().ToUTF8StdString() << " at " << dpi;
+            EXPECT_GE(child.GetSize().x, least.x) << child.GetId().ToUTF8StdString() << " at " << dpi;
+            EXPECT_GE(child.GetSize().y, least.y) << child.GetId().ToUTF8StdString() << " at " << dpi;
         }
         ExpectNothingClipped(child, dpi);
     }
@@ -191,7 +191,7 @@ TEST_F(KeyboardDisplay, TheUnfoldedKeyboardFitsA1280PixelScreenUpToScaleOneAndAH
         YControl& keyboard = ShowKeyboard(dpi, CharacterFilter::AcceptAll(), "Typed here", Symbols::Unfolded);
         ASSERT_NE(keyboard.FindById(YString("AutoCapsLock")), nullptr);
         EXPECT_TRUE(keyboard.FindById(YString("AutoCapsLock"))->IsVisible());
-        EXPECT_LE(keyboard.Size.x, 1280);
+        EXPECT_LE(keyboard.GetSize().x, 1280);
         EXPECT_LE(keyboard.GetMinimumSize().x, 1280);
         ExpectNothingClipped(keyboard, dpi);
         StopGui();

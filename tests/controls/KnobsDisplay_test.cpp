@@ -50,7 +50,7 @@ YControl* MakeCell(YControl& window, int32_t row, const Column& column, const st
         auto* knob =
             new Stated<YKnob>(state, parent, Id(id), YString("Cutoff"), Int(100, 30), DescriptorOwnership::Owned);
         if (parent != &window)
-            parent->Layouts[0]->AddControl(knob);
+            parent->GetLayouts()[0]->AddControl(knob);
         knob->SetEnabled(state != 0);
         return parent != &window ? parent : knob;
     }

@@ -304,7 +304,7 @@ YColor BarPixel(const YBitmap& shot, YListBox& list, int32_t y)
 {
     YScrollBar& bar = *list.scrollBar;
     const YPoint origin = bar.GetWindowOrigin();
-    return shot.At(origin.x + bar.Size.x / 2, origin.y + y);
+    return shot.At(origin.x + bar.GetSize().x / 2, origin.y + y);
 }
 
 // A list whose rows all fit shows its bar's track alone, without a thumb over it. Both lists are
@@ -329,11 +329,11 @@ TEST_F(ListBoxDisplay, AListWhoseRowsAllFitShowsNoThumb)
         Show();
         YBitmap shot;
         headless->TakeScreenshot(window.get(), shot);
-        const int32_t arrow = scrolling->scrollBar->Size.x;  // the arrows are as long as the bar is thick
+        const int32_t arrow = scrolling->scrollBar->GetSize().x;  // the arrows are as long as the bar is thick
         const YColor thumb = BarPixel(shot, *scrolling, arrow + 4);
-        const YColor track = BarPixel(shot, *scrolling, scrolling->scrollBar->Size.y - arrow - 4);
+        const YColor track = BarPixel(shot, *scrolling, scrolling->scrollBar->GetSize().y - arrow - 4);
         ASSERT_NE(thumb, track);
-        for (int32_t y : {arrow + 4, fitting->scrollBar->Size.y / 2, fitting->scrollBar->Size.y - arrow - 4})
+        for (int32_t y : {arrow + 4, fitting->scrollBar->GetSize().y / 2, fitting->scrollBar->GetSize().y - arrow - 4})
             EXPECT_EQ(BarPixel(shot, *fitting, y), track) << y;
         StopGui();
     }
@@ -473,8 +473,8 @@ TEST_F(SplitterDisplay, DraggingTheBarResizesBothListsByXdotool)
         }));
         YControl& left = *splitter->GetCellControl(0, 0);
         YControl& right = *splitter->GetCellControl(1, 0);
-        const int32_t leftWidth = left.Size.x;
-        const int32_t rightWidth = right.Size.x;
+        const int32_t leftWidth = left.GetSize().x;
+        const int32_t rightWidth = right.GetSize().x;
         const YRect l = PixelRect(left);
         const YRect r = PixelRect(right);
         const int32_t barX = (l.x1 + r.x0) / 2;
@@ -485,19 +485,19 @@ TEST_F(SplitterDisplay, DraggingTheBarResizesBothListsByXdotool)
         ASSERT_NO_FATAL_FAILURE(Xdotool(MoveTo(barX + step / 2, y)));
         ASSERT_NO_FATAL_FAILURE(Xdotool(MoveTo(barX + step, y)));
         ASSERT_NO_FATAL_FAILURE(Xdotool({"mouseup", "1"}));
-        EXPECT_TRUE(testsupport::WaitUntil([&] { return left.Size.x > leftWidth; }, [&](int32_t) { Pump(); }));
-        EXPECT_NEAR(left.Size.x - leftWidth, step, 2) << "the left list follows the bar";
-        EXPECT_NEAR(rightWidth - right.Size.x, step, 2) << "the right list gives the room";
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return left.GetSize().x > leftWidth; }, [&](int32_t) { Pump(); }));
+        EXPECT_NEAR(left.GetSize().x - leftWidth, step, 2) << "the left list follows the bar";
+        EXPECT_NEAR(rightWidth - right.GetSize().x, step, 2) << "the right list gives the room";
 
         // Far past the right edge: the right list keeps its minimum width.
-        const int32_t minimum = right.MinimalSize.x;
+        const int32_t minimum = right.GetMinimalSize().x;
         const int32_t movedBar = (PixelRect(left).x1 + PixelRect(right).x0) / 2;
         ASSERT_NO_FATAL_FAILURE(Xdotool(MoveTo(movedBar, y)));
         ASSERT_NO_FATAL_FAILURE(Xdotool({"mousedown", "1"}));
-        ASSERT_NO_FATAL_FAILURE(Xdotool(MoveTo(window->Size.x - 2, y)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(MoveTo(window->GetSize().x - 2, y)));
         ASSERT_NO_FATAL_FAILURE(Xdotool({"mouseup", "1"}));
-        EXPECT_GE(right.Size.x, minimum);
-        EXPECT_LE(right.Size.x, minimum + 2) << "the bar stops at the right list's minimum";
+        EXPECT_GE(right.GetSize().x, minimum);
+        EXPECT_LE(right.GetSize().x, minimum + 2) << "the bar stops at the right list's minimum";
         StopGui();
     }
 }
@@ -569,7 +569,8 @@ TEST_F(TabSetDisplay, TheTabMenuOpenAtEachScale)
                 // Placed by the strip's rectangle: the menu opens at the pointer, which only X11 has.
                 const YRect owner = System()->GetWindowRect(window.get());
                 const YPoint origin = set->GetWindowOrigin();
-                menu->MoveWindowTo(YPoint{owner.x0 + origin.x + Scaled(30, dpi), owner.y0 + origin.y + set->Size.y});
+                menu->MoveWindowTo(
+                    YPoint{owner.x0 + origin.x + Scaled(30, dpi), owner.y0 + origin.y + set->GetSize().y});
                 Pump();
                 return {window.get(), menu};
             },
@@ -637,7 +638,7 @@ TEST_F(TabSetDisplay, CtrlClickTakesAPageOutAndPutsItBackByXdotool)
         ASSERT_NO_FATAL_FAILURE(Xdotool(ToTab(*set, 1)));
         ASSERT_NO_FATAL_FAILURE(Xdotool({"keydown", "ctrl", "click", "1", "keyup", "ctrl"}));
         EXPECT_EQ(set->GetTabAt(1)->detached.control, nullptr);
-        EXPECT_EQ(effects->Window, window.get()) << "the page is back in the tab set's window";
+        EXPECT_EQ(effects->GetWindow(), window.get()) << "the page is back in the tab set's window";
         EXPECT_FALSE(effects->IsVisible()) << "an unselected tab's page stays hidden";
         EXPECT_TRUE(LeavesScreen(own));
         StopGui();
@@ -904,7 +905,7 @@ TEST_F(ListWindowDisplay, AReopenedWindowRestoresTabSplitterAndListByText)
     MakeBuiltInStyle();
     ShowListWindow(96, Reversed);
     auto* splitter = static_cast<YSplitter*>(window->FindById(Id("split")));
-    const int32_t defaultWidth = splitter->GetCellControl(0, 0)->Size.x;
+    const int32_t defaultWidth = splitter->GetCellControl(0, 0)->GetSize().x;
     window.reset();
 
     ShowListWindow(96, Checked);
@@ -919,7 +920,7 @@ TEST_F(ListWindowDisplay, AReopenedWindowRestoresTabSplitterAndListByText)
     list->SelectItem(2, false);       // Arp
     list->SetItemCheck(0, 1, false);  // Kit checked
     list->SetItemCheck(1, 2, false);  // Pad grayed
-    const int32_t leftWidth = splitter->GetCellControl(0, 0)->Size.x;
+    const int32_t leftWidth = splitter->GetCellControl(0, 0)->GetSize().x;
     ASSERT_NE(leftWidth, defaultWidth) << "the sizes set differ from the defaults";
     YElement state(YString("state"));
     window->SaveWindowState(state);
@@ -933,7 +934,7 @@ TEST_F(ListWindowDisplay, AReopenedWindowRestoresTabSplitterAndListByText)
     list = static_cast<YListBox*>(window->FindById(Id("banks")));
     splitter = static_cast<YSplitter*>(window->FindById(Id("split")));
     EXPECT_EQ(set->GetSelection(), 1);
-    EXPECT_EQ(splitter->GetCellControl(0, 0)->Size.x, leftWidth);
+    EXPECT_EQ(splitter->GetCellControl(0, 0)->GetSize().x, leftWidth);
     EXPECT_EQ(list->GetCurrentIndex(), list->FindItemByText(YString("Arp")));
     EXPECT_EQ(list->GetItemState(list->FindItemByText(YString("Kit"))) & ItemFlagCheckMask, 1);
     EXPECT_EQ(list->GetItemState(list->FindItemByText(YString("Pad"))) & ItemFlagCheckMask, 2);

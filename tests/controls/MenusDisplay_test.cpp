@@ -56,7 +56,7 @@ protected:
     {
         choices.values.clear();
         ASSERT_NO_FATAL_FAILURE(StartLive(dpi, [&] { ShowOwner(dpi); }));
-        ASSERT_NO_FATAL_FAILURE(Xdotool(MoveTo(window->Size.x / 2, window->Size.y / 2)));
+        ASSERT_NO_FATAL_FAILURE(Xdotool(MoveTo(window->GetSize().x / 2, window->GetSize().y / 2)));
     }
     // Waits for the first choice to arrive.
     bool Chosen()
@@ -234,7 +234,7 @@ TEST_F(MenusDisplay, ThePopupMenuTakesDownEnterAndEscape)
         ASSERT_NO_FATAL_FAILURE(StartOwner(dpi));
         PopupMenu* menu = OpenMenu();
         ASSERT_NO_FATAL_FAILURE(WaitShown(*menu));
-        const YPoint corner = menu->Position;
+        const YPoint corner = menu->GetPosition();
         EXPECT_EQ(menu->GetCurrentIndex(), 0) << "the first row is current";
         ASSERT_NO_FATAL_FAILURE(KeyIn(*menu, "Down"));
         EXPECT_EQ(menu->GetCurrentIndex(), 1);
@@ -243,7 +243,7 @@ TEST_F(MenusDisplay, ThePopupMenuTakesDownEnterAndEscape)
         EXPECT_EQ(choices.values, (std::vector<int64_t>{4}));
         EXPECT_EQ(menu->GetModalResult(), ModalOk);
         EXPECT_TRUE(Closes(*menu));
-        EXPECT_GE(corner.x, window->Position.x) << "the menu opened at the mouse, inside the owner";
+        EXPECT_GE(corner.x, window->GetPosition().x) << "the menu opened at the mouse, inside the owner";
 
         menu = OpenMenu();
         ASSERT_NO_FATAL_FAILURE(WaitShown(*menu));
@@ -269,7 +269,7 @@ TEST_F(MenusDisplay, HoveringOpensASubmenuAndAClickThereChooses)
         ASSERT_TRUE(testsupport::WaitUntil([&] { return menu->openSubmenu != nullptr; }, [&](int32_t) { Pump(); }));
         PopupList* submenu = menu->openSubmenu;
         ASSERT_NO_FATAL_FAILURE(WaitShown(*submenu));
-        EXPECT_GT(submenu->Position.x, menu->Position.x) << "the submenu opens beside its row";
+        EXPECT_GT(submenu->GetPosition().x, menu->GetPosition().x) << "the submenu opens beside its row";
         ASSERT_NO_FATAL_FAILURE(Xdotool(ToRow(*submenu, 0)));
         ASSERT_NO_FATAL_FAILURE(Xdotool({"click", "1"}));
         EXPECT_TRUE(Chosen());
@@ -354,7 +354,8 @@ TEST_F(MenuBarDisplay, AClickTheArrowsAndEscapeWalkTheMenus)
         PopupMenu* file = bar->GetEntry(0)->GetPopup();
         PopupMenu* edit = bar->GetEntry(1)->GetPopup();
         ASSERT_NO_FATAL_FAILURE(WaitShown(*file));
-        EXPECT_GT(file->Position.y, window->Position.y + bar->GetWindowOrigin().y) << "the menu hangs below its entry";
+        EXPECT_GT(file->GetPosition().y, window->GetPosition().y + bar->GetWindowOrigin().y)
+            << "the menu hangs below its entry";
 
         ASSERT_NO_FATAL_FAILURE(KeyIn(*file, "Right"));
         ASSERT_TRUE(testsupport::WaitUntil([&] { return MenuShown(*bar, 1); }, [&](int32_t) { Pump(); }));

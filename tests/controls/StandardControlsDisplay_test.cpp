@@ -320,8 +320,8 @@ TEST_F(StandardControlsDisplay, PressedAndSwitchedButtonsAreThreeToOneApart)
             return seen;
         }
         const YPoint origin = button->GetWindowOrigin();
-        const YRect r{origin.x + 3, origin.y + 3, std::min(origin.x + button->Size.x - 4, shot.width - 1),
-                      std::min(origin.y + button->Size.y - 4, shot.height - 1)};
+        const YRect r{origin.x + 3, origin.y + 3, std::min(origin.x + button->GetSize().x - 4, shot.width - 1),
+                      std::min(origin.y + button->GetSize().y - 4, shot.height - 1)};
         std::map<YColor, int32_t> counts;
         for (int32_t y = r.y0; y <= r.y1; ++y)
             for (int32_t x = r.x0; x <= r.x1; ++x)

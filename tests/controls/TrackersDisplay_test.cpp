@@ -101,7 +101,7 @@ TEST_F(TrackersDisplay, ClicksDragsAndTheWheelOfALiveSliderByXdotool)
         const int32_t cy = (r.y0 + r.y1) / 2;
         int32_t middle = r.x0;
         double best = 2;
-        for (int32_t x = 0; x < first->Size.x; ++x) {
+        for (int32_t x = 0; x < first->GetSize().x; ++x) {
             const double fraction = first->GetValueAt(YPoint{x, 0});
             if (std::abs(fraction - 0.5) < best) {
                 best = std::abs(fraction - 0.5);

@@ -252,12 +252,12 @@ protected:
     std::vector<std::string> InControl(YControl& control, const YRect& r)
     {
         const YPoint origin = control.GetWindowOrigin();
-        return {"mousemove", "--window", WindowId(*control.Window), std::to_string(origin.x + (r.x0 + r.x1) / 2),
+        return {"mousemove", "--window", WindowId(*control.GetWindow()), std::to_string(origin.x + (r.x0 + r.x1) / 2),
                 std::to_string(origin.y + (r.y0 + r.y1) / 2)};
     }
     std::vector<std::string> OnControl(YControl& control)
     {
-        return InControl(control, YRect{0, 0, control.Size.x - 1, control.Size.y - 1});
+        return InControl(control, YRect{0, 0, control.GetSize().x - 1, control.GetSize().y - 1});
     }
     // The entry's text as a number (its leading number; not a number when it has none).
     static double TextNumber(TestValueEntryWindow& entry)
@@ -274,8 +274,8 @@ protected:
     // The button of the entry window's extension whose face shows the text.
     static YButton* ButtonShowing(TestValueEntryWindow& entry, const char* text)
     {
-        for (int32_t i = 0; i < entry.panel->Children.GetCount(); ++i)
-            if (auto* button = dynamic_cast<YButton*>(entry.panel->Children[i]))
+        for (int32_t i = 0; i < entry.panel->GetChildren().GetCount(); ++i)
+            if (auto* button = dynamic_cast<YButton*>(entry.panel->GetChildren()[i]))
                 if (valuetest::Str(button->ContentHandle().GetText()) == text)
                     return button;
         return nullptr;

@@ -235,7 +235,7 @@ TEST_F(DirectoryTreeInputDisplay, TheKeyboardAlone)
         EXPECT_EQ(Current(), "Take 20") << "the last folder in natural order";
         EXPECT_EQ(tree->RowOf(tree->GetCurrentNode()), tree->GetRowCount() - 1);
         const YRect last = tree->GetRowRect(tree->GetRowCount() - 1);
-        EXPECT_LE(last.y1, tree->ClientArea.y1 + 1) << "scrolled into view";
+        EXPECT_LE(last.y1, tree->GetClientArea().y1 + 1) << "scrolled into view";
         ASSERT_NO_FATAL_FAILURE(Key("Down"));
         EXPECT_EQ(Current(), "Take 20") << "Down on the last row stays";
         ASSERT_NO_FATAL_FAILURE(Key("Home"));

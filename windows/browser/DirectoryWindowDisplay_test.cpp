@@ -77,9 +77,9 @@ protected:
     void StillCursors(YControl& root)
     {
         if (auto* edit = dynamic_cast<YEdit*>(&root))
-            edit->BlinkPhase = root.Window != nullptr && root.Window->GetFocusedControl() == edit ? 1 : 0;
-        for (int32_t i = 0; i < root.Children.GetCount(); ++i)
-            StillCursors(*root.Children[i]);
+            edit->BlinkPhase = root.GetWindow() != nullptr && root.GetWindow()->GetFocusedControl() == edit ? 1 : 0;
+        for (int32_t i = 0; i < root.GetChildren().GetCount(); ++i)
+            StillCursors(*root.GetChildren()[i]);
     }
     void PaintNow(YControl& shown)
     {

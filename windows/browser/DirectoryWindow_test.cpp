@@ -151,7 +151,7 @@ TEST_F(DirectoryWindowTest, TheWindowHoldsOneTreeWithItsButtonsAndAnEmptyPanel)
         EXPECT_EQ(window.Tree->FindById(YString("Favourites")) != nullptr, c.shortcuts);
         ASSERT_NE(window.Custom, nullptr);
         EXPECT_EQ(window.Custom->GetId(), YString("custom"));
-        EXPECT_EQ(window.Custom->Children.GetCount(), 0);
+        EXPECT_EQ(window.Custom->GetChildren().GetCount(), 0);
         for (const char* id : {"Ok", "Cancel"})
             EXPECT_EQ(window.FindById(YString::FromLatin1(id)) != nullptr, c.buttons == WithOkCancel::Yes) << id;
     }

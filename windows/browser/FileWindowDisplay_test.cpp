@@ -94,8 +94,8 @@ protected:
             pending.pop_back();
             if (auto* edit = dynamic_cast<YEdit*>(control))
                 edit->BlinkPhase = edit == fileWindow->GetFocusedControl() ? 1 : 0;
-            for (int32_t i = 0; i < control->Children.GetCount(); ++i)
-                pending.push_back(control->Children[i]);
+            for (int32_t i = 0; i < control->GetChildren().GetCount(); ++i)
+                pending.push_back(control->GetChildren()[i]);
         }
         // Painted without taking messages: a blink tick taken now would change the phase again.
         fileWindow->InvalidateTree();

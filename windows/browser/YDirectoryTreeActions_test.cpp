@@ -81,7 +81,7 @@ protected:
         delete tree;
         tree = new YDirectoryTree(window.get(), YString("tree"), rootPath, DirectoryScanOptions{});
         tree->itemHeight = 16;
-        tree->Size = YPoint{300, 280};
+        tree->SetSize(YPoint{300, 280});
         tree->selectionEvent.Connect(&selections, &Selections::OnSelection);
         window->UpdateVisualState();
         tree->UpdateVisualState();
@@ -605,28 +605,29 @@ TEST_F(DirectoryActionsTest, TheButtonsStandOutsideTheFrameOfTheRows)
             styled.get(), YString("tree"), driveList ? YString() : fixture.Path("f"), DirectoryScanOptions{});
         shown->AddDirectoryButtons(nullptr, false);
         shown->RecalcLayout();
-        shown->Size = YPoint{300, 200};  // inside the window, so only the tree clips its children
+        shown->SetSize(YPoint{300, 200});  // inside the window, so only the tree clips its children
         shown->ComputeAreas();
         const YRect frame = shown->GetFrameRect();
         const YControl& create = *shown->FindById(YString("create"));
         const YControl& bar = *shown->scrollBar;
-        ASSERT_GT(create.Size.y, 0);
-        EXPECT_LT(frame.y1, create.Position.y) << "the frame runs round the buttons";
-        EXPECT_LT(shown->ClientArea.y1, create.Position.y);
-        EXPECT_LT(bar.Position.y + bar.Size.y - 1, create.Position.y) << "the scroll bar runs down beside them";
-        EXPECT_LE(create.Position.y + create.Size.y, shown->Size.y);
+        ASSERT_GT(create.GetSize().y, 0);
+        EXPECT_LT(frame.y1, create.GetPosition().y) << "the frame runs round the buttons";
+        EXPECT_LT(shown->GetClientArea().y1, create.GetPosition().y);
+        EXPECT_LT(bar.GetPosition().y + bar.GetSize().y - 1, create.GetPosition().y)
+            << "the scroll bar runs down beside them";
+        EXPECT_LE(create.GetPosition().y + create.GetSize().y, shown->GetSize().y);
         EXPECT_EQ(frame.x0 > 0, driveList) << "only the drive list has a column at the left";
         // Every button of the row shows whole, the last one up to the control's right edge.
         shown->UpdateVisualState();
         for (const char* id : {"create", "rename", "delete"}) {
             YControl& button = *shown->FindById(YString::FromLatin1(id));
             button.UpdateVisualState();
-            EXPECT_EQ(button.GetVisibleRect(), (YRect{0, 0, button.Size.x - 1, button.Size.y - 1})) << id;
+            EXPECT_EQ(button.GetVisibleRect(), (YRect{0, 0, button.GetSize().x - 1, button.GetSize().y - 1})) << id;
         }
         if (driveList) {
             const YControl& home = *shown->FindById(YString("Home"));
-            EXPECT_LT(home.Position.x + home.Size.x - 1, frame.x0);
-            EXPECT_LT(home.Position.x + home.Size.x - 1, shown->ClientArea.x0);
+            EXPECT_LT(home.GetPosition().x + home.GetSize().x - 1, frame.x0);
+            EXPECT_LT(home.GetPosition().x + home.GetSize().x - 1, shown->GetClientArea().x0);
         }
     }
     styled.reset();

@@ -59,7 +59,7 @@ protected:
             tree->treeFlags &= uint8_t(~YTreeControl::ShowRoot);
         if (checks)
             tree->listFlags |= YListControl::ItemChecks;
-        tree->Size = YPoint{200, 300};
+        tree->SetSize(YPoint{200, 300});
         window->UpdateVisualState();
         tree->UpdateVisualState();
         return tree;

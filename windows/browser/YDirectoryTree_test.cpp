@@ -77,7 +77,7 @@ protected:
         tree = new YDirectoryTree(window.get(), YString("tree"), fixture.Path(relative), DirectoryScanOptions{});
         if (!showRoot)
             tree->treeFlags &= uint8_t(~YTreeControl::ShowRoot);
-        tree->Size = size;
+        tree->SetSize(size);
         events.selections = 0;
         events.opened.clear();
         tree->selectionEvent.Connect(&events, &TreeEvents::OnSelection);
@@ -92,7 +92,10 @@ protected:
         return tree->OnMessage(message);
     }
     void Key(int32_t key) { Send(MessageKeyDown, 0, 0, 0, key); }
-    int32_t ColumnLeft(int32_t row) { return tree->ClientArea.x0 + 2 + tree->GetDepth(tree->GetRowItem(row)) * 14; }
+    int32_t ColumnLeft(int32_t row)
+    {
+        return tree->GetClientArea().x0 + 2 + tree->GetDepth(tree->GetRowItem(row)) * 14;
+    }
     // A press at an x relative to the row's content column.
     void PressAt(int32_t row, int32_t dx, int32_t type = MessageLeftDown)
     {
@@ -128,7 +131,7 @@ protected:
     {
         style.openers.clear();
         style.rowsPainted = 0;
-        YBitmap target(tree->Size.x, tree->Size.y);
+        YBitmap target(tree->GetSize().x, tree->GetSize().y);
         YDrawerToYBitmap drawer(&target);
         tree->Paint(drawer);
     }
@@ -154,9 +157,9 @@ TEST_F(DirectoryTreeTest, ColumnsWithTheRootShownAndHidden)
     Paint();
     // The root's opener in the first indent column, A's one column further; B is a leaf.
     ASSERT_EQ(style.openers.size(), 2u);
-    EXPECT_EQ(style.openers[0].x, tree->ClientArea.x0 + 2 + 5 - 4);
+    EXPECT_EQ(style.openers[0].x, tree->GetClientArea().x0 + 2 + 5 - 4);
     EXPECT_TRUE(style.openers[0].open);
-    EXPECT_EQ(style.openers[1].x, tree->ClientArea.x0 + 2 + 14 + 5 - 4);
+    EXPECT_EQ(style.openers[1].x, tree->GetClientArea().x0 + 2 + 14 + 5 - 4);
     EXPECT_FALSE(style.openers[1].open);
 
     Build("f", false);
@@ -164,7 +167,7 @@ TEST_F(DirectoryTreeTest, ColumnsWithTheRootShownAndHidden)
     EXPECT_EQ(tree->GetDepth(tree->GetRowItem(0)), 1);
     Paint();
     ASSERT_EQ(style.openers.size(), 1u);
-    EXPECT_EQ(style.openers[0].x, tree->ClientArea.x0 + 2 + 5 - 4);
+    EXPECT_EQ(style.openers[0].x, tree->GetClientArea().x0 + 2 + 5 - 4);
     EXPECT_EQ(Current(), "A");
 }
 
@@ -354,7 +357,7 @@ TEST_F(DirectoryTreeTest, TheTypeNameMakesATreeOfTheDriveListWithSettings)
     ControlCreator* creator = GetControlTypeRegistry().FindControlType(node);
     ASSERT_NE(creator, nullptr);
     creator->Create(*window, node, false);
-    auto* made = dynamic_cast<YDirectoryTree*>(window->Children[window->Children.GetCount() - 1]);
+    auto* made = dynamic_cast<YDirectoryTree*>(window->GetChildren()[window->GetChildren().GetCount() - 1]);
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->GetRootPath().IsEmpty());
     EXPECT_EQ(made->GetRoot()->scanFlags, DirectoryNode::LoadSettings);

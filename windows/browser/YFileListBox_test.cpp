@@ -57,7 +57,7 @@ protected:
     {
         delete list;
         list = new YFileListBox(window.get(), YString("files"), {.showFolders = showFolders, .showIcons = showIcons});
-        list->Size = YPoint{200, 150};
+        list->SetSize(YPoint{200, 150});
         window->UpdateVisualState();
         list->UpdateVisualState();
         list->SetFolder(fixture.Path(relative), types);
@@ -466,7 +466,7 @@ TEST_F(FileListBoxTest, TheTypeNameMakesAListWithIconsWithoutFolders)
     ControlCreator* creator = GetControlTypeRegistry().FindControlType(node);
     ASSERT_NE(creator, nullptr);
     creator->Create(*window, node, false);
-    auto* made = dynamic_cast<YFileListBox*>(window->Children[window->Children.GetCount() - 1]);
+    auto* made = dynamic_cast<YFileListBox*>(window->GetChildren()[window->GetChildren().GetCount() - 1]);
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->showIcons);
     EXPECT_FALSE(made->showFolders);

@@ -65,7 +65,7 @@ protected:
     {
         delete selector;
         selector = new YFileSelector(window.get(), YString("selector"), root, types, flags);
-        selector->Size = YPoint{380, 260};
+        selector->SetSize(YPoint{380, 260});
         window->SetClientControl(selector);
         window->InvalidateWindow();
         selector->OnFolderSelected.Connect(&events, &SelectorEvents::OnFolder);
@@ -441,7 +441,7 @@ TEST_F(FileSelectorTest, TheTypeNameMakesASelectorOfTheDriveList)
     ControlCreator* creator = GetControlTypeRegistry().FindControlType(node);
     ASSERT_NE(creator, nullptr);
     creator->Create(*window, node, false);
-    auto* made = dynamic_cast<YFileSelector*>(window->Children[window->Children.GetCount() - 1]);
+    auto* made = dynamic_cast<YFileSelector*>(window->GetChildren()[window->GetChildren().GetCount() - 1]);
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->GetTree()->GetRootPath().IsEmpty());
     EXPECT_TRUE(made->HasFreeRoot());

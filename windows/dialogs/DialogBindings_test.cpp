@@ -53,7 +53,7 @@ protected:
     {
         clock.Advance(1000);
         const YPoint origin = control.GetWindowOrigin();
-        const YPoint at{origin.x + control.Size.x / 2, origin.y + control.Size.y / 2};
+        const YPoint at{origin.x + control.GetSize().x / 2, origin.y + control.GetSize().y / 2};
         const uint8_t shift = platform::KeyStateShift;
         for (auto [code, keys] :
              {std::pair{platform::NativeMessageCode::MouseMove, shift},
@@ -131,11 +131,11 @@ TEST_F(DialogBindingsTest, AFrequencyKnobTakesATypedValue)
                            new YFrequencyValue(YValueBinding<double>(&hertz)), DescriptorOwnership::Owned);
     // Placed by hand: the test style measures no text.
     knob->SetFlag(ControlFlag::SizeFromLayout, false);
-    knob->Position = YPoint{100, 100};
-    knob->Size = YPoint{120, 80};
-    knob->SetWindowOrigin(knob->Position);
+    knob->SetPosition(YPoint{100, 100});
+    knob->SetSize(YPoint{120, 80});
+    knob->SetWindowOrigin(knob->GetPosition());
     knob->SetVisibleArea(YRect{0, 0, 119, 79});
-    knob->ClientArea = knob->GetVisibleArea();
+    knob->SetClientArea(knob->GetVisibleArea());
     knob->SetActiveArea(knob->GetVisibleArea());
     struct Case {
         DialogAnswer answer;
@@ -153,8 +153,8 @@ TEST_F(DialogBindingsTest, AFrequencyKnobTakesATypedValue)
         // The frequency's panel, with its piano, sits in the dialog's extension panel.
         auto* panel = dynamic_cast<YFrequencyEditorPanel*>(dialog->FindById(YString("NoteToFrequency")));
         ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(panel->Parent, dialog->ExtensionPanel);
-        EXPECT_EQ(panel->GetPiano()->Parent, panel);
+        EXPECT_EQ(panel->GetParent(), dialog->ExtensionPanel);
+        EXPECT_EQ(panel->GetPiano()->GetParent(), panel);
         Answer(c.answer);
         Pump();
         EXPECT_DOUBLE_EQ(hertz, c.hertz);

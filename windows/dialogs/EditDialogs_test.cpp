@@ -188,7 +188,7 @@ TEST_F(EditDialogTest, EachFormHasItsEditsKeyboardAndExtensionPanel)
         EXPECT_EQ(keyboard->Target, dialog->Edit);
         EXPECT_EQ(dialog->GetClientControl() == keyboard, c.keyboardIsClient);
         ASSERT_NE(dialog->ExtensionPanel, nullptr);
-        EXPECT_EQ(dialog->ExtensionPanel->Children.GetCount(), 0);
+        EXPECT_EQ(dialog->ExtensionPanel->GetChildren().GetCount(), 0);
         EXPECT_EQ(dialog->ExtensionPanel->GetLayoutRatio().y, 0);
         EXPECT_NE(dialog->CancelButton, nullptr);
         EXPECT_EQ(dialog->OkButton->ModalValue, 1);
@@ -217,8 +217,8 @@ TEST_F(EditDialogTest, ADialogOpenedFromAControlSitsJustBelowIt)
     auto* field = new YControl(window.get(), YString("field"));
     field->SetFlag(ControlFlag::SizeFromLayout, false);
     window->SetClientControl(nullptr);
-    field->Position = YPoint{40, 60};
-    field->Size = YPoint{120, 20};
+    field->SetPosition(YPoint{40, 60});
+    field->SetSize(YPoint{120, 20});
     window->InvalidateWindow();
     Pump();
     field->SetWindowOrigin(YPoint{40, 60});
@@ -227,8 +227,8 @@ TEST_F(EditDialogTest, ADialogOpenedFromAControlSitsJustBelowIt)
     options.title = YString("Placed");
     std::unique_ptr<EditorDialog> dialog = BuildEditorDialog(*field, options);
     const YPoint screen = field->GetScreenOrigin();
-    EXPECT_EQ(dialog->Position.y, screen.y + field->Size.y);
-    EXPECT_EQ(dialog->Position.x + dialog->Size.x / 2, screen.x + field->Size.x / 2);
+    EXPECT_EQ(dialog->GetPosition().y, screen.y + field->GetSize().y);
+    EXPECT_EQ(dialog->GetPosition().x + dialog->GetSize().x / 2, screen.x + field->GetSize().x / 2);
     EXPECT_FALSE(dialog->TestFlag(ControlFlag::movetoscreencenter));
 }
 

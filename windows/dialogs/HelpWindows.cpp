@@ -22,7 +22,7 @@ YButton* InsertRowButton(YControl& window, const char* id, const char* text, int
     button->SetMinClientSize(LayoutAxis::Y, YButton::DialogMinimalClientHeight);
     button->ModalValue = modalValue;
     button->SetHelpText(YString::FromLatin1(help));
-    window.Layouts[0]->InsertControlAt(position, button);
+    window.GetLayouts()[0]->InsertControlAt(position, button);
     return button;
 }
 

@@ -43,8 +43,8 @@ protected:
             seen.autosavestate = help->TestFlag(ControlFlag::autosavestate);
             seen.forcedCursor = GetGuiObject()->GetCursorType();
             seen.row.clear();
-            for (int32_t i = 0; i < help->Layouts[0]->controls.GetCount(); ++i)
-                seen.row.push_back(Utf8(help->Layouts[0]->controls[i]->GetId()));
+            for (int32_t i = 0; i < help->GetLayouts()[0]->controls.GetCount(); ++i)
+                seen.row.push_back(Utf8(help->GetLayouts()[0]->controls[i]->GetId()));
             action(*help);
         });
     }

@@ -211,7 +211,7 @@ TEST_F(MessageBoxTest, TheBoxStartsAsWideAsItsMessageUpToTheScaledLimit)
         Pump();
 
         int32_t longWidth = 0;
-        InspectThenAnswer([&](MessageBoxWindow& box) { longWidth = box.Size.x; }, DialogAnswer::Press("Button0"));
+        InspectThenAnswer([&](MessageBoxWindow& box) { longWidth = box.GetSize().x; }, DialogAnswer::Press("Button0"));
         ShowInformationBox(*window, Message(longText.c_str()), YString());
         EXPECT_EQ(longWidth, int32_t(800 * scale));
 
@@ -219,8 +219,8 @@ TEST_F(MessageBoxTest, TheBoxStartsAsWideAsItsMessageUpToTheScaledLimit)
         int32_t infoWidth = 0;
         InspectThenAnswer(
             [&](MessageBoxWindow& box) {
-                shortWidth = box.Size.x;
-                infoWidth = box.Info->Size.x + 2 * box.Info->GetEffectiveBorder(LayoutAxis::X);  // its room
+                shortWidth = box.GetSize().x;
+                infoWidth = box.Info->GetSize().x + 2 * box.Info->GetEffectiveBorder(LayoutAxis::X);  // its room
             },
             DialogAnswer::Press("Button0"));
         ShowInformationBox(*window, Message("Done."), YString());
@@ -322,7 +322,7 @@ TEST_F(MessageBoxTest, ALateSmallSizeFromTheWindowSystemKeepsTheWholeMessage)
         int32_t needed = 0, room = 0, lineHeight = 0;
         InspectThenAnswer(
             [&](MessageBoxWindow& box) {
-                before = box.Size;
+                before = box.GetSize();
                 platform::NativeMessage size;
                 size.window = Native(box);
                 size.code = platform::NativeMessageCode::Size;
@@ -331,8 +331,8 @@ TEST_F(MessageBoxTest, ALateSmallSizeFromTheWindowSystemKeepsTheWholeMessage)
                 size.sizeKind = platform::SizeRestored;
                 Display().Inject(size);
                 Pump();
-                after = box.Size;
-                const YRect client = box.Info->ClientArea;
+                after = box.GetSize();
+                const YRect client = box.Info->GetClientArea();
                 needed = box.Info->ComputePlasticSize(0, client.x1 - client.x0 + 1);
                 room = client.y1 - client.y0 + 1;
                 lineHeight = box.Info->ComputePlasticSize(0, 100000);

@@ -208,7 +208,7 @@ protected:
         // A user's click comes after the guard that drops clicks just after a window closed.
         clock.Advance(ClickPause);
         const YPoint origin = target->GetWindowOrigin();
-        const YPoint at{origin.x + target->Size.x / 2, origin.y + target->Size.y / 2};
+        const YPoint at{origin.x + target->GetSize().x / 2, origin.y + target->GetSize().y / 2};
         for (platform::NativeMessageCode code :
              {platform::NativeMessageCode::MouseMove, platform::NativeMessageCode::LeftButtonDown,
               platform::NativeMessageCode::LeftButtonUp}) {

@@ -93,7 +93,7 @@ protected:
         made->SetFlag(ControlFlag::autosavestate, false);
         AddOkCancelButtons(*made, OkCancelKey::Ok, nullptr, YTextPainterPtr(), YTextPainterPtr());
         made->SetCaptionType(CaptionKind::Normal);
-        made->Position = YPoint{20, 20};
+        made->SetPosition(YPoint{20, 20});
         made->InitWindow(nullptr, YString("Select a color"));
         made->InvalidateWindow();
         made->SetColor(color, ColorBoxUpdate::Yes, PreviousUpdate::Yes);
@@ -153,8 +153,8 @@ TEST_F(EditorsDisplay, ColorEditorFocusedAndDisabledAtEachScale)
         StyledDisplayTest::ExpectTheGolden(
             [&]() -> YControl& {
                 ShowEditorWindow(0xFF8E24AAu);
-                for (int32_t i = 0; i < editor->Children.GetCount(); ++i)
-                    editor->Children[i]->SetEnabled(false);
+                for (int32_t i = 0; i < editor->GetChildren().GetCount(); ++i)
+                    editor->GetChildren()[i]->SetEnabled(false);
                 Pump();
                 return *window;
             },

@@ -112,7 +112,7 @@ TEST_F(ColorBoxTest, PaintCopiesBothImagesAndMarksTheBarRow)
     const auto blits = drawer.Of("BitBlt");
     ASSERT_EQ(blits.size(), 2u);
     EXPECT_EQ(blits[0].mode, BlendModeCopy);
-    EXPECT_EQ(blits[1].rect.x0, box->ClientArea.x0 + 272);
+    EXPECT_EQ(blits[1].rect.x0, box->GetClientArea().x0 + 272);
     const auto lines = drawer.Of("Line");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].color, 0xFF102030u);

@@ -51,7 +51,7 @@ protected:
     int32_t ChannelValue(YColorEditor& editor, ColorChannel channel) { return editor.Channel(channel).GetValue(); }
     void Click(YControl& control)
     {
-        const YPoint centre{control.Size.x / 2, control.Size.y / 2};
+        const YPoint centre{control.GetSize().x / 2, control.GetSize().y / 2};
         Press(control, centre.x, centre.y);
         Release(control, centre.x, centre.y);
         Settle();
@@ -272,9 +272,9 @@ void RecordingHook(YColorEditor& panel, const YString& type, YLayout& layout)
 TEST_F(ColorEditorTest, PresetHookIsCalledOnceWithTheTypeAndUnboundLeavesNoPresetBar)
 {
     YColorEditor* unbound = ShownEditor();
-    const int32_t layoutsUnbound = unbound->Layouts.GetCount();
+    const int32_t layoutsUnbound = unbound->GetLayouts().GetCount();
     EXPECT_EQ(layoutsUnbound, 7);
-    EXPECT_EQ(dynamic_cast<YSideLayout*>(unbound->Layouts[0])->side, 2);
+    EXPECT_EQ(dynamic_cast<YSideLayout*>(unbound->GetLayouts()[0])->side, 2);
 
     hookRecord = HookRecord();
     SetColorEditorPresetHook(&RecordingHook);
@@ -282,8 +282,8 @@ TEST_F(ColorEditorTest, PresetHookIsCalledOnceWithTheTypeAndUnboundLeavesNoPrese
     EXPECT_EQ(hookRecord.calls, 1);
     EXPECT_EQ(hookRecord.panel, bound);
     EXPECT_EQ(hookRecord.type, "ycolor");
-    ASSERT_EQ(bound->Layouts.GetCount(), layoutsUnbound + 1);
-    EXPECT_EQ(hookRecord.layout, bound->Layouts[0]);
+    ASSERT_EQ(bound->GetLayouts().GetCount(), layoutsUnbound + 1);
+    EXPECT_EQ(hookRecord.layout, bound->GetLayouts()[0]);
     EXPECT_EQ(dynamic_cast<YSideLayout*>(hookRecord.layout)->side, 2);
 }
 

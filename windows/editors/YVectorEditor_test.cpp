@@ -70,7 +70,7 @@ TEST_F(VectorEditorTest, ValueTextsAreReadWithCommaOrSemicolonAndNormalised)
         EXPECT_NEAR(editor.GetVector().y, c.y, 1e-12);
         RecordingDrawer drawer;
         drawer.colors[StyleColor::Shape] = 0xFF000000u;
-        editor.ClientArea = YRect{0, 0, 63, 63};
+        editor.SetClientArea(YRect{0, 0, 63, 63});
         editor.Paint(drawer);
         ASSERT_EQ(drawer.Count("Line"), 1);
     }
@@ -147,7 +147,7 @@ TEST_F(VectorEditorTest, MoveWithoutTheButtonOnlyRepaints)
 TEST_F(VectorEditorTest, PaintDrawsDotCircleAndLineTowardsTheVector)
 {
     YVectorEditor editor(window.get(), YString(), YValueBinding<YPointD>(YPointD{0, -1}));
-    editor.ClientArea = YRect{10, 20, 73, 83};
+    editor.SetClientArea(YRect{10, 20, 73, 83});
     RecordingDrawer drawer;
     drawer.colors[StyleColor::Shape] = 0xFF204060u;
     editor.Paint(drawer);

@@ -63,8 +63,8 @@ inline void Apply(YControl& control, Look look)
         else
             button->ButtonFlags &= ~YButton::HeldByMouse;
     }
-    if (control.Window != nullptr)
-        control.Window->GetControlWindow()->SetFocusedControl(look == Look::Focused ? &control : nullptr);
+    if (control.GetWindow() != nullptr)
+        control.GetWindow()->GetControlWindow()->SetFocusedControl(look == Look::Focused ? &control : nullptr);
     control.Invalidate();
 }
 
@@ -137,7 +137,7 @@ protected:
     void ClickOn(YControl& control)
     {
         const YRect r = PixelRect(control);
-        Xdotool({"mousemove", "--window", WindowId(*control.Window), std::to_string((r.x0 + r.x1) / 2),
+        Xdotool({"mousemove", "--window", WindowId(*control.GetWindow()), std::to_string((r.x0 + r.x1) / 2),
                  std::to_string((r.y0 + r.y1) / 2)});
         Xdotool({"click", "1"});
     }

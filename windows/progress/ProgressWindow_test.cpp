@@ -194,7 +194,8 @@ TEST_F(ProgressWindowTest, AfterYesTheNextCallThrowsEvenForAnUnchangedValueAfter
 
     g_answer = false;
     YButton& cancel = *window->GetCancelButton();
-    const YPoint at{cancel.GetWindowOrigin().x + cancel.Size.x / 2, cancel.GetWindowOrigin().y + cancel.Size.y / 2};
+    const YPoint at{cancel.GetWindowOrigin().x + cancel.GetSize().x / 2,
+                    cancel.GetWindowOrigin().y + cancel.GetSize().y / 2};
     Send(*window, platform::NativeMessageCode::LeftButtonDown, 0, at, 1);
     Send(*window, platform::NativeMessageCode::LeftButtonUp, 0, at);
     EXPECT_EQ(g_questions, 1);

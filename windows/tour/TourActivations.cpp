@@ -72,8 +72,8 @@ void ExpandActivation::Collapse(YControl& window)
 
 YControl* FindInCaptionPanel(YControl& window, const YString& name)
 {
-    for (int32_t i = 0; i < window.Children.GetCount(); ++i) {
-        YControl* child = window.Children[i];
+    for (int32_t i = 0; i < window.GetChildren().GetCount(); ++i) {
+        YControl* child = window.GetChildren()[i];
         if (child->GetId().EqualsNoCase(YString("CaptionPanel")))
             return child->FindById(name);
     }

@@ -104,8 +104,8 @@ protected:
     void Place(YControl& control, YPoint at, YPoint size, double dpi)
     {
         control.SetFlag(ControlFlag::SizeFromLayout, false);
-        control.Position = YPoint{Scaled(at.x, dpi), Scaled(at.y, dpi)};
-        control.Size = YPoint{Scaled(size.x, dpi), Scaled(size.y, dpi)};
+        control.SetPosition(YPoint{Scaled(at.x, dpi), Scaled(at.y, dpi)});
+        control.SetSize(YPoint{Scaled(size.x, dpi), Scaled(size.y, dpi)});
     }
 
     // The test window of the scene with its tour started at the scene's step.
@@ -436,11 +436,11 @@ TEST_F(TourInputDisplay, OnAWindowReopenedAtItsSavedPlaceTheStepIsCentredAndMenu
             ASSERT_TRUE(testsupport::WaitUntil(
                 [&] {
                     const YRect r = onScreen(*first);
-                    return first->Position == saved && YPoint{r.x0, r.y0} == saved;
+                    return first->GetPosition() == saved && YPoint{r.x0, r.y0} == saved;
                 },
                 [&](int32_t ms) { Take(ms); }))
-                << first->Position.x << "," << first->Position.y << " on the screen " << onScreen(*first).x0 << ","
-                << onScreen(*first).y0;
+                << first->GetPosition().x << "," << first->GetPosition().y << " on the screen " << onScreen(*first).x0
+                << "," << onScreen(*first).y0;
             first->CloseWindow();
             Pump();
         }

@@ -271,8 +271,8 @@ bool YTour::WasAvailable(int32_t index) const
 
 bool YTour::IsSeenControl(YControl* control)
 {
-    return control != nullptr && control->Window == &target && control->Size.x > 0 && control->Size.y > 0 &&
-           control->IsShownInTree(true);
+    return control != nullptr && control->GetWindow() == &target && control->GetSize().x > 0 &&
+           control->GetSize().y > 0 && control->IsShownInTree(true);
 }
 
 std::vector<YRect> YTour::ComputeHoles(YTourStep& step)
@@ -286,7 +286,8 @@ std::vector<YRect> YTour::ComputeHoles(YTourStep& step)
             continue;
         Join(united, VisibleInWindow(*c));
         YControl* companion = c->GetCompanion();
-        if (companion != nullptr && companion->Size.x > 0 && companion->Size.y > 0 && companion->IsShownInTree(true))
+        if (companion != nullptr && companion->GetSize().x > 0 && companion->GetSize().y > 0 &&
+            companion->IsShownInTree(true))
             Join(united, VisibleInWindow(*companion));
         const YRect highlight = t->GetHighlightRect(target);
         if (IsValid(highlight))
@@ -301,7 +302,7 @@ std::vector<YRect> YTour::ComputeHoles(YTourStep& step)
     }
     YStyles* style = target.GetScaledStyle();
     HoleList list{result, style != nullptr ? style->ScaleX(4) : 4, style != nullptr ? style->ScaleY(4) : 4,
-                  YRect{0, 0, target.Size.x - 1, target.Size.y - 1}};
+                  YRect{0, 0, target.GetSize().x - 1, target.GetSize().y - 1}};
     list.Add(united);
     for (const YRect& e : extra)
         list.Add(StretchTowards(e, united));
@@ -310,7 +311,7 @@ std::vector<YRect> YTour::ComputeHoles(YTourStep& step)
 
 bool YTour::CanReveal(YTourStep& step, YControl* control)
 {
-    if (control == nullptr || control->Window != &target)
+    if (control == nullptr || control->GetWindow() != &target)
         return false;
     std::vector<YControl*> revealed;
     for (const auto& a : step.activators)
@@ -322,10 +323,10 @@ bool YTour::CanReveal(YTourStep& step, YControl* control)
     auto isRevealed = [&](YControl* c) {
         return c != nullptr && std::find(revealed.begin(), revealed.end(), c) != revealed.end();
     };
-    for (YControl* c = control; c != nullptr && c != &target; c = c->Parent) {
+    for (YControl* c = control; c != nullptr && c != &target; c = c->GetParent()) {
         if (c->IsVisible())
             continue;
-        if (revealed.empty() || (!isRevealed(c) && !isRevealed(c->Parent)))
+        if (revealed.empty() || (!isRevealed(c) && !isRevealed(c->GetParent())))
             return false;
     }
     return true;
@@ -566,7 +567,7 @@ void YTour::ScrollTargetIntoView()
     }
     if (control == nullptr)
         return;
-    for (YControl* a = control->Parent; a != nullptr; a = a->Parent) {
+    for (YControl* a = control->GetParent(); a != nullptr; a = a->GetParent()) {
         ScrollerContainer* scroller = a->AsScrollerContainer();
         if (scroller == nullptr)
             continue;
@@ -605,7 +606,8 @@ void YTour::ShowTourWindow()
     YWindowSystem* system = SystemOf();
     if (!tourWindow->HasNativeWindow())
         tourWindow->CreateNativeWindow(
-            YString("Tour"), {.position = tourWindow->Position, .size = tourWindow->Size, .inTaskBar = false}, &target);
+            YString("Tour"), {.position = tourWindow->GetPosition(), .size = tourWindow->GetSize(), .inTaskBar = false},
+            &target);
     if (system != nullptr && tourWindow->HasNativeWindow())
         system->SetAnchor(tourWindow.get(), &target);
     tourWindow->ShowWindow();
@@ -643,7 +645,7 @@ YPoint YTour::TargetOrigin()
         if (IsValid(rect))
             return YPoint{rect.x0, rect.y0};
     }
-    return target.Position;
+    return target.GetPosition();
 }
 
 YRect YTour::WorkArea()
@@ -688,7 +690,7 @@ bool YTour::PlaceWindow()
     // pixels agree, so no product with a scale is taken here.
     const YPoint o = TargetOrigin();
     const YRect work = WorkArea();
-    const YPoint size = tourWindow->Size;
+    const YPoint size = tourWindow->GetSize();
     YStyles* style = target.GetScaledStyle();
     const YPoint gap{style != nullptr ? style->ScaleX(8) : 8, style != nullptr ? style->ScaleY(8) : 8};
     DetectUserDrag(o, size);
@@ -697,7 +699,8 @@ bool YTour::PlaceWindow()
     if (userPlacement) {
         at = YPoint{o.x + userOffset.x, o.y + userOffset.y - size.y};
     } else if (holes.empty()) {
-        at = YPoint{(target.Size.x + 2 * o.x - 1) / 2 - size.x / 2, (target.Size.y + 2 * o.y - 1) / 2 - size.y / 2};
+        at = YPoint{(target.GetSize().x + 2 * o.x - 1) / 2 - size.x / 2,
+                    (target.GetSize().y + 2 * o.y - 1) / 2 - size.y / 2};
     } else {
         const YRect h = SpotlightBounds(holes);
         at = PlaceBeside(YRect{h.x0 + o.x, h.y0 + o.y, h.x1 + o.x, h.y1 + o.y}, size, gap, work);

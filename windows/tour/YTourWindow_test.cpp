@@ -23,8 +23,8 @@ protected:
         for (int32_t i = 0; i < 4; ++i) {
             auto* control = new YControl(window.get(), YString("c"));
             control->SetFlag(ControlFlag::SizeFromLayout, false);
-            control->Position = YPoint{20, 20 + 60 * i};
-            control->Size = YPoint{100, 30};
+            control->SetPosition(YPoint{20, 20 + 60 * i});
+            control->SetSize(YPoint{100, 30});
             controls.push_back(control);
         }
         window->ShowWindow();
@@ -110,12 +110,12 @@ TEST_F(TourWindowTest, AnUntitledStepHidesTheTitleAndATitleIsShownLiterally)
     EXPECT_TRUE(Shown().titleSpace->IsVisible());
     EXPECT_EQ(Shown().title->GetMarkup(), YString("<l1>a &lt; b &amp; c"));
     EXPECT_EQ(Shown().text->GetMarkup(), YString("The <name>list</name>"));
-    const int32_t titledHeight = Shown().Size.y;
+    const int32_t titledHeight = Shown().GetSize().y;
     tour->OnNext();
     EXPECT_FALSE(Shown().title->IsVisible());
     EXPECT_FALSE(Shown().titleSpace->IsVisible());
     EXPECT_TRUE(Shown().text->IsVisible());
-    EXPECT_LT(Shown().Size.y, titledHeight);
+    EXPECT_LT(Shown().GetSize().y, titledHeight);
 }
 
 TEST_F(TourWindowTest, TheWindowIsATopLevelMenuWindowWithoutCaption)

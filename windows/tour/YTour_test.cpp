@@ -45,8 +45,8 @@ protected:
     {
         auto* control = new YControl(parent != nullptr ? parent : window.get(), YString::FromLatin1(id));
         control->SetFlag(ControlFlag::SizeFromLayout, false);
-        control->Position = at;
-        control->Size = size;
+        control->SetPosition(at);
+        control->SetSize(size);
         return control;
     }
     void Show()
@@ -76,7 +76,7 @@ protected:
         return message;
     }
     YRect TourRect() { return NativeRect(*tour->GetTourWindow()); }
-    YPoint TourSize() { return tour->GetTourWindow()->Size; }
+    YPoint TourSize() { return tour->GetTourWindow()->GetSize(); }
 
     std::unique_ptr<YControl> window;
     std::unique_ptr<YTour> tour;
@@ -257,7 +257,7 @@ TEST_F(TourTest, ATargetsShownCompanionJoinsItsHoleAndAHiddenOneDoesNot)
     std::vector<YRect> holes = tour->ComputeHoles(*step);
     ASSERT_EQ(holes.size(), 1u);
     EXPECT_EQ(holes[0], (YRect{26, 46, 203, 73}));
-    label->Flags.Set(ControlFlag::Visible, false);
+    label->SetFlag(ControlFlag::Visible, false);
     holes = tour->ComputeHoles(*step);
     ASSERT_EQ(holes.size(), 1u);
     EXPECT_EQ(holes[0], (YRect{96, 46, 203, 73}));
@@ -456,7 +456,7 @@ TEST_F(TourTest, AHoleFollowsItsControlAtTheNextTick)
     AddStep("A", a);
     tour->Start(0);
     EXPECT_EQ(tour->GetHoles().at(0), (YRect{16, 16, 123, 53}));
-    a->Position = YPoint{40, 20};
+    a->SetPosition(YPoint{40, 20});
     window->Refresh();
     Pump();
     Tick();
@@ -492,7 +492,7 @@ TEST_F(TourTest, AtRestTheTickSleepsUntilSomethingReachesTheWindow)
         EXPECT_EQ(target.asked, settled);
     };
     settle();
-    a->Position = YPoint{40, 20};
+    a->SetPosition(YPoint{40, 20});
     window->Refresh();
     Pump();
     Tick();
@@ -507,8 +507,8 @@ TEST_F(TourTest, ATabActivatorRevealsItsPageAndTheTabComesBackAtTheEnd)
 {
     auto* tabs = new YTabSet(window.get(), YString("tabs"), true);
     tabs->SetFlag(ControlFlag::SizeFromLayout, false);
-    tabs->Position = YPoint{10, 10};
-    tabs->Size = YPoint{300, 24};
+    tabs->SetPosition(YPoint{10, 10});
+    tabs->SetSize(YPoint{300, 24});
     YControl* first = AddControl("first", {10, 40}, {300, 200});
     YControl* second = AddControl("second", {10, 40}, {300, 200});
     YControl* inside = AddControl("inside", {20, 20}, {80, 30}, second);
@@ -566,7 +566,7 @@ TEST_F(TourTest, AScrolledContainerComesBackToItsPositionsAtTheEnd)
     window->SetClientControl(scroller);
     auto* content = new YControl(scroller->Inner, YString("content"));
     content->SetFlag(ControlFlag::FixedMinimalSize, true);
-    content->MinimalSize = YPoint{1500, 1200};
+    content->SetMinimalSize(YPoint{1500, 1200});
     scroller->Inner->SetClientControl(content);
     YControl* far = AddControl("far", {1200, 1000}, {50, 30}, content);
     YControl* near = AddControl("near", {10, 10}, {50, 30}, content);
