@@ -631,8 +631,7 @@ TEST_F(DocumentationTest, AControlUnderEightPixelsEachWayGetsNoScreenshotSection
             control->SetHelpText("Help.");
         if (c.collapsedSize.x != 0 || c.collapsedSize.y != 0) {
             control->SetCollapsedSize(c.collapsedSize);
-            control->Collapsed.own = true;
-            control->Collapsed.value = &control->Collapsed.own;
+            control->SetCollapsed(true);
         }
         const std::string text =
             Written([&](DocumentationContext& context) { DocumentControl(control, context, YString(), c.bare); });

@@ -123,11 +123,13 @@ TEST(ControlStructure, AttributesOnlyWhereTheStateIsUnusual)
     bool collapsed = true;
     plain->SetSize(YPoint{50, 40});
     plain->SetCollapsedSize(YPoint{30, 20});
-    plain->Collapsed.value = &collapsed;
+    plain->SetCollapsedSource(CollapsedBinding{.value = &collapsed});
     plain->SetPosition(YPoint{-5, 10});
     std::string text = Structure(plain);
     EXPECT_NE(text.find(" Collapsed=true Pos=-5,10 MinSize=5,6 Size=50,20 "), std::string::npos) << text;
-    plain->Collapsed.value = nullptr;
+    CollapsedBinding own;  // unbound again before the flag goes
+    own.value = &own.own;
+    plain->SetCollapsedSource(own);
 
     // A control without layouts resizes neither way.
     YControl bare(nullptr, "bare");

@@ -115,6 +115,9 @@ private:
     int8_t resizeBorderWidth = DefaultResizeBorderWidth;
     uint8_t sizingEdges = 0;
     YRect dragRect{0, 0, 0, 0};
+    // The distance from the mouse to the far edges of the window when its border drag began (0
+    // in an axis the drag does not resize).
+    YPoint dragOffset{0, 0};
     double ownScale = 0;
     // Set while SyncNativeWindow pushes the rectangle: the native resize notice is not taken back.
     std::atomic<int32_t> nativeSyncGuard{0};
@@ -130,4 +133,5 @@ inline void ControlWindow::ResetToDefaults()
     activationTime = 0;
     sizingEdges = 0;
     dragRect = YRect{0, 0, 0, 0};
+    dragOffset = YPoint{0, 0};
 }

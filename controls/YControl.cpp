@@ -596,6 +596,15 @@ void YControl::SetCollapsedSource(const CollapsedBinding& request)
     Flags.Set(ControlFlag::GrewWindowHeight, window->Size.y > before.y);
 }
 
+void YControl::SetCollapsed(bool collapsed)
+{
+    CollapsedBinding request;
+    request.own = collapsed;
+    request.value = &request.own;
+    request.set = true;
+    SetCollapsedSource(request);
+}
+
 void YControl::ToggleCollapsed()
 {
     CollapsedBinding request;

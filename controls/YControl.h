@@ -160,6 +160,9 @@ public:
     // Answers whether Paint should follow.
     bool PaintBackground(YDrawer& drawer) override;
     void Paint(YDrawer& drawer) override;
+    // Paint with the client area taken as the area given for the call: for a style that lays
+    // out the content itself, such as the tracker's text clear of its handles.
+    void PaintIn(YDrawer& drawer, const YRect& area);
     // Marks the whole control for repaint.
     void Invalidate() override;
     // Invalidate; classes that rebuild their display override it.
@@ -308,6 +311,10 @@ public:
     bool IsOnFocusPath() const;
     bool IsEffectivelyEnabled();
     void SetCollapsedSource(const CollapsedBinding& request);
+    // Where the collapsed value is read from: the control's own value unless bound elsewhere.
+    const CollapsedBinding& GetCollapsedBinding() const { return Collapsed; }
+    // Writes the collapsed value in use (the own one or the one bound), as a stored state does.
+    void SetCollapsed(bool collapsed);
     // Inverts the collapsed value in use.
     void ToggleCollapsed();
     void Refresh() override;
@@ -888,8 +895,6 @@ protected:
 
 private:
     YRect VisibleArea = NoRect;
-
-public:
     CollapsedBinding Collapsed;
 
 protected:

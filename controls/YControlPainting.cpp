@@ -14,6 +14,7 @@
 
 #include "controls/StyleElements.h"
 #include "controls/YControl.h"
+#include "core/ScopeGuard.h"
 #include "core/YEvent.h"
 #include "core/YException.h"
 #include "graphics/opengl/YDrawerOpenGL.h"
@@ -277,6 +278,14 @@ void YControl::DistributeDirtyRect(const std::optional<YRect>& rect)
     Dirty = false;
     DirtyBelow = false;
     DirtyRect = NoRect;
+}
+
+void YControl::PaintIn(YDrawer& drawer, const YRect& area)
+{
+    const YRect client = ClientArea;
+    ScopeGuard restore([&] { ClientArea = client; });
+    ClientArea = area;
+    Paint(drawer);
 }
 
 void YControl::PaintTree()

@@ -366,6 +366,30 @@ TEST_F(PaintingTest, ExceptionsNeverLeaveThePaintPass)
     EXPECT_NO_THROW(window->PerformPaintDispatch());
 }
 
+TEST_F(PaintingTest, PaintInLendsTheAreaForTheOneCallAndGivesTheClientAreaBack)
+{
+    class AreaControl : public YControl {
+    public:
+        using YControl::YControl;
+        void Paint(YDrawer&) override
+        {
+            seen.push_back(GetClientArea());
+            if (fail)
+                ThrowException(YString("paint failed"));
+        }
+        std::vector<YRect> seen;
+        bool fail = false;
+    };
+    auto* control = new AreaControl(window, "area");
+    control->SetClientArea(YRect{0, 0, 9, 9});
+    YDrawerToYBitmap drawer;
+    control->PaintIn(drawer, YRect{2, 3, 4, 5});
+    control->fail = true;
+    EXPECT_THROW(control->PaintIn(drawer, YRect{6, 6, 7, 7}), YException);
+    EXPECT_EQ(control->seen, (std::vector<YRect>{YRect{2, 3, 4, 5}, YRect{6, 6, 7, 7}}));
+    EXPECT_EQ(control->GetClientArea(), (YRect{0, 0, 9, 9}));  // also after the throw
+}
+
 TEST_F(PaintingTest, InversionIsRestoredAfterEachControlPaints)
 {
     class InvertingStyle : public TestStyle {

@@ -226,15 +226,14 @@ TEST_F(FocusTest, ControlsFoldedAwayByACollapsedContainerAreNoTabStops)
 {
     GiveNativeWindow(window);
     group->SetCollapsedSize(YPoint{0, 10});
-    group->Collapsed.own = true;
-    group->Collapsed.value = &group->Collapsed.own;
+    group->SetCollapsed(true);
     std::vector<YControl*> order;
     for (int32_t i = 0; i < 3; ++i) {
         Key(window, vk::Tab);
         order.push_back(window->GetFocusedControl());
     }
     EXPECT_EQ(order, (std::vector<YControl*>{a, d, a}));
-    group->Collapsed.own = false;
+    group->SetCollapsed(false);
     order.clear();
     for (int32_t i = 0; i < 3; ++i) {
         Key(window, vk::Tab);

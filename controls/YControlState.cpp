@@ -93,15 +93,6 @@ bool TakesPartInState(const YControl& child)
 
 // Sets the collapsed value through the control's collapsed-flag pointer, so a control whose
 // state is linked to another's keeps the link.
-void SetCollapsedValue(YControl& control, bool collapsed)
-{
-    CollapsedBinding request;
-    request.own = collapsed;
-    request.value = &request.own;
-    request.set = true;
-    control.SetCollapsedSource(request);
-}
-
 // A caption item keeps its on-state under its id, when it is a switch (an item without an id
 // has no name to keep it under).
 bool SaveAttachmentState(const YControlAttachment& item, YElement& node)
@@ -292,7 +283,7 @@ void YControl::LoadStateFile()
 void YControl::LoadWindowState(YElement& node)
 {
     if (Flags.Test(ControlFlag::collapsable))
-        SetCollapsedValue(*this, IntegerAttribute(node, CollapsedKey) != 0);
+        SetCollapsed(IntegerAttribute(node, CollapsedKey) != 0);
     bool subControls = Flags.Test(ControlFlag::savesubcontrolstate);
     if (subControls)
         for (int32_t i = 0; i < Attachments.GetCount(); ++i)
@@ -335,7 +326,7 @@ bool YControl::LoadPreset(YElement& preset, YControl*)
         // painting.
         FlagRestorer windowLive(*window, ControlFlag::WindowLive);
         const bool collapsed = IsCollapsed();
-        ScopeGuard restoreCollapsed([&] { SetCollapsedValue(*this, collapsed); });
+        ScopeGuard restoreCollapsed([&] { SetCollapsed(collapsed); });
         FlagRestorer subControls(*this, ControlFlag::savesubcontrolstate);
         FlagRestorer size(*this, ControlFlag::savewindowsize);
         FlagRestorer position(*this, ControlFlag::savewindowpos);

@@ -264,9 +264,9 @@ TEST_F(WindowTest, APresetNeitherMovesTheWindowNorBreaksACollapseLink)
     auto* follower = new YControl(window.get(), "Follower");
     follower->SetFlag(ControlFlag::collapsable, true);
     CollapsedBinding link;
-    link.value = &leader->Collapsed.own;
+    link.value = leader->GetCollapsedBinding().value;
     follower->SetCollapsedSource(link);
-    ASSERT_EQ(follower->Collapsed.value, &leader->Collapsed.own);
+    ASSERT_EQ(follower->GetCollapsedBinding().value, &leader->GetCollapsedBinding().own);
 
     YElement preset(YString("preset"));
     YElement* state = preset.GetOrAddSubItem("state");
@@ -281,14 +281,14 @@ TEST_F(WindowTest, APresetNeitherMovesTheWindowNorBreaksACollapseLink)
     EXPECT_EQ(window->GetSize(), (YPoint{400, 300}));
     EXPECT_FALSE(window->IsCollapsed());   // the loading control's own state is kept
     EXPECT_TRUE(follower->IsCollapsed());  // through the link: the leader collapsed too
-    EXPECT_EQ(follower->Collapsed.value, &leader->Collapsed.own);
-    EXPECT_TRUE(leader->Collapsed.own);
+    EXPECT_EQ(follower->GetCollapsedBinding().value, &leader->GetCollapsedBinding().own);
+    EXPECT_TRUE(leader->GetCollapsedBinding().own);
 
     // A preset of the follower itself restores its state through the link as well.
     YElement own(YString("preset"));
     SetAttribute(*own.GetOrAddSubItem("state"), "collapsed", "0");
     follower->LoadPreset(own, follower);
-    EXPECT_EQ(follower->Collapsed.value, &leader->Collapsed.own);
+    EXPECT_EQ(follower->GetCollapsedBinding().value, &leader->GetCollapsedBinding().own);
     EXPECT_TRUE(follower->IsCollapsed());
 }
 

@@ -20,10 +20,6 @@ namespace {
 using controlinternals::ExclusiveWindowRestorer;
 using controlinternals::FlagRestorer;
 
-// The distance from the mouse to the far edges of the window when its drag began (0 in an axis
-// the drag does not resize). One value for the program: the dragged window holds the mouse.
-YPoint windowDragOffset{0, 0};
-
 // The message a window's own handler receives when it is activated.
 constexpr int32_t MessageWindowActivated = 21;
 
@@ -859,8 +855,8 @@ void YControl::BeginWindowDrag(const YPoint& point, uint8_t edges)
     if (HoverChild != nullptr)
         HoverChild->MouseLeave();
     YPoint size = GetEffectiveSize();
-    windowDragOffset.x = (edges & (DragEdgeLeft | DragEdgeRight)) != 0 ? size.x - point.x : 0;
-    windowDragOffset.y = (edges & (DragEdgeTop | DragEdgeBottom)) != 0 ? size.y - point.y : 0;
+    controlWindow->dragOffset.x = (edges & (DragEdgeLeft | DragEdgeRight)) != 0 ? size.x - point.x : 0;
+    controlWindow->dragOffset.y = (edges & (DragEdgeTop | DragEdgeBottom)) != 0 ? size.y - point.y : 0;
     YControl* window = Window;
     YWindowSystem* system = System();
     bool native = window != nullptr && window->HasNativeWindow() && system != nullptr;
@@ -885,7 +881,7 @@ void YControl::ComputeDragRect(const YPoint& point)
     DragAxisInput x{Position.x,
                     size.x,
                     point.x,
-                    windowDragOffset.x,
+                    controlWindow->dragOffset.x,
                     (edges & DragEdgeLeft) != 0,
                     (edges & DragEdgeRight) != 0,
                     MinimalSize.x,
@@ -894,7 +890,7 @@ void YControl::ComputeDragRect(const YPoint& point)
     DragAxisInput y{Position.y,
                     size.y,
                     point.y,
-                    windowDragOffset.y,
+                    controlWindow->dragOffset.y,
                     (edges & DragEdgeTop) != 0,
                     (edges & DragEdgeBottom) != 0,
                     MinimalSize.y,

@@ -58,8 +58,8 @@ TEST(YControlConstruction, DefaultsOfTheDataModel)
     EXPECT_EQ(control.GetLayoutRatio(), (YPoint{100, 100}));
     EXPECT_EQ(control.GetLayoutPlacement(), 1);
     EXPECT_EQ(control.GetResizeBorderWidth(), 24);
-    EXPECT_EQ(control.Collapsed.value, &control.Collapsed.own);
-    EXPECT_TRUE(control.Collapsed.set);
+    EXPECT_EQ(control.GetCollapsedBinding().value, &control.GetCollapsedBinding().own);
+    EXPECT_TRUE(control.GetCollapsedBinding().set);
     EXPECT_FALSE(control.IsCollapsed());
     EXPECT_EQ(control.GetFlags(), ControlFlags::Defaults(false));
     EXPECT_EQ(control.GetActiveArea(), NoRect);
@@ -208,9 +208,9 @@ TEST(YControlState, BoundControlsCollapseTogether)
     auto* a = new YControl(window.get(), "a");
     auto* b = new YControl(window.get(), "b");
     CollapsedBinding bind;
-    bind.value = a->Collapsed.value;
+    bind.value = a->GetCollapsedBinding().value;
     b->SetCollapsedSource(bind);
-    EXPECT_EQ(b->Collapsed.value, &a->Collapsed.own);
+    EXPECT_EQ(b->GetCollapsedBinding().value, &a->GetCollapsedBinding().own);
     b->ToggleCollapsed();
     EXPECT_TRUE(a->IsCollapsed());
     EXPECT_TRUE(b->IsCollapsed());
@@ -221,7 +221,7 @@ TEST(YControlState, BoundControlsCollapseTogether)
     unbind.value = &unbind.own;
     unbind.set = false;
     b->SetCollapsedSource(unbind);
-    EXPECT_EQ(b->Collapsed.value, &b->Collapsed.own);
+    EXPECT_EQ(b->GetCollapsedBinding().value, &b->GetCollapsedBinding().own);
 }
 
 TEST(YStylesDefaults, TheInterfaceAnswersItsDefaults)

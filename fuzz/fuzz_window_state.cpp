@@ -168,7 +168,7 @@ struct Fixture {
         linked = new YControl(window.get(), "Linked");
         linked->SetFlag(ControlFlag::collapsable, true);
         CollapsedBinding link;
-        link.value = &panel->Collapsed.own;
+        link.value = panel->GetCollapsedBinding().value;
         linked->SetCollapsedSource(link);
         new YControl(window.get(), "");
         bar = new YScrollBar(window.get(), "Bar", ScrollOrientation::Vertical, 0, 100, 0, 10);
@@ -350,7 +350,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     f.bar->SetRange(0, 100, 0, 10, ChangeNotification::Off);
     f.window->LoadStateFile();
     CheckDroppedFileKept(path, data, size);
-    Check(f.linked->Collapsed.value == &f.panel->Collapsed.own);
+    Check(f.linked->GetCollapsedBinding().value == &f.panel->GetCollapsedBinding().own);
     CheckScrollBar(*f.bar);
     CheckStateRoundTrip(*f.list);
     CheckStateRoundTrip(*f.splitter);

@@ -165,7 +165,7 @@ TEST_F(GeometryTest, ContentRectsMoveWithTheOffsetAndThePressedButton)
     // Collapsed: the extent is the stored caption size, at least as wide as the control.
     panel.SetFlag(ControlFlag::WindowFrame, false);
     bool collapsed = true;
-    panel.Collapsed.value = &collapsed;
+    panel.SetCollapsedSource(CollapsedBinding{.value = &collapsed});
     panel.SetCollapsedSize(YPoint{80, 24});
     style.GetContentRects(&panel, frame, content);
     EXPECT_EQ(frame, (YRect{2, 23, 97, 21}));

@@ -201,11 +201,7 @@ bool YTexturedStyles::PaintTracker(YControl& control, const ControlElement& elem
     const bool handlesMeetText = paint.pointerAllowed && tracker.pointerOn != 0 && g.valueButton.IsEmpty();
     const TrackerTextPlace place =
         handlesMeetText ? PlaceTrackerText(control, drawer, g, paint, ScaleX(2)) : TrackerTextPlace{client, false};
-    const auto paintText = [&] {
-        control.SetClientArea(place.area);
-        control.Paint(drawer);
-        control.SetClientArea(client);
-    };
+    const auto paintText = [&] { control.PaintIn(drawer, place.area); };
     bool painted = false;
     if (!place.overHandles) {
         paint.beforePointer = [&] {

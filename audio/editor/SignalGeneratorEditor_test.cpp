@@ -617,9 +617,8 @@ TEST_F(ToolWindowToggleTest, FreshWindowsCloseWithTheSecondPressAndStartAnewWith
     EXPECT_TRUE(slot->IsShownInTree(true));
     EXPECT_EQ(built, 3);
     // A collapsed window keeps counting as usable by its expanded size: the press closes it.
-    slot->Collapsed.own = true;
-    slot->Collapsed.value = &slot->Collapsed.own;
     slot->SetCollapsedSize(YPoint{200, 20});
+    slot->SetCollapsed(true);
     ToggleFreshWindow(slot, Factory());
     EXPECT_EQ(slot, nullptr);
     EXPECT_EQ(built, 3);

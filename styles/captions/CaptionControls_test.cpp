@@ -443,7 +443,7 @@ TEST_F(CaptionControlsTest, TheCollapseAndMaximizeButtonsShowTheirState)
     Window().SetCollapsedSource(collapsed);
     ASSERT_NE(Decoration().collapse, nullptr);
     const StdIcon open = Decoration().collapse->ContentHandle()->GetStdIcon();
-    *Window().Collapsed.value = true;
+    Window().SetCollapsed(true);
     const StdIcon closed = Decoration().collapse->ContentHandle()->GetStdIcon();
     EXPECT_EQ(open, StdIcon::Collapse);
     EXPECT_EQ(closed, StdIcon::DownThin);

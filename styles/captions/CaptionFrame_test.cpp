@@ -261,7 +261,7 @@ TEST(CaptionFrameTest, PaintsAreaAndStripByCaptionKindAndFlags)
 
         YControl control(nullptr, YString("window"));
         bool collapsed = c.collapsed;
-        control.Collapsed.value = &collapsed;
+        control.SetCollapsedSource(CollapsedBinding{.value = &collapsed});
         RecordingDrawer drawer;
         drawer.clip = YRect{0, 0, 499, 499};
         read.Paint(control, c.kind, drawer, area, DrawState(DrawStateFlag::Enabled));
