@@ -872,7 +872,7 @@ private:
     void MoveFocusFromHidden();
     void RefreshParent();
 
-protected:
+private:
     // ===== the data model ===================================================================
     // What the passes over a whole tree read of every control (its place, areas and paint
     // bookkeeping) comes first and together, so that each of a long grid's tiles costs a pass
@@ -883,21 +883,14 @@ protected:
     YControl* Parent = nullptr;
     YPoint Position;  // in the parent's client area; a window's on the screen
     YPoint Size;
-
-private:
     YPoint CollapsedSize;
     YPoint ScrollOffset;
     YPoint WindowOrigin;
     YRect ActiveArea = NoRect;
-
-protected:
     YRect ClientArea = NoRect;
-
-private:
     YRect VisibleArea = NoRect;
     CollapsedBinding Collapsed;
 
-protected:
     // The area the layouts inside the frame arrange, and what the layouts outside the frame take
     // from each side (x0 left, y0 top, x1 right, y1 bottom); the style frames the rest.
     YRect LayoutArea = NoRect;
@@ -913,31 +906,17 @@ protected:
     // where both are clear and no part of the dirty rectangle falls.
     bool DirtyBelow = false;
     bool PaintBelow = false;
-
-private:
     YLayout* OwnerLayout = nullptr;
     // The origins below a control out of sight lag by this much (PlaceFromParent).
     YPoint OriginLag;
     FixedHashSet16 TaggedData;
     YString Id;
-
-protected:
     YPoint MinimalSize;
-
-private:
     YPoint MinClientSize;  // design units; 0: none
     YPoint LayoutRatio{100, 100};
-
-protected:
     PtrArray<YLayout> Layouts;  // owned
-
-private:
     YString Caption;
-
-protected:
     ControlKind ControlType = ControlKind::Control;  // "controltype"; a number without a kind stays that number
-
-private:
     PtrArray<YControlAttachment> Attachments;
     YString HelpText;
 
@@ -972,6 +951,8 @@ private:
 
 protected:
     CaptionKind CaptionType = CaptionKind::None;
+
+private:
     // The tab ring BuildTabRing links (GetTabNext gives the next one).
     YControl* TabNext = nullptr;
     YControl* TabPrevious = nullptr;
@@ -979,8 +960,6 @@ protected:
     // The key bindings (AddShortcut), read under the lock.
     std::vector<ControlShortcut> Shortcuts;
     YCriticalSectionLock ShortcutsLock;
-
-private:
     bool InvertedContent = false;
     bool SavedInvertedContent = false;
     bool Reparented = false;

@@ -4,17 +4,17 @@ YPopupWindow::YPopupWindow(YControl* anchor, const YString& id) : YControl(GuiRo
 {
     YControl* owner = anchor != nullptr && !anchor->TestFlag(ControlFlag::IsRoot) ? anchor : nullptr;
     InitWindow(owner, YString(), {.size = YPoint{1, 1}});
-    Flags.Set(ControlFlag::CloseOnDeactivate, true);
-    Flags.Set(ControlFlag::ActivateOnHover, true);
-    Flags.Set(ControlFlag::autosavestate, false);
-    Flags.Set(ControlFlag::movetoscreencenter, false);
-    Flags.Set(ControlFlag::MoveFromDragAreaOnly, false);
+    SetFlag(ControlFlag::CloseOnDeactivate, true);
+    SetFlag(ControlFlag::ActivateOnHover, true);
+    SetFlag(ControlFlag::autosavestate, false);
+    SetFlag(ControlFlag::movetoscreencenter, false);
+    SetFlag(ControlFlag::MoveFromDragAreaOnly, false);
     CaptionType = CaptionKind::None;
     // A popup that is given a caption (a titled menu) closes from it and offers its help; it
     // has no use for minimising, maximising or collapsing.
     SetCaptionButtons(0x01 | 0x08);
     Refresh();
-    ControlType = ControlKind::Menu;
+    SetControlType(ControlKind::Menu);
 }
 
 void YPopupWindow::CloseWithValue(int32_t value)

@@ -116,7 +116,7 @@ void QuarriosMainWindow::FitAccountLabel()
         RecalcLayout();
         const CaptionDecoration* decoration = FindCaptionDecoration(*this);
         const int32_t frame = GetEffectiveSize().x - decoration->panel->GetSize().x;
-        const int32_t room = std::max(signedOut, MinimalSize.x - frame);
+        const int32_t room = std::max(signedOut, GetMinimalSize().x - frame);
         if (SetAccountMarkup(AccountLabelMarkup(true, accountEmail)) > room) {
             // The longest start of the e-mail that fits with "...", by halving: a shorter one fits
             // whenever a longer one does. Nothing of it when even the first character does not.
@@ -254,9 +254,9 @@ void QuarriosMainWindow::ApplyWindowScale(double scale)
     FitAccountLabel();
     // The whole window grows or shrinks with the scale; the layout keeps it at least as large as
     // its new minimum.
-    Size = YPoint{static_cast<int32_t>(std::clamp(std::round(unscaledSize[0] * scale), 1.0, double(INT32_MAX))),
-                  static_cast<int32_t>(std::clamp(std::round(unscaledSize[1] * scale), 1.0, double(INT32_MAX)))};
-    Flags.Set(ControlFlag::LayoutValid, false);
+    StoreSize(YPoint{static_cast<int32_t>(std::clamp(std::round(unscaledSize[0] * scale), 1.0, double(INT32_MAX))),
+                     static_cast<int32_t>(std::clamp(std::round(unscaledSize[1] * scale), 1.0, double(INT32_MAX)))});
+    SetFlag(ControlFlag::LayoutValid, false);
     Refresh();
     sizeAfterScale = GetEffectiveSize();
     if (system == nullptr || !HasNativeWindow())
@@ -264,7 +264,7 @@ void QuarriosMainWindow::ApplyWindowScale(double scale)
     const YPoint held = HoldWindowInWorkArea(GetPosition(), GetEffectiveSize(), system->GetWorkArea(this));
     if (held == GetPosition())
         return;
-    Position = held;
+    SetPosition(held);
     MoveNativeWindowTo(held);
 }
 

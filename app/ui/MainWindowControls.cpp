@@ -21,7 +21,7 @@ class TileGridFiller : public YControl {
 public:
     TileGridFiller(PluginTileGrid& owner, YControl* parent) : YControl(parent, YString()), grid(owner)
     {
-        ControlType = ControlKind::Empty;
+        SetControlType(ControlKind::Empty);
         SetFlag(ControlFlag::tabstop, false);
         SetFlag(ControlFlag::AcceptsInput, false);
     }
@@ -45,7 +45,7 @@ YQuarrioTabs::~YQuarrioTabs() = default;
 
 TabPagesPanel::TabPagesPanel(YQuarrioTabs* owner, const YString& id) : YPanel(owner, id, PanelFrame::Shown), tabs(owner)
 {
-    ControlType = ControlKind::Empty;
+    SetControlType(ControlKind::Empty);
 }
 
 TabPagesPanel::~TabPagesPanel() = default;
@@ -188,7 +188,7 @@ void PluginTileGrid::UpdateVisualState()
 {
     Arrange(0);
     ScrollerContainer::UpdateVisualState();
-    const int32_t clientWidth = ClientArea.x1 - ClientArea.x0 + 1;
+    const int32_t clientWidth = GetClientArea().x1 - GetClientArea().x0 + 1;
     if (Arrange(FittingColumns(clientWidth)))
         ScrollerContainer::UpdateVisualState();
     UpdateTabStops();
@@ -204,9 +204,9 @@ void PluginTileGrid::UpdateVisualState()
     if (rows != 0 && (rows != wholeRowsHeight || scale != wholeRowsScale)) {
         wholeRowsHeight = rows;
         wholeRowsScale = scale;
-        if (Window != nullptr && Window != this) {
-            Window->SetFlag(ControlFlag::LayoutValid, false);
-            Window->Refresh();
+        if (GetWindow() != nullptr && GetWindow() != this) {
+            GetWindow()->SetFlag(ControlFlag::LayoutValid, false);
+            GetWindow()->Refresh();
         }
     }
 }

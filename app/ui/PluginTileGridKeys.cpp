@@ -163,7 +163,7 @@ int32_t PluginTileGrid::PreFilter(YControl* target, ControlMessage& message)
             if (!IsShown(*entry.tile) || point.x < origin.x || point.y < origin.y || point.x >= origin.x + size.x ||
                 point.y >= origin.y + size.y)
                 continue;
-            const bool focusInGrid = Window != nullptr && TileOf(Window->GetFocusedControl()) != nullptr;
+            const bool focusInGrid = GetWindow() != nullptr && TileOf(GetWindow()->GetFocusedControl()) != nullptr;
             SetCurrentTile(entry.tile);
             if (focusInGrid)
                 entry.tile->SetFocus();
@@ -171,9 +171,9 @@ int32_t PluginTileGrid::PreFilter(YControl* target, ControlMessage& message)
         }
         return 0;
     }
-    if ((message.type != MessageKeyDown && message.type != MessageKeyUp) || Window == nullptr)
+    if ((message.type != MessageKeyDown && message.type != MessageKeyUp) || GetWindow() == nullptr)
         return 0;
-    YControl* focused = Window->GetFocusedControl();
+    YControl* focused = GetWindow()->GetFocusedControl();
     YControl* tile = TileOf(focused);
     if (tile == nullptr)
         return 0;

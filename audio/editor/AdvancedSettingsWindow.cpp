@@ -192,7 +192,7 @@ AdvancedSettingsWindow::AdvancedSettingsWindow(YSignalGenerator& signalGenerator
     auto* left = new YPanel(this, YString("Left"), PanelFrame::None);
     top->AddControl(left);
     auto* right = new YPanel(this, YString("Right"), PanelFrame::None);
-    Layouts[Layouts.GetCount() - 1]->AddControl(right);
+    GetLayouts()[GetLayouts().GetCount() - 1]->AddControl(right);
 
     BuildSettingsPanel(*left);
     BuildCustomSamplePanel(*left);

@@ -272,9 +272,9 @@ void HarmonicsGeneratorWindow::BuildGeneratorPanel()
 void HarmonicsGeneratorWindow::BuildPostProcessorPanel()
 {
     YPanel* panel = AddPanel(*this, "PostProcessor", "Post-processor", PostProcessorHelp);
-    if (Layouts.GetCount() == 0)
+    if (GetLayouts().GetCount() == 0)
         new YGridLayout(this, 1);
-    Layouts[Layouts.GetCount() - 1]->AddControl(panel);
+    GetLayouts()[GetLayouts().GetCount() - 1]->AddControl(panel);
     new YGridLayout(panel, 4);
     for (const ParameterKnob& row : PostProcessorKnobs) {
         YKnob* knob = AddParameterKnob(*panel, row, generator->EditedHarmonics);

@@ -29,9 +29,9 @@ YColor WithAlpha(YColor color, uint32_t alpha)
 ShapeViewControl::ShapeViewControl(YControl* parent, const YString& id, YSignalGenerator* shown)
     : YControl(parent, id), generator(shown)
 {
-    ControlType = ControlKind::NoBackground;
+    SetControlType(ControlKind::NoBackground);
     SetMinClientSize(LayoutAxis::Y, 170);
-    Flags.Set(ControlFlag::tabstop, false);
+    SetFlag(ControlFlag::tabstop, false);
 }
 
 ShapeViewControl::~ShapeViewControl() = default;
@@ -45,7 +45,7 @@ void ShapeViewControl::GetContentSize(int32_t& width, int32_t& height)
 
 void ShapeViewControl::Paint(YDrawer& drawer)
 {
-    const YRect c = ClientArea;
+    const YRect c = GetClientArea();
     const int32_t l = c.x0, t = c.y0, r = c.x1, b = c.y1;
     if (r < l || b < t)
         return;
@@ -127,7 +127,7 @@ int32_t ShapeViewControl::OnMessage(ControlMessage& message)
             dragging = false;
             break;
         }
-        const double width = double(ClientArea.x1) - ClientArea.x0 + 1;
+        const double width = double(GetClientArea().x1) - GetClientArea().x0 + 1;
         const double step = width > 0 ? (at.x - lastDragPoint.x) / width : 0;
         *boundValue = std::clamp(*boundValue + step, -1.0, 1.0);
         ExecuteOnChange();

@@ -46,7 +46,7 @@ void SetUpShapeValue(YSignalShapeValue& value)
 
 SignalGeneratorEditor::SignalGeneratorEditor(YControl* parent, const YString& id) : YControl(parent, id)
 {
-    ControlType = ControlKind::Display;
+    SetControlType(ControlKind::Display);
     auto made = std::make_unique<YSignalGenerator>();
     generator = made.get();
     SetUpShapeValue(shapeValue);

@@ -224,8 +224,9 @@ public:
     {
         SetWindowStyle(style);
         SetFixedSizeWindowFlags(*this);
-        MinimalSize = Size = YPoint{Width, Height};
-        Position = YPoint{0, 0};
+        StoreSize(YPoint{Width, Height});
+        SetMinimalSize(YPoint{Width, Height});
+        SetPosition(YPoint{0, 0});
         InitWindow(nullptr, YString("Tiles"));
     }
 

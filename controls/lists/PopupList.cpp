@@ -60,7 +60,7 @@ PopupList::PopupList(YControl* anchor, const YString& id) : YListBox(GuiRootOf(a
     SetFlag(ControlFlag::CloseOnDeactivate, true);
     CaptionType = CaptionKind::None;
     SetCaptionButtons(GetCaptionButtons() & uint8_t(~0x08));  // no help button
-    ControlType = ControlKind::Menu;
+    SetControlType(ControlKind::Menu);
     auto* bottom = new YSideLayout(this, SideBottom);
     bottom->spacing = 0;
     auto* close = new YButton(this, YString(), DialogButtonKind::Close);
@@ -227,11 +227,11 @@ void PopupList::Open()
         }
         if (system != nullptr && HasNativeWindow())
             system->MoveWindow(this, at);
-        Position = at;
+        SetPosition(at);
         if (pass == 0) {
             RecalcLayout();
             // Measured once more with the frame and "Close" row now known, when they changed.
-            const int32_t chrome = std::max(0, MinimalSize.y - rowsHeight);
+            const int32_t chrome = std::max(0, GetMinimalSize().y - rowsHeight);
             if (chrome != chromeHeight) {
                 chromeHeight = chrome;
                 RecalcLayout();
@@ -268,8 +268,8 @@ void PopupList::OpenSubmenu(PopupList* submenu, int32_t row)
     submenu->TakeStyleFrom(this);
     submenu->RecalcLayout();
     const YRect rowRect = GetItemRect(row);
-    submenu->MoveWindowTo(
-        YPoint{ClampToInt32(int64_t(Position.x) + Size.x), ClampToInt32(int64_t(Position.y) + rowRect.y0)});
+    submenu->MoveWindowTo(YPoint{ClampToInt32(int64_t(GetPosition().x) + GetSize().x),
+                                 ClampToInt32(int64_t(GetPosition().y) + rowRect.y0)});
     submenu->chosenItem = nullptr;
     submenu->openSubmenu = nullptr;
     submenu->parentPopup = this;

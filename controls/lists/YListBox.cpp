@@ -32,7 +32,7 @@ void SetBit(uint8_t& flags, uint8_t bit, bool on)
 
 YListBox::YListBox(YControl* parent, const YString& id) : YListControl(parent, id)
 {
-    ControlType = ControlKind::Control;
+    SetControlType(ControlKind::Control);
     scrollBar->OnChangeEvent.Connect(this, &YListBox::OnScrolled);
 }
 
@@ -274,7 +274,7 @@ void YListBox::ComputeRowHeight()
         rowHeight = knownTallest;
     } else {
         itemSource->Prepare();
-        const YRect& client = ClientArea;
+        const YRect& client = GetClientArea();
         const int32_t available = client.x1 - client.x0 >= 1 ? client.x1 - client.x0 + 1 : INT32_MAX;
         const int32_t checkColumn = 2 * checkBoxMargin + checkBoxSize;
         int32_t tallest = 0;
@@ -316,7 +316,7 @@ bool YListBox::GetKnownItemSizes(int32_t&, int32_t&)
 
 void YListBox::ComputeColumns(int32_t count)
 {
-    const int32_t clientWidth = std::max(0, ClientArea.x1 - ClientArea.x0 + 1);
+    const int32_t clientWidth = std::max(0, GetClientArea().x1 - GetClientArea().x0 + 1);
     if ((listBoxFlags & ComputeColumnCount) != 0) {
         if (int32_t knownWidest = 0, knownTallest = 0; count > 1 && GetKnownItemSizes(knownWidest, knownTallest)) {
             columnCount = std::max(1, std::min(clientWidth / std::max(1, knownWidest + WidestItemGap), count));
@@ -353,7 +353,7 @@ void YListBox::Actualise()
         ComputeColumns(count);
         const int64_t rows = (int64_t(count) + GetColumns() - 1) / GetColumns();
         const int32_t total = ClampToInt32(int64_t(rowHeight) * rows);
-        const int32_t clientHeight = ClientArea.y1 - ClientArea.y0 + 1;
+        const int32_t clientHeight = GetClientArea().y1 - GetClientArea().y0 + 1;
         // The bar's own range rules give what the list needs: the page limited to the total,
         // the position to the last page, and the bar enabled exactly while the page is shorter.
         const int32_t page = std::max(1, std::min(total, clientHeight));
@@ -406,7 +406,7 @@ YRect YListBox::GetItemRect(int32_t index)
     const int32_t columns = GetColumns();
     const int64_t row = index / columns;
     const int64_t column = index % columns;
-    const YRect& client = ClientArea;
+    const YRect& client = GetClientArea();
     int64_t left = client.x0 + column * columnWidth;
     int64_t top = client.y0 + row * rowHeight - ScrollPosition();
     if (FollowsMouse(index)) {
@@ -430,7 +430,7 @@ int32_t YListBox::ItemAt(const YPoint& point)
     if (count == 0 || columnWidth <= 0 || rowHeight <= 0)
         return -1;
     const int32_t columns = GetColumns();
-    const YRect& client = ClientArea;
+    const YRect& client = GetClientArea();
     const int64_t column = std::clamp<int64_t>((int64_t(point.x) - client.x0) / columnWidth, 0, columns - 1);
     const int64_t y = int64_t(point.y) + ScrollPosition() - client.y0;
     const int64_t index = column + int64_t(columns) * (y / rowHeight);
@@ -485,7 +485,7 @@ void YListBox::Paint(YDrawer& drawer)
     if (rowHeight < 1)
         return;
     const YRect saved = drawer.GetClip();
-    const YRect client = IntersectRect(saved, ClientArea);
+    const YRect client = IntersectRect(saved, GetClientArea());
     if (client.IsEmpty())
         return;
     const int32_t count = GetCount();
@@ -507,7 +507,7 @@ void YListBox::Paint(YDrawer& drawer)
             continue;
         }
         const YRect row = GetItemRect(int32_t(i));
-        if (row.y0 > ClientArea.y1)
+        if (row.y0 > GetClientArea().y1)
             break;
         paint(row, int32_t(i));
     }

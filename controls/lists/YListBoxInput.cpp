@@ -74,7 +74,7 @@ int32_t YListBox::OnPress(ControlMessage& message, const YPoint& local)
     moveStart = -1;
     moveCurrent = -1;
     grabOffset = YPoint{-1, -1};
-    if (!controlinternals::RectContains(ClientArea, local))
+    if (!controlinternals::RectContains(GetClientArea(), local))
         return 1;
     pressed = true;
     const int32_t index = ItemAt(local);
@@ -103,7 +103,7 @@ int32_t YListBox::OnLeftRelease(ControlMessage& message, const YPoint& local)
     grabOffset = YPoint{-1, -1};
     if (moveStart >= 0)
         PostMoveFinished();
-    if (!controlinternals::RectContains(ClientArea, local))
+    if (!controlinternals::RectContains(GetClientArea(), local))
         return YListControl::OnMessage(message);
     const int32_t index = ItemAt(local);
     if (index >= 0 && index == *current)

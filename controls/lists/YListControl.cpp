@@ -41,7 +41,7 @@ void YListControl::SetItemHeight(int32_t height)
     if (height == itemHeight)
         return;
     itemHeight = height;
-    if (Window != nullptr && Window->TestFlag(ControlFlag::WindowOpen))
+    if (GetWindow() != nullptr && GetWindow()->TestFlag(ControlFlag::WindowOpen))
         Actualise();
 }
 

@@ -66,7 +66,7 @@ YMenuBarEntry::~YMenuBarEntry()
 
 YMenuBar::YMenuBar(YControl* parent, const YString& id) : YControl(parent, id)
 {
-    ControlType = ControlKind::MenuBar;
+    SetControlType(ControlKind::MenuBar);
     SetLayoutRatio(LayoutAxis::Y, 0);
     SetFlag(ControlFlag::ShowsHoverState, true);
 }
@@ -155,7 +155,7 @@ void YMenuBar::GetContentSize(int32_t& width, int32_t& height)
 void YMenuBar::UpdateVisualState()
 {
     YControl::UpdateVisualState();
-    MeasureEntries(ClientArea.IsEmpty() ? 0 : ClientArea.y1 - ClientArea.y0 + 1);
+    MeasureEntries(GetClientArea().IsEmpty() ? 0 : GetClientArea().y1 - GetClientArea().y0 + 1);
 }
 
 YRect YMenuBar::GetEntryBox(int32_t index)
@@ -166,16 +166,16 @@ YRect YMenuBar::GetEntryBox(int32_t index)
     const int64_t left = style->ScaleX(style->GetMetric(StyleMetric::MenuBarLeftSize));
     const int64_t right = style->ScaleX(style->GetMetric(StyleMetric::MenuBarRightSize));
     const int64_t overlap = style->ScaleX(style->GetMetric(StyleMetric::MenuBarOverlapSize));
-    int64_t x = ClientArea.x0;
+    int64_t x = GetClientArea().x0;
     for (int32_t i = 0; i < index; ++i)
         x += entries[i]->width + left + right - overlap;
     const int64_t end = x + entries[index]->width + left + right - 1;
-    return YRect{ClampToInt32(x), ClientArea.y0, ClampToInt32(end), ClientArea.y1};
+    return YRect{ClampToInt32(x), GetClientArea().y0, ClampToInt32(end), GetClientArea().y1};
 }
 
 int32_t YMenuBar::EntryAt(int32_t x, int32_t y)
 {
-    if (y < ClientArea.y0 || y > ClientArea.y1)
+    if (y < GetClientArea().y0 || y > GetClientArea().y1)
         return -1;
     for (int32_t i = 0; i < entries.GetCount(); ++i) {
         const YRect box = GetEntryBox(i);
@@ -208,7 +208,7 @@ void YMenuBar::PaintEntryBox(YDrawer& drawer, YStyles& style, int32_t index, con
     if (box.IsEmpty())
         return;
     box.y0 = 0;
-    box.y1 = Size.y - 1;
+    box.y1 = GetSize().y - 1;
     const YRect entryClip = IntersectRect(box, clip);
     if (entryClip.IsEmpty())
         return;
@@ -220,8 +220,8 @@ void YMenuBar::PaintEntryBox(YDrawer& drawer, YStyles& style, int32_t index, con
                                                  ElementState::If(entry.IsEnabled(), ElementFlag::Enabled))
                            .inverted.value_or(GetSavedInvertedContent()));
     const int32_t left = style.ScaleX(style.GetMetric(StyleMetric::MenuBarLeftSize));
-    const YRect content{ClampToInt32(int64_t(box.x0) + left), ClientArea.y0,
-                        ClampToInt32(int64_t(box.x0) + left + entry.width - 1), ClientArea.y1};
+    const YRect content{ClampToInt32(int64_t(box.x0) + left), GetClientArea().y0,
+                        ClampToInt32(int64_t(box.x0) + left + entry.width - 1), GetClientArea().y1};
     PaintEntry(drawer, index, content, GetDrawState());
 }
 
@@ -278,10 +278,10 @@ void YMenuBar::OpenEntryMenu(int32_t index)
         return;
     popup->RecalcLayout();
     const YRect box = GetEntryBox(index);
-    const YPoint windowAt = Window != nullptr ? Window->GetPosition() : YPoint{0, 0};
+    const YPoint windowAt = GetWindow() != nullptr ? GetWindow()->GetPosition() : YPoint{0, 0};
     const YPoint origin = GetWindowOrigin();
     popup->MoveWindowTo(YPoint{ClampToInt32(int64_t(windowAt.x) + origin.x + box.x0),
-                               ClampToInt32(int64_t(windowAt.y) + origin.y + Size.y)});
+                               ClampToInt32(int64_t(windowAt.y) + origin.y + GetSize().y)});
     popup->chosenItem = nullptr;
     popup->parentPopup = nullptr;
     popup->chosenId = -1;
@@ -306,7 +306,8 @@ void YMenuBar::PostCommand(PopupMenu* popup, PopupListItem* item, YMenuBarEntry*
 int32_t YMenuBar::PointerEntry(const ControlMessage& message)
 {
     const YPoint origin = GetWindowOrigin();
-    const int32_t middle = ClientArea.IsEmpty() ? 0 : ClientArea.y0 + (ClientArea.y1 - ClientArea.y0) / 2;
+    const int32_t middle =
+        GetClientArea().IsEmpty() ? 0 : GetClientArea().y0 + (GetClientArea().y1 - GetClientArea().y0) / 2;
     return EntryAt(ClampToInt32(int64_t(message.x) - origin.x), middle);
 }
 
@@ -363,8 +364,8 @@ void YMenuBar::OnPopupClosed(ControlMessage& message)
         next = -1;
     }
     SetCurrentEntry(next);
-    if (Window != nullptr)
-        Window->Activate();
+    if (GetWindow() != nullptr)
+        GetWindow()->Activate();
 }
 
 int32_t YMenuBar::OnMessage(ControlMessage& message)

@@ -58,9 +58,9 @@ void YSplitterGrid::Resize(int32_t newColumns, int32_t newRows)
 YSplitter::YSplitter(YControl* parent, const YString& id, SplitterBackground background) : YControl(parent, id)
 {
     if (background == SplitterBackground::Shown) {
-        ControlType = ControlKind::Panel;
+        SetControlType(ControlKind::Panel);
     } else {
-        ControlType = ControlKind::NoBackground;
+        SetControlType(ControlKind::NoBackground);
         SetFlag(ControlFlag::UseParentHelp, true);
     }
     SetFlag(ControlFlag::tabstop, false);
@@ -100,7 +100,7 @@ YControl* YSplitter::GetCellControl(int32_t column, int32_t row)
     if (column < 0 || row < 0 || column >= cells.GetColumns() || row >= cells.GetRows())
         return nullptr;
     YControl* control = cells.At(column, row).control;
-    return control != nullptr && Children.IndexOf(control) >= 0 ? control : nullptr;
+    return control != nullptr && GetChildren().IndexOf(control) >= 0 ? control : nullptr;
 }
 
 // ----- properties and state --------------------------------------------------------------------
@@ -109,7 +109,7 @@ void YSplitter::LoadProperties(YElement& node)
 {
     YControl::LoadProperties(node);
     if (node.HasAttribute(YKey("background")))
-        ControlType = node.GetAttribute().ToBool() ? ControlKind::Control : ControlKind::NoBackground;
+        SetControlType(node.GetAttribute().ToBool() ? ControlKind::Control : ControlKind::NoBackground);
     int32_t columnCount = 1;
     int32_t rowCount = 1;
     if (node.HasAttribute(YKey("columns")))
@@ -122,9 +122,9 @@ void YSplitter::LoadProperties(YElement& node)
     int32_t next = 0;
     for (int32_t r = 0; r < cells.GetRows(); ++r) {
         for (int32_t c = 0; c < cells.GetColumns(); ++c) {
-            if (next >= Children.GetCount())
+            if (next >= GetChildren().GetCount())
                 return;
-            SetCellControl(c, r, Children[next++]);
+            SetCellControl(c, r, GetChildren()[next++]);
         }
     }
 }
@@ -321,7 +321,7 @@ void YSplitter::UpdateVisualState()
 {
     YControl::UpdateVisualState();
     ComputeMinimalSizes();
-    const YRect& client = ClientArea;
+    const YRect& client = GetClientArea();
     const int64_t columnBars = columns.empty() ? 0 : int64_t(columns.size() - 1) * (BarWidth() + 2 * int64_t(margin));
     const int64_t rowBars = rows.empty() ? 0 : int64_t(rows.size() - 1) * (BarHeight() + 2 * int64_t(margin));
     DistributeSizes(ClampToInt32(int64_t(client.x1) - client.x0 + 1 - columnBars), columns);
@@ -375,7 +375,7 @@ int32_t HitTrackBar(const std::vector<YSplitterTrack>& tracks, int64_t start, in
 YSplitter::BarHit YSplitter::HitTestBars(const YPoint& point, bool remember)
 {
     BarHit hit;
-    const YRect& client = ClientArea;
+    const YRect& client = GetClientArea();
     if (!controlinternals::RectContains(client, point))
         return hit;
     hit.column =
@@ -389,7 +389,7 @@ void YSplitter::Paint(YDrawer& drawer)
     YStyles* style = GetScaledStyle();
     if (style == nullptr)
         return;
-    const YRect& client = ClientArea;
+    const YRect& client = GetClientArea();
     const int32_t barWidth = BarWidth();
     const int32_t barHeight = BarHeight();
     int64_t s = client.x0;
@@ -478,8 +478,9 @@ int32_t YSplitter::OnMessage(ControlMessage& message)
         if (!TestFlag(ControlFlag::LeftPressed) || !dragging)
             return 1;
         const YPoint origin = GetWindowOrigin();
-        DragTrack(columns, dragColumn, int64_t(message.x) - origin.x - ClientArea.x0 - grabX, BarWidth() + 2 * margin);
-        DragTrack(rows, dragRow, int64_t(message.y) - origin.y - ClientArea.y0 - grabY, BarHeight() + 2 * margin);
+        DragTrack(columns, dragColumn, int64_t(message.x) - origin.x - GetClientArea().x0 - grabX,
+                  BarWidth() + 2 * margin);
+        DragTrack(rows, dragRow, int64_t(message.y) - origin.y - GetClientArea().y0 - grabY, BarHeight() + 2 * margin);
         Refresh();
         return 1;
     }

@@ -87,7 +87,7 @@ void YTabItem::AddControl(YButton* control, bool withSpacer)
 
 YTabSet::YTabSet(YControl* parent, const YString& id, bool fitAllButtons) : YControl(parent, id)
 {
-    ControlType = ControlKind::TabSet;
+    SetControlType(ControlKind::TabSet);
     SetLayoutRatio(LayoutAxis::Y, 0);
     SetFlag(ControlFlag::ShowsHoverState, true);
     if (fitAllButtons)
@@ -208,7 +208,7 @@ void YTabSet::SetSelection(const YValueBinding<int32_t>& binding, bool notify)
         selection.variable = &selection.own;
     }
     *selection.variable = Clamp(*selection.variable);
-    YControl* window = Window;
+    YControl* window = GetWindow();
     if (window != nullptr) {
         // The pages shown and hidden refresh nothing on their own: the window is refreshed once below.
         controlinternals::FlagRestorer live(*window, ControlFlag::WindowLive);
@@ -293,7 +293,7 @@ int32_t YTabSet::ExtraWidth(const YTabItem& tab, bool withGap)
 
 YRect YTabSet::GetTabWindowRect(const YTabItem* item)
 {
-    if (item == nullptr || Size.x <= 0 || Size.y <= 0 || !IsShownInTree(true))
+    if (item == nullptr || GetSize().x <= 0 || GetSize().y <= 0 || !IsShownInTree(true))
         return NoRect;
     for (int32_t position = 0; position < tabs.GetCount(); ++position) {
         if (GetTabAt(position) != item)
@@ -309,7 +309,7 @@ YRect YTabSet::GetTabWindowRect(const YTabItem* item)
 
 YRect YTabSet::GetTabRect(int32_t p)
 {
-    const YRect area = ClientArea;
+    const YRect area = GetClientArea();
     const int64_t n = tabs.GetCount();
     if (area.y1 < area.y0 || area.x1 < area.x0 || n == 0)
         return area;
@@ -356,7 +356,7 @@ YRect YTabSet::GetTabRect(int32_t p)
 
 int32_t YTabSet::TabAt(const YPoint& point)
 {
-    if (ClientArea.IsEmpty())
+    if (GetClientArea().IsEmpty())
         return -1;
     for (int32_t p = 0; p < tabs.GetCount(); ++p) {
         const YRect rect = GetTabRect(p);
@@ -375,7 +375,7 @@ void YTabSet::ScrollToTab(int32_t p)
     }
     if ((tabFlags & FitAllButtons) != 0)
         return;
-    const YRect area = ClientArea;
+    const YRect area = GetClientArea();
     const int32_t old = scrollOffset;
     int64_t offset = scrollOffset;
     const YRect last = GetTabRect(n - 1);
@@ -406,13 +406,13 @@ void YTabSet::OnScrollLeft(ControlEventArgs&)
         ScrollToTab(0);
         return;
     }
-    const int32_t q = TabAt(YPoint{ClientArea.x0, ClientArea.y0});
+    const int32_t q = TabAt(YPoint{GetClientArea().x0, GetClientArea().y0});
     ScrollToTab(q <= 1 ? 0 : q - 1);
 }
 
 void YTabSet::OnScrollRight(ControlEventArgs&)
 {
-    const int32_t q = TabAt(YPoint{ClientArea.x1, ClientArea.y1});
+    const int32_t q = TabAt(YPoint{GetClientArea().x1, GetClientArea().y1});
     ScrollToTab(q < 0 ? 0 : Clamp(q + 1));
 }
 
@@ -423,10 +423,10 @@ void YTabSet::UpdateScrollButtons()
     leftButton->SetVisible(scrolls);
     rightButton->SetVisible(scrolls);
     if (scrolls) {
-        const int32_t first =
-            TabAt(YPoint{ClampToInt32(int64_t(ClientArea.x0) + Metric(StyleMetric::TabSetRightSize)), ClientArea.y0});
-        const int32_t last =
-            TabAt(YPoint{ClampToInt32(int64_t(ClientArea.x1) - Metric(StyleMetric::TabSetLeftSize)), ClientArea.y1});
+        const int32_t first = TabAt(YPoint{
+            ClampToInt32(int64_t(GetClientArea().x0) + Metric(StyleMetric::TabSetRightSize)), GetClientArea().y0});
+        const int32_t last = TabAt(YPoint{
+            ClampToInt32(int64_t(GetClientArea().x1) - Metric(StyleMetric::TabSetLeftSize)), GetClientArea().y1});
         leftButton->SetEnabled(first > 0);
         rightButton->SetEnabled(last >= 0 && last < n - 1);
     }
@@ -512,8 +512,8 @@ void YTabSet::NotifyTabEnableChanged(int32_t position)
     ControlEventArgs args;
     args.sender = this;
     tab->enableChangedEvent.Post(&GetGlobalEventDispatcher(), args);
-    if (Window != nullptr)
-        Window->Refresh();
+    if (GetWindow() != nullptr)
+        GetWindow()->Refresh();
 }
 
 // ----- pages in windows ------------------------------------------------------------------------
@@ -542,7 +542,7 @@ void YTabSet::CloseTabWindow(int32_t position)
     tab->detached.Undo();
     Actualise();
     // Putting the page back leaves its window's focus nowhere: the tab set takes it, with its ring.
-    if (Window != nullptr && Window->GetFocusedControl() == nullptr)
+    if (GetWindow() != nullptr && GetWindow()->GetFocusedControl() == nullptr)
         SetFocus();
 }
 
@@ -650,17 +650,18 @@ void YTabSet::Paint(YDrawer& drawer)
         return;
     const YRect saved = drawer.GetClip();
     const uint8_t state = uint8_t(GetDrawState() & ~HoverBit);
-    const bool ownType = ControlType == ControlKind::TabSet;
+    const bool ownType = Kind() == ControlKind::TabSet;
     if (!ownType) {
         const YColor color = drawer.GetColor(StyleColor::Shape);
         const uint32_t alpha = ((color >> 24) * 30 + 30) >> 8;
         YRect fill = saved;
         drawer.FillRectangle(fill, (color & 0x00FFFFFFu) | (alpha << 24), BlendModeAlphaBlend);
     }
-    const YPoint size = IsCollapsed() ? YPoint{GetCollapsedSize(LayoutAxis::X), GetCollapsedSize(LayoutAxis::Y)} : Size;
+    const YPoint size =
+        IsCollapsed() ? YPoint{GetCollapsedSize(LayoutAxis::X), GetCollapsedSize(LayoutAxis::Y)} : GetSize();
     const bool vertical = (tabFlags & Vertical) != 0 && (tabFlags & FitAllButtons) != 0;
-    const YRect band = vertical ? YRect{0, ClientArea.y0, size.x - 1, ClientArea.y1}
-                                : YRect{ClientArea.x0, 0, ClientArea.x1, size.y - 1};
+    const YRect band = vertical ? YRect{0, GetClientArea().y0, size.x - 1, GetClientArea().y1}
+                                : YRect{GetClientArea().x0, 0, GetClientArea().x1, size.y - 1};
     const int32_t selected = GetSelection();
     auto paintOne = [&](int32_t p) {
         YRect r = GetTabRect(p);

@@ -69,7 +69,7 @@ void YTreeItem::RemoveChildAt(int32_t index, RemovedChild removed, ChildStorage 
 
 YTreeControl::YTreeControl(YControl* parent, const YString& id) : YListControl(parent, id)
 {
-    ControlType = ControlKind::Control;
+    SetControlType(ControlKind::Control);
     if (YStyles* style = GetStyle())
         itemHeight = style->GetMetric(StyleMetric::DefaultTreeItemHeight);
     scrollBar->OnChangeEvent.Connect(this, &YTreeControl::OnScrolled);
@@ -164,7 +164,7 @@ void YTreeControl::Clear()
 {
     DestroyRoot();
     root = new YTreeItem;
-    if (Window != nullptr && Window->TestFlag(ControlFlag::WindowOpen)) {
+    if (GetWindow() != nullptr && GetWindow()->TestFlag(ControlFlag::WindowOpen)) {
         current = nullptr;
         Actualise();
         Invalidate();
@@ -268,7 +268,7 @@ YTreeControl::Geometry YTreeControl::Scaled() const
 int32_t YTreeControl::ColumnX(int32_t depth) const
 {
     const Geometry g = Scaled();
-    return ClampToInt32(int64_t(ClientArea.x0) + g.leftMargin + int64_t(depth) * g.indent);
+    return ClampToInt32(int64_t(GetClientArea().x0) + g.leftMargin + int64_t(depth) * g.indent);
 }
 
 void YTreeControl::UpdateMetrics()
@@ -318,12 +318,12 @@ void YTreeControl::RebuildRows()
         ScrollItemIntoView(taken);
     }
     const int32_t total = ClampToInt32(int64_t(rows.GetCount()) * rowHeight);
-    const int32_t clientHeight = ClientArea.y1 - ClientArea.y0 + 1;
+    const int32_t clientHeight = GetClientArea().y1 - GetClientArea().y0 + 1;
     const int32_t page = std::max(1, std::min(clientHeight, total));
     // The bar's range rules clamp the position to the last page and enable it exactly while
     // the page is shorter than the rows.
     scrollBar->SetRange(0, total - 1, scrollBar->GetScrollPosition(), page, ChangeNotification::Off);
-    if (changed || !Flags.Test(ControlFlag::NeedsPaint)) {
+    if (changed || !TestFlag(ControlFlag::NeedsPaint)) {
         int32_t expected = 0;
         if (rebuildGuard.compare_exchange_strong(expected, 1)) {
             ScrollItemIntoView(current);
@@ -453,15 +453,15 @@ YRect YTreeControl::GetRowRect(int32_t row) const
 {
     if (row < 0 || row >= rows.GetCount() || rowHeight < 1)
         return NoRect;
-    const int64_t top = int64_t(ClientArea.y0) + int64_t(row) * rowHeight - scrollBar->GetScrollPosition();
-    return YRect{ClientArea.x0, ClampToInt32(top), ClientArea.x1, ClampToInt32(top + rowHeight - 1)};
+    const int64_t top = int64_t(GetClientArea().y0) + int64_t(row) * rowHeight - scrollBar->GetScrollPosition();
+    return YRect{GetClientArea().x0, ClampToInt32(top), GetClientArea().x1, ClampToInt32(top + rowHeight - 1)};
 }
 
 int32_t YTreeControl::RowAt(const YPoint& point) const
 {
-    if (rowHeight < 1 || !controlinternals::RectContains(ClientArea, point))
+    if (rowHeight < 1 || !controlinternals::RectContains(GetClientArea(), point))
         return -1;
-    const int64_t row = (int64_t(point.y) - ClientArea.y0 + scrollBar->GetScrollPosition()) / rowHeight;
+    const int64_t row = (int64_t(point.y) - GetClientArea().y0 + scrollBar->GetScrollPosition()) / rowHeight;
     return row < 0 || row >= rows.GetCount() ? -1 : int32_t(row);
 }
 
@@ -505,14 +505,14 @@ void YTreeControl::Paint(YDrawer& drawer)
     if (root == nullptr || rowHeight < 1)
         return;
     const YRect saved = drawer.GetClip();
-    const YRect client = IntersectRect(saved, ClientArea);
+    const YRect client = IntersectRect(saved, GetClientArea());
     if (client.IsEmpty())
         return;
     const int32_t count = rows.GetCount();
     bool clipped = false;
     for (int32_t i = scrollBar->GetScrollPosition() / rowHeight; i >= 0 && i < count; ++i) {
         YRect row = GetRowRect(i);
-        if (row.y0 > ClientArea.y1)
+        if (row.y0 > GetClientArea().y1)
             break;
         row.x0 += TextInset;
         row.x1 -= TextInset;
@@ -521,7 +521,7 @@ void YTreeControl::Paint(YDrawer& drawer)
             continue;
         drawer.SetClip(rowClip);
         clipped = true;
-        PaintRow(drawer, row, ClientArea, i);
+        PaintRow(drawer, row, GetClientArea(), i);
     }
     if (clipped)
         drawer.SetClip(saved);

@@ -51,7 +51,7 @@ int32_t YTreeControl::OnMessage(ControlMessage& message)
 int32_t YTreeControl::OnPress(ControlMessage& message)
 {
     const YPoint local{message.x - GetWindowOrigin().x, message.y - GetWindowOrigin().y};
-    if (!controlinternals::RectContains(ClientArea, local))
+    if (!controlinternals::RectContains(GetClientArea(), local))
         return YListControl::OnMessage(message);
     const int32_t row = RowAt(local);
     YTreeItem* item = GetRowItem(row);

@@ -37,7 +37,7 @@ ScrollerContainer::ScrollerContainer(YControl* parent, const YString& id, uint8_
     MakeMouseTransparent(*this);
     // The scrolled panel is placed by no layout: its size must not become the container's.
     SetFlag(ControlFlag::SizeIncludesChildren, false);
-    ControlType = controlType;
+    SetControlType(controlType);
     frame = new YCornerLayout(this);
     HorizontalBar = new YScrollBar(this, YString("hscrollbar"), ScrollOrientation::Horizontal, 0, 100, 0, 10);
     VerticalBar = new YScrollBar(this, YString("vscrollbar"), ScrollOrientation::Vertical, 0, 100, 0, 10);
@@ -100,7 +100,8 @@ void ScrollerContainer::FitInner(Axis axis)
 {
     const bool x = axis == Axis::X;
     YScrollBar& bar = x ? *HorizontalBar : *VerticalBar;
-    const int32_t room = x ? Extent(ClientArea.x0, ClientArea.x1) : Extent(ClientArea.y0, ClientArea.y1);
+    const int32_t room =
+        x ? Extent(GetClientArea().x0, GetClientArea().x1) : Extent(GetClientArea().y0, GetClientArea().y1);
     const int32_t minimal = x ? Inner->GetMinimalSize().x : Inner->GetMinimalSize().y;
     int32_t extent = room;
     if (bar.IsVisible()) {
@@ -142,7 +143,7 @@ void ScrollerContainer::OnScroll(ControlEventArgs&)
     Inner->SetScrollOffset(offset);
     Inner->UpdatePlacement();
     Invalidate();
-    Window->FlushInvalidation();
+    GetWindow()->FlushInvalidation();
 }
 
 void ScrollerContainer::EnsureVisible(YControl* control)

@@ -78,7 +78,7 @@ void YButtonBase::Trigger(int32_t value)
 
 YButton::YButton(YControl* parent, const YString& id, const YTextPainterPtr& content) : YButtonBase(parent, id, content)
 {
-    ControlType = ControlKind::Button;
+    SetControlType(ControlKind::Button);
     SetFlag(ControlFlag::ShowsHoverState, true);
     SetFlag(ControlFlag::UpperCaseText, false);
     PrepareContent(ContentHandle());
@@ -160,7 +160,7 @@ void YButton::SetGroup(int32_t* group)
 
 void YButton::SetShowBackground(bool show)
 {
-    ControlType = show ? ControlKind::Button : ControlKind::NoBackground;
+    SetControlType(show ? ControlKind::Button : ControlKind::NoBackground);
 }
 
 void YButton::BindSwitched(const BoolBinding& binding)
@@ -179,7 +179,7 @@ void YButton::SetModalButton()
 {
     KeyButton = true;
     SetFont(StyleFont::Bold);
-    if (ControlWindow* window = Window != nullptr ? Window->GetControlWindow() : nullptr)
+    if (ControlWindow* window = GetWindow() != nullptr ? GetWindow()->GetControlWindow() : nullptr)
         window->AddMessageReceiver(this);
 }
 
@@ -330,8 +330,8 @@ void YButton::Click(const YPoint& position)
         return;
     }
     ClickEvent.ExecuteImmediately(click);
-    if (Window != nullptr)
-        Window->EndModal(ModalValue);
+    if (GetWindow() != nullptr)
+        GetWindow()->EndModal(ModalValue);
 }
 
 bool YButton::OnPressStart(const YPoint&)
@@ -457,7 +457,7 @@ bool YButton::PaintOverlay(YDrawer& drawer)
 
 bool YButton::PaintBackground(YDrawer& drawer)
 {
-    if (ControlType == ControlKind::NoBackground) {
+    if (Kind() == ControlKind::NoBackground) {
         PaintOverlay(drawer);
         // The style draws no ring for a button without background: the button draws it itself.
         if (DrawState(GetDrawState()).Has(DrawStateFlag::Focused)) {

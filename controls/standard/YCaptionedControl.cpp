@@ -188,7 +188,7 @@ YColor YCaptionedControl::ContrastColor(YColor color)
 
 bool YCaptionedControl::PaintBackground(YDrawer& drawer)
 {
-    if (ControlType > ControlKind::NoBackground)
+    if (Kind() > ControlKind::NoBackground)
         return YControl::PaintBackground(drawer);
     if (!Highlighted)
         return true;
@@ -200,14 +200,14 @@ bool YCaptionedControl::PaintBackground(YDrawer& drawer)
 
 void YCaptionedControl::Paint(YDrawer& drawer)
 {
-    DrawerClipGuard clip(drawer, ClientArea, ClipMode::Intersect);
+    DrawerClipGuard clip(drawer, GetClientArea(), ClipMode::Intersect);
     if (clip.IsEmpty())
         return;
     ScopedLock hold(captionLock);
     RenderCaptionHeld();
-    YTextPainterPtr shown =
-        GetContent(&drawer, Extent(ClientArea.x0, ClientArea.x1), Extent(ClientArea.y0, ClientArea.y1));
+    YTextPainterPtr shown = GetContent(&drawer, Extent(GetClientArea().x0, GetClientArea().x1),
+                                       Extent(GetClientArea().y0, GetClientArea().y1));
     if (shown.IsEmpty())
         return;
-    shown->Paint(shown, drawer, ClientArea, nullptr, ContentAlpha);
+    shown->Paint(shown, drawer, GetClientArea(), nullptr, ContentAlpha);
 }

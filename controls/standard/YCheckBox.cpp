@@ -46,7 +46,7 @@ YCheckBox::YCheckBox(YControl* parent, const YString& id, const YTextPainterPtr&
     if (limited != given)
         Write(limited);
     DefaultState = limited;
-    ControlType = ControlKind::CheckBox;
+    SetControlType(ControlKind::CheckBox);
     SetLayoutRatio(LayoutAxis::Y, 0);
     SetFlag(ControlFlag::ShowsHoverState, true);
     SetFlag(ControlFlag::UpperCaseText, false);

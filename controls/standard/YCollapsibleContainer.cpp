@@ -136,7 +136,7 @@ void YCollapsibleContainer::SetRatioTarget(YControl* target, const YPoint& whenC
 
 bool YCollapsibleContainer::AncestorsVisible()
 {
-    for (YControl* c = Parent; c != nullptr && !c->TestFlag(ControlFlag::IsRoot); c = c->GetParent())
+    for (YControl* c = GetParent(); c != nullptr && !c->TestFlag(ControlFlag::IsRoot); c = c->GetParent())
         if (!c->IsVisible() && !c->IsWindow())
             return false;
     return true;
@@ -176,15 +176,15 @@ void YCollapsibleContainer::UpdateSplitterCell(bool c)
     if (wasOpen == cell.open)
         return;
     if (size_t(splitterColumn) < splitter->columns.size())
-        splitter->columns[size_t(splitterColumn)].size.Assign(double(MinimalSize.x) + 2.0 * GetLayoutBorder().x);
+        splitter->columns[size_t(splitterColumn)].size.Assign(double(GetMinimalSize().x) + 2.0 * GetLayoutBorder().x);
     if (size_t(splitterRow) < splitter->rows.size())
-        splitter->rows[size_t(splitterRow)].size.Assign(double(MinimalSize.y) + 2.0 * GetLayoutBorder().y);
+        splitter->rows[size_t(splitterRow)].size.Assign(double(GetMinimalSize().y) + 2.0 * GetLayoutBorder().y);
 }
 
 void YCollapsibleContainer::ApplyCollapsedState()
 {
     const bool c = *collapsed.pointer;
-    RelayoutDeferral deferral(Window);
+    RelayoutDeferral deferral(GetWindow());
     ApplyVisibility(c);
     if (ratioTarget != nullptr)
         ratioTarget->SetLayoutRatio(targetRatios[c ? 0 : 1]);
@@ -192,8 +192,8 @@ void YCollapsibleContainer::ApplyCollapsedState()
         SetClientControl(Inner);
     } else {
         if (!applied) {
-            MinimalSize = YPoint{1, 1};
-            SetSizeWithMinimum(Size.x, Size.y);
+            SetMinimalSize(YPoint{1, 1});
+            SetSizeWithMinimum(GetSize().x, GetSize().y);
         }
         if ((Options & ExpandBar) != 0)
             MakeExpandBar();
@@ -206,8 +206,8 @@ void YCollapsibleContainer::ApplyCollapsedState()
         UpdateSplitterCell(c);
     else if (ownRatiosSaved)
         SetLayoutRatio(ownRatios[c ? 0 : 1]);
-    if (changed && Window != nullptr)
-        Window->SetFlag(ControlFlag::LayoutValid, false);
+    if (changed && GetWindow() != nullptr)
+        GetWindow()->SetFlag(ControlFlag::LayoutValid, false);
 }
 
 void YCollapsibleContainer::ShrinkWindow(YControl& window, const YPoint& minimalBefore)
@@ -225,7 +225,7 @@ void YCollapsibleContainer::ShrinkWindow(YControl& window, const YPoint& minimal
 void YCollapsibleContainer::OnToggleClicked(ControlEventArgs&)
 {
     WriteRequested(!*collapsed.pointer);
-    YControl* window = Window;
+    YControl* window = GetWindow();
     const YPoint sizeBefore = window != nullptr ? window->GetEffectiveSize() : YPoint{};
     const YPoint minimalBefore = window != nullptr ? window->GetMinimalSize() : YPoint{};
     ApplyCollapsedState();
@@ -265,8 +265,8 @@ void YCollapsibleContainer::Actualise()
     if (*collapsed.pointer == applied)
         return;
     ApplyCollapsedState();
-    if (Window != nullptr && Window->IsWindow())
-        Window->InvalidateWindow();
+    if (GetWindow() != nullptr && GetWindow()->IsWindow())
+        GetWindow()->InvalidateWindow();
 }
 
 void YCollapsibleContainer::Reactivate()

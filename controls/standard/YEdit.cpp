@@ -29,7 +29,7 @@ using editinternals::IsBlank;
 YEdit::YEdit(YControl* parent, const YString& id, const YString& text, EditKeyboardButton keyboard)
     : YControl(parent, id), OwnText(text), Filter(&CharacterFilter::AcceptAll())
 {
-    ControlType = ControlKind::Edit;
+    SetControlType(ControlKind::Edit);
     SetFlag(ControlFlag::ShowsHoverState, true);
     // The text is the user's own: shown as typed, never in the style's upper case.
     SetFlag(ControlFlag::UpperCaseText, false);

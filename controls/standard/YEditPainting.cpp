@@ -25,7 +25,7 @@ constexpr YColor InvertColor = 0xFFFFFFFFu;
 
 YRect YEdit::GetTextRect()
 {
-    return ClientArea;
+    return GetClientArea();
 }
 
 void YEdit::LayoutText()

@@ -11,7 +11,7 @@ YKnob::YKnob(YControl* parent, const YString& id, const YString& labelText, YVal
              DescriptorOwnership ownsValue)
     : YKnobBase(parent, id, knobValue, ownsValue)
 {
-    ControlType = ControlKind::Knob;
+    SetControlType(ControlKind::Knob);
     SetFlag(ControlFlag::ShowsPressedState, true);
     SetLayoutRatio(YPoint{100, 0});
     SetLabel(MakeTextPainter(labelText, TextLayout::SingleLineVCenter));
@@ -62,7 +62,7 @@ YTextPainterPtr YKnob::GetTitleContent()
 
 bool YKnob::IsEditArea(const YPoint& point)
 {
-    return point.x > Size.y && controlinternals::RectContains(ClientArea, point);
+    return point.x > GetSize().y && controlinternals::RectContains(GetClientArea(), point);
 }
 
 void YKnob::SetLabel(const YTextPainterPtr& painter)

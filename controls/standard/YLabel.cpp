@@ -83,7 +83,7 @@ YCaptionedControl* MakeMultilineStatic(YControl* parent, const YString& id)
 YColorLabel::YColorLabel(YControl* parent, const YString& id)
     : YCaptionedControl(parent, id, MakeTextPainter(YString(), TextLayout::SingleLineVCenter))
 {
-    ControlType = ControlKind::NoBackground;
+    SetControlType(ControlKind::NoBackground);
     SetFlag(ControlFlag::tabstop, false);
     MakeMouseTransparent(*this);
 }
@@ -121,7 +121,7 @@ void YColorLabel::Paint(YDrawer& drawer)
 {
     SetInvertedContent(false);
     SetSavedInvertedContent(false);
-    YRect rect = ShrunkBy(ClientArea, Inset);
+    YRect rect = ShrunkBy(GetClientArea(), Inset);
     const YColor color = SwatchColor(drawer);
     if (!rect.IsEmpty()) {
         if (CornerRadius == 0)

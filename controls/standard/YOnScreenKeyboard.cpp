@@ -66,7 +66,7 @@ bool StartsSentence(const YString& text, int32_t index)
 YOnScreenKeyboard::YOnScreenKeyboard(YControl* parent, const YString& id, const CharacterFilter* filter, bool multiLine)
     : YControl(parent, id), enterIcon(std::make_unique<YAlphaMask>()), backspaceIcon(std::make_unique<YAlphaMask>())
 {
-    ControlType = ControlKind::Empty;
+    SetControlType(ControlKind::Empty);
     LoadKeyboardIcon(*enterIcon, KeyboardIcon::Enter);
     LoadKeyboardIcon(*backspaceIcon, KeyboardIcon::Backspace);
 

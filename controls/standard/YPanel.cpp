@@ -44,7 +44,7 @@ YPanel::YPanel(YControl* parent, const YString& id, PanelFrame frame) : YControl
 
 void YPanel::SetDisplay(PanelFrame frame)
 {
-    ControlType = frame == PanelFrame::Shown ? ControlKind::Panel : ControlKind::Empty;
+    SetControlType(frame == PanelFrame::Shown ? ControlKind::Panel : ControlKind::Empty);
 }
 
 int32_t YPanel::HasCaption()
@@ -64,7 +64,7 @@ void YPanel::OnCollapsedChanged(const CollapsedBinding&)
 YClickablePanel::YClickablePanel(YControl* parent, const YString& id, PanelHelpButton help)
     : YPanel(parent, id, PanelFrame::None)
 {
-    ControlType = ControlKind::NoBackground;
+    SetControlType(ControlKind::NoBackground);
     SetLayoutBorder(YPoint{4, 4});
     MakeMouseTransparent(*this);
     SetFlag(ControlFlag::ShowsPressedState, false);
@@ -146,10 +146,10 @@ void YClickablePanel::Press(bool setOn)
 int32_t YClickablePanel::EndPressOutside(ControlMessage& message, ControlFlag pressed, YEvent<ControlEventArgs>& event)
 {
     const YPoint local{message.x - GetWindowOrigin().x, message.y - GetWindowOrigin().y};
-    if (controlinternals::RectContains(ClientArea, local))
+    if (controlinternals::RectContains(GetClientArea(), local))
         return 1;
     SetFlag(pressed, false);
-    for (YControl* ancestor = Parent; ancestor != nullptr; ancestor = ancestor->GetParent())
+    for (YControl* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent())
         ancestor->SetHoverChild(nullptr);
     ClearCaptureChain();
     ControlEventArgs args;

@@ -121,7 +121,7 @@ uint32_t DisabledAlpha(uint32_t alpha)
 
 YPiano::YPiano(YControl* parent, const YString& id, PianoKind kind) : YControl(parent, id)
 {
-    ControlType = ControlKind::NoBackground;
+    SetControlType(ControlKind::NoBackground);
     SetFlag(ControlFlag::tabstop, true);
     PianoFlags = kind == PianoKind::Fitted ? uint8_t(FitToWidth | LabelStrip) : uint8_t(LabelStrip | UnitContentWidth);
     switch (kind) {
@@ -196,7 +196,7 @@ int64_t YPiano::KeyboardWidth() const
 
 int32_t YPiano::ClientWidth() const
 {
-    return Clamp32(int64_t(ClientArea.x1) - ClientArea.x0 + 1);
+    return Clamp32(int64_t(GetClientArea().x1) - GetClientArea().x0 + 1);
 }
 
 int32_t YPiano::GetScrollInUse() const
@@ -247,7 +247,7 @@ void YPiano::EnsureKeyVisible(int32_t key)
         return;
     // Before its first layout the piano has no view to bring the key into: the layout that
     // gives it one does.
-    if (ClientArea.IsEmpty()) {
+    if (GetClientArea().IsEmpty()) {
         keyAwaitingView = key;
         return;
     }
@@ -361,7 +361,7 @@ YString YPiano::GetOctaveLabel(int32_t octave) const
 void YPiano::Paint(YDrawer& drawer)
 {
     PrepareDisplaySignature();
-    const YRect client = ClientArea;
+    const YRect client = GetClientArea();
     const int32_t bottom = (PianoFlags & LabelStrip) != 0 ? Clamp32(int64_t(client.y1) - StripHeight) : client.y1;
     const int32_t blackBottom = Clamp32(client.y0 + (int64_t(bottom) - client.y0) * 2 / 3);
     DrawerClipGuard clip(drawer, client, ClipMode::Intersect);
@@ -372,7 +372,7 @@ void YPiano::Paint(YDrawer& drawer)
 
 void YPiano::PaintKeys(YDrawer& drawer, int32_t bottom, int32_t blackBottom)
 {
-    const YRect client = ClientArea;
+    const YRect client = GetClientArea();
     const int32_t n = std::max(KeyCount, 0);
     upperRects.assign(size_t(n), NoRect);
     lowerRects.assign(size_t(n), NoRect);

@@ -29,7 +29,7 @@ bool Differs(double a, double b)
 YProgressBar::YProgressBar(YControl* parent, const YString& id, double minimum, double maximum) : YControl(parent, id)
 {
     snapshot = Snapshot{minimum, maximum, minimum};
-    ControlType = ControlKind::ProgressBar;
+    SetControlType(ControlKind::ProgressBar);
     SetLayoutRatio(LayoutAxis::Y, 0);
     SetFlag(ControlFlag::tabstop, false);
     SetFlag(ControlFlag::ShowsHoverState, false);
@@ -215,7 +215,7 @@ void YProgressBar::Paint(YDrawer& drawer)
     const uint32_t opacity = uint32_t(std::clamp(style->GetMetric(StyleMetric::UnitAlphaProgressBar), 0, 255));
     const uint32_t alpha = (((color >> 24) + 1) * opacity) >> 8;
     color = (alpha << 24) | (color & 0x00FFFFFFu);
-    drawer.AlignedTextOut(*font, ClientArea, PercentageText(GetSnapshot()), TextLayout::SingleLineCentered, color,
+    drawer.AlignedTextOut(*font, GetClientArea(), PercentageText(GetSnapshot()), TextLayout::SingleLineCentered, color,
                           BlendModeAlphaBlend);
 }
 

@@ -76,7 +76,7 @@ ScrollOrientation YScrollBar::GetOrientation() const
 void YScrollBar::SetOrientation(ScrollOrientation orientation)
 {
     const bool horizontal = orientation == ScrollOrientation::Horizontal;
-    ControlType = horizontal ? ControlKind::HScrollBar : ControlKind::VScrollBar;
+    SetControlType(horizontal ? ControlKind::HScrollBar : ControlKind::VScrollBar);
     SetLayoutRatio(horizontal ? YPoint{100, 0} : YPoint{0, 100});
 }
 

@@ -61,7 +61,7 @@ public:
     void LoadWindowState(YElement& node) override;
 
     ScrollOrientation GetOrientation() const;
-    bool IsHorizontal() const { return ControlType == ControlKind::HScrollBar; }
+    bool IsHorizontal() const { return Kind() == ControlKind::HScrollBar; }
     // Control type and layout ratios follow the orientation.
     void SetOrientation(ScrollOrientation orientation);
 

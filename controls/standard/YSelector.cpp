@@ -75,7 +75,7 @@ YSelector::YSelector(YControl* parent, const YString& id, YValueDescriptor* desc
                      DescriptorOwnership ownsDescriptor, SelectorFill fill)
     : YValueControl(parent, id, descriptor, ownsDescriptor, nullptr, DescriptorOwnership::Borrowed)
 {
-    ControlType = ControlKind::Selector;
+    SetControlType(ControlKind::Selector);
     SetFlag(ControlFlag::ShowsHoverState, true);
     SetFlag(ControlFlag::UpperCaseText, false);
     // The selector colour's alpha comes from the style's metric: the value control's 0 would
@@ -212,7 +212,7 @@ void YSelector::UpdateVisualState()
     const int32_t count = items.GetCount();
     if (count == 0)
         return;
-    const YRect area = ClientArea;
+    const YRect area = GetClientArea();
     const int64_t w = int64_t(area.x1) - area.x0 + 1;
     const int64_t h = int64_t(area.y1) - area.y0 + 1;
     const int64_t cols = ColumnCount();
@@ -320,7 +320,7 @@ int32_t YSelector::OnMessage(ControlMessage& message)
     const YPoint point{message.x - GetWindowOrigin().x, message.y - GetWindowOrigin().y};
     switch (message.type) {
     case MessageLeftDown:
-        if (controlinternals::RectContains(ClientArea, point)) {
+        if (controlinternals::RectContains(GetClientArea(), point)) {
             const int32_t index = ItemAt(point);
             if (index >= 0)
                 SelectByUser(index);

@@ -30,7 +30,7 @@ YSwitcher::YSwitcher(YControl* parent, const YString& id, YValueDescriptor* swit
     : YValueControl(parent, id, switcherValue, ownsValue, nullptr, DescriptorOwnership::Borrowed)
 {
     SetFlag(ControlFlag::tabstop, true);
-    ControlType = ControlKind::Switcher;
+    SetControlType(ControlKind::Switcher);
     TextOpacityMetric = StyleMetric::UnitAlphaSwitcher;
     TextColorMetric = StyleMetric::UnitColorizeSwitcher;
     SetLayoutRatio(LayoutAxis::Y, 0);
@@ -146,7 +146,7 @@ int32_t YSwitcher::OnKeyUp(ControlMessage& message)
 int32_t YSwitcher::OnMessage(ControlMessage& message)
 {
     const YPoint point{message.x - GetWindowOrigin().x, message.y - GetWindowOrigin().y};
-    const bool inside = controlinternals::RectContains(ClientArea, point);
+    const bool inside = controlinternals::RectContains(GetClientArea(), point);
     const bool bound = GetValueDescriptor() != nullptr;
     // Unbound with arrows, the text is no button: the click goes on to the control core.
     const bool clickOpensList = inside && (bound || !ArrowsShown());

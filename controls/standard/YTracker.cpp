@@ -98,7 +98,7 @@ YTracker::YTracker(YControl* parent, const YString& id, YValueDescriptor* tracke
                    YValueDescriptor* trackerMaximum, DescriptorOwnership ownsMaximum)
     : YValueControl(parent, id, trackerValue, ownsValue, trackerMaximum, ownsMaximum)
 {
-    ControlType = ControlKind::Tracker;
+    SetControlType(ControlKind::Tracker);
     SetFlag(ControlFlag::ShowsHoverState, true);
     SetLayoutRatio(LayoutAxis::Y, 0);
     TextOpacityMetric = StyleMetric::UnitAlphaTracker;
@@ -134,7 +134,7 @@ bool YTracker::HasOwnHelp(bool)
 StdCursor YTracker::GetCursorAt(const YPoint& point, StyleCursor*& cursor)
 {
     if (ClickEditing) {
-        if (Window != nullptr && Window->HasNativeWindow() && (GetKeyModifiers(*this) & keystate::Shift) != 0)
+        if (GetWindow() != nullptr && GetWindow()->HasNativeWindow() && (GetKeyModifiers(*this) & keystate::Shift) != 0)
             return StdCursor::Link;
         if (IsInValueBox(point))
             return StdCursor::Link;

@@ -7,7 +7,7 @@
 YVTracker::YVTracker(YControl* parent, const YString& id)
     : YKnobBase(parent, id, nullptr, DescriptorOwnership::Borrowed)
 {
-    ControlType = ControlKind::VTracker;
+    SetControlType(ControlKind::VTracker);
     SetFlag(ControlFlag::ShowsPressedState, true);
     SetLayoutRatio(LayoutAxis::X, 0);
     SetMinClientSize(LayoutAxis::Y, MinimalClientHeight);

@@ -6,7 +6,7 @@ YValueButton::YValueButton(YControl* parent, const YString& id, YValueDescriptor
                            DescriptorOwnership ownsValue)
     : YKnobBase(parent, id, buttonValue, ownsValue)
 {
-    ControlType = ControlKind::Value;
+    SetControlType(ControlKind::Value);
     SetFlag(ControlFlag::ShowsPressedState, true);
     SetLayoutRatio(LayoutAxis::Y, 0);
     BarOpacity = -1;  // the style's own bar colour and alpha

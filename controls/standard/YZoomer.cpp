@@ -34,7 +34,7 @@ YZoomer::YZoomer(YControl* parent, const YString& id, ScrollOrientation orientat
     position.own = minimum;
     size.own = maximum - minimum;
     SetFlag(ControlFlag::tabstop, false);
-    ControlType = ControlKind::Empty;
+    SetControlType(ControlKind::Empty);
     MakeChildren(orientation, buttons);
     Update(ChangeNotification::Off);
 }
@@ -44,7 +44,7 @@ YZoomer::YZoomer(YControl* parent) : YControl(parent, YString())
     position.own = 0;
     size.own = 1;
     SetFlag(ControlFlag::tabstop, false);
-    ControlType = ControlKind::Empty;
+    SetControlType(ControlKind::Empty);
 }
 
 YZoomer::~YZoomer()

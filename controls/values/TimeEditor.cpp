@@ -64,7 +64,7 @@ YTimeEditorPanel::YTimeEditorPanel(ValueEntryWindow& entry)
     tapButton->SetLayoutRatio(LayoutAxis::X, 0);
     tapButton->SetMinClientSize(LayoutAxis::X, TapMinimalWidth);
     tapButton->SetFont(StyleFont::Large1);
-    Layouts[Layouts.GetCount() - 1]->AddControl(tapButton);
+    GetLayouts()[GetLayouts().GetCount() - 1]->AddControl(tapButton);
     tapButton->ClickEvent.Connect(this, &YTimeEditorPanel::OnTap);
 
     (new YSideLayout(&entry.GetExtensionPanel(), SideTop))->AddControl(this);

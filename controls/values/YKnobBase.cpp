@@ -96,7 +96,7 @@ StdCursor YKnobBase::GetCursorAt(const YPoint& point, StyleCursor*&)
     if (ClickSteps || ClickOpensList)
         return StdCursor::Link;
     if (ClickEditing) {
-        if (Window != nullptr && Window->HasNativeWindow() && (GetKeyModifiers(*this) & keystate::Shift) != 0)
+        if (GetWindow() != nullptr && GetWindow()->HasNativeWindow() && (GetKeyModifiers(*this) & keystate::Shift) != 0)
             return StdCursor::Link;
         if (IsEditArea(point))
             return StdCursor::Link;

@@ -35,7 +35,7 @@ int32_t IntOf(const YValueControl& control)
 class SplitKnob : public YKnobBase {
 public:
     using YKnobBase::YKnobBase;
-    bool IsEditArea(const YPoint& point) override { return point.x >= Size.x / 2; }
+    bool IsEditArea(const YPoint& point) override { return point.x >= GetSize().x / 2; }
 };
 
 class KnobTest : public ValueControlTest {

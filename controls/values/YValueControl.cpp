@@ -80,7 +80,7 @@ YValueControl::YValueControl(YControl* parent, const YString& id, YValueDescript
 {
     if (value == nullptr)
         return;
-    YRect whole{0, 0, Size.x - 1, Size.y - 1};
+    YRect whole{0, 0, GetSize().x - 1, GetSize().y - 1};
     InvalidateRect(whole);
     UpdateDisplay();
 }
@@ -149,7 +149,7 @@ bool YValueControl::GetBarRect(YRect& rect)
 {
     if (value == nullptr || BarOpacity == 0)
         return false;
-    const YRect area = ClientArea;
+    const YRect area = GetClientArea();
     if (area.x1 < area.x0 || area.y1 < area.y0)
         return false;
     const double origin = value->GetOriginPosition();
@@ -435,7 +435,8 @@ void YValueControl::RepaintAfterStep()
         InvalidateWindow();
         return;
     }
-    if (Window != nullptr && Window->HasNativeWindow() && Window->IsNativeWindowVisible() && IsVisible()) {
+    if (GetWindow() != nullptr && GetWindow()->HasNativeWindow() && GetWindow()->IsNativeWindowVisible() &&
+        IsVisible()) {
         Invalidate();
         InvalidateTree();
     }

@@ -9,13 +9,13 @@
 GraphSourceOverlay::GraphSourceOverlay(YGraphEditor& editor, GraphSource& source)
     : YControl(&editor, YString()), source(&source), editor(&editor)
 {
-    ControlType = ControlKind::NoBackground;
+    SetControlType(ControlKind::NoBackground);
 }
 
 void GraphSourceOverlay::Paint(YDrawer& drawer)
 {
     // The source paints in editor coordinates and sees the editor's size.
-    YDrawerOffset offset(&drawer, YPoint{-Position.x, -Position.y});
+    YDrawerOffset offset(&drawer, YPoint{-GetPosition().x, -GetPosition().y});
     offset.sizeOverrideWidth = editor->GetSize().x;
     offset.sizeOverrideHeight = editor->GetSize().y;
     source->Paint(*editor, offset);

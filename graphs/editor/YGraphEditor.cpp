@@ -26,7 +26,7 @@ YGraphEditorBase::~YGraphEditorBase() = default;
 
 YGraphEditor::YGraphEditor(YControl* parent, const YString& id) : YGraphEditorBase(parent, id)
 {
-    ControlType = ControlKind::Display;
+    SetControlType(ControlKind::Display);
     formatBottom = [](double v) { return FormatPercent(v); };
     formatLeft = formatBottom;
     formatRight = formatBottom;
@@ -144,7 +144,7 @@ int32_t YGraphEditor::GetMarkerSideRoom()
 
 void YGraphEditor::UpdateLayout()
 {
-    const YRect client = ClientArea;
+    const YRect client = GetClientArea();
     const YRect m = GetMargins();
     plotRect = YRect{client.x0 + m.x0, client.y0 + m.y0, client.x1 - m.x1, client.y1 - m.y1};
     plotFrame = YRect{plotRect.x0 - 2, plotRect.y0 - 2, plotRect.x1 + 2, plotRect.y1 + 2};
@@ -180,7 +180,7 @@ void YGraphEditor::UpdateLayout()
 
 YRect YGraphEditor::GetLayerRect()
 {
-    const YRect client = ClientArea;
+    const YRect client = GetClientArea();
     // One pixel more for an outline and for a centre rounded either way.
     const int32_t reach = Scale(LayoutAxis::X, markerReach) + 1;
     const int32_t side = std::max(reach, GetMarkerSideRoom());
@@ -188,7 +188,7 @@ YRect YGraphEditor::GetLayerRect()
                 plotRect.y1 + reach};
     // The gaps between the client area and the zoomers belong to the editor; the zoomers do not
     // (one not yet placed beside the client area leaves the client edge).
-    YRect free{0, 0, Size.x - 1, Size.y - 1};
+    YRect free{0, 0, GetSize().x - 1, GetSize().y - 1};
     if (zoomerY->IsVisible())
         free.x1 = std::min(free.x1, std::max(client.x1, zoomerY->GetOffsetInParent().x - 1));
     if (zoomerX->IsVisible())

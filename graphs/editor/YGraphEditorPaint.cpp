@@ -92,7 +92,7 @@ void YGraphEditor::Paint(YDrawer& drawer)
 void GraphEditorPainter::Run()
 {
     plot = e.plotRect;
-    client = e.ClientArea;
+    client = e.GetClientArea();
     if (plot.x1 < plot.x0 || plot.y1 < plot.y0)
         return;
     GraphEditorEventArgs args;

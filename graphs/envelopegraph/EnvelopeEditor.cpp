@@ -31,7 +31,7 @@ EnvelopeEditor::EnvelopeEditor(YControl* parent, const YString& id, YEnvelope* e
                                int32_t size, int32_t presetBarText)
     : YControl(parent, id)
 {
-    ControlType = ControlKind::Display;
+    SetControlType(ControlKind::Display);
     if (envelope != nullptr) {
         BuildPercentGrid(gridX, envelope->MinX, envelope->MaxX);
         BuildPercentGrid(gridY, envelope->MinY, envelope->MaxY);

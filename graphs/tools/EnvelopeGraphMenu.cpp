@@ -135,7 +135,7 @@ void YEnvelopeGraphMenu::Build()
     lockedTargetCount = int32_t(std::count_if(targetPoints.begin(), targetPoints.end(),
                                               [](const EnvelopePoint* p) { return p->Has(EnvelopePoint::Locked); }));
     SetCaption(CaptionFor(int32_t(targetPoints.size()), envelope->GetPointCount()), CaptionKind::Normal);
-    ControlType = ControlKind::Window;
+    SetControlType(ControlKind::Window);
     AddCloseButton(*this, YTextPainterPtr());
     SetFlag(ControlFlag::savesubcontrolstate, false);
     // A press that no control takes goes on to the window's own handling (a move from anywhere).
@@ -191,7 +191,7 @@ YCheckBox* YEnvelopeGraphMenu::AddCheckBox(const char* id, const char* caption, 
                               YBinding<int8_t>(int8_t(on ? 1 : 0)));
     box->SetMinClientSize(LayoutAxis::Y, CheckBoxMinimalHeight);
     box->SetHelpText(YString::FromLiteral(help));
-    Layouts[Layouts.GetCount() - 1]->AddControl(box);
+    GetLayouts()[GetLayouts().GetCount() - 1]->AddControl(box);
     return box;
 }
 

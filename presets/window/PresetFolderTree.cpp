@@ -106,7 +106,7 @@ void YPresetFolderTreeView::SetRoot(PresetFolderNode* node)
         return;
     DropRoot();
     root = node;
-    if (Window != nullptr && Window->TestFlag(ControlFlag::WindowOpen)) {
+    if (GetWindow() != nullptr && GetWindow()->TestFlag(ControlFlag::WindowOpen)) {
         Actualise();
         Invalidate();
     }

@@ -336,7 +336,7 @@ CaptionTextArea::CaptionTextArea(CaptionPanel* panel, const CaptionVariant* vari
 void CaptionTextArea::GetContentSize(int32_t& width, int32_t& height)
 {
     (void)height;
-    YControl* window = Parent != nullptr ? Parent->GetParent() : nullptr;
+    YControl* window = GetParent() != nullptr ? GetParent()->GetParent() : nullptr;
     YStyles* style = GetScaledStyle();
     if (window == nullptr || style == nullptr || variant == nullptr)
         return;
@@ -366,7 +366,7 @@ void CaptionTextArea::UpdateVisualState()
 CaptionButton::CaptionButton(CaptionPanel* panel, const YString& id, const YTextPainterPtr& content)
     : YButton(panel, id, content), panel(panel)
 {
-    ControlType = ControlKind::CaptionButton;
+    SetControlType(ControlKind::CaptionButton);
     // The pointer coming and going repaints the button, so that its hover shows.
     SetFlag(ControlFlag::ShowsPressedState, true);
 }

@@ -53,7 +53,7 @@ void YDirectoryTreeView::InstallRoot(DirectoryNode* node)
         delete old;
     if (node != nullptr)
         node->SetOpen(true);
-    if (Window != nullptr && Window->TestFlag(ControlFlag::WindowOpen))
+    if (GetWindow() != nullptr && GetWindow()->TestFlag(ControlFlag::WindowOpen))
         Actualise();
 }
 

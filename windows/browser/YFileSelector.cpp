@@ -42,8 +42,8 @@ YFileSelector::YFileSelector(YControl* parent, const YString& id, const YString&
 {
     // Files dropped from the desktop reach AcceptFiles only when the window takes them too.
     SetFlag(ControlFlag::AcceptsFiles, true);
-    if (Window != nullptr)
-        Window->SetFlag(ControlFlag::AcceptsFiles, true);
+    if (GetWindow() != nullptr)
+        GetWindow()->SetFlag(ControlFlag::AcceptsFiles, true);
 
     YControl* container = this;
     if ((flags & ListOnly) == 0) {

@@ -220,7 +220,7 @@ void MessageBoxWindow::FitToMessage(int32_t naturalWidth)
     const auto measure = [this] {
         ResetClientSizes();
         RecalcLayout();
-        return MinimalSize.x;
+        return GetMinimalSize().x;
     };
     // The message at its natural width first; a box wider than the limit gives its message
     // what the limit leaves beside the image, the borders and the frame.
@@ -232,7 +232,7 @@ void MessageBoxWindow::FitToMessage(int32_t naturalWidth)
     }
     if (!area.IsEmpty())
         WidenToFitHeight(area);
-    Size = MinimalSize;
+    StoreSize(GetMinimalSize());
     SetFlag(ControlFlag::LayoutValid, false);
 }
 
@@ -240,7 +240,7 @@ void MessageBoxWindow::WidenToFitHeight(const YRect& area)
 {
     const int32_t areaWidth = area.x1 - area.x0 + 1;
     const int32_t areaHeight = area.y1 - area.y0 + 1;
-    if (MinimalSize.y <= areaHeight || MinimalSize.x >= areaWidth)
+    if (GetMinimalSize().y <= areaHeight || GetMinimalSize().x >= areaWidth)
         return;
     // A message too tall for the screen at the limit takes more of the screen's width, as little
     // as lets it fit: the smallest width that does, found by halving.
@@ -249,9 +249,9 @@ void MessageBoxWindow::WidenToFitHeight(const YRect& area)
         info->textWidth = textWidth;
         ResetClientSizes();
         RecalcLayout();
-        return MinimalSize.y;
+        return GetMinimalSize().y;
     };
-    int32_t fits = info->textWidth + (areaWidth - MinimalSize.x);
+    int32_t fits = info->textWidth + (areaWidth - GetMinimalSize().x);
     int32_t tooNarrow = info->textWidth;
     if (heightAt(fits) <= areaHeight) {
         while (fits - tooNarrow > 1) {

@@ -30,7 +30,7 @@ uint8_t ClampToByte(int32_t value)
 YColorBox::YColorBox(YControl* parent, const YString& id)
     : YControl(parent, id), field(FieldSize, FieldSize), bar(BarWidth, FieldSize)
 {
-    ControlType = ControlKind::NoBackground;
+    SetControlType(ControlKind::NoBackground);
     UpdateBar();
     UpdateField();
 }
@@ -103,7 +103,7 @@ void YColorBox::UpdateField()
 
 void YColorBox::Paint(YDrawer& drawer)
 {
-    const YRect client = ClientArea;
+    const YRect client = GetClientArea();
     // A disabled box shows its images faded over the panel, as every disabled control is set off
     // from an enabled one.
     const bool enabled = DrawState(GetDrawState()).Has(DrawStateFlag::Enabled);

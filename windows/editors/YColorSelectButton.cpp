@@ -54,10 +54,10 @@ void YColorSelectButton::GetContentSize(int32_t& width, int32_t& height)
 void YColorSelectButton::Paint(YDrawer& drawer)
 {
     const YColor frame = drawer.GetColor(StyleColor::Shape);
-    YRect outline = Inset(ClientArea, 4);
+    YRect outline = Inset(GetClientArea(), 4);
     if (!outline.IsEmpty())
         drawer.Rectangle(outline, frame, BlendModeAlphaBlend);
-    YRect face = Inset(ClientArea, 5);
+    YRect face = Inset(GetClientArea(), 5);
     if (!face.IsEmpty())
         drawer.FillRectangle(face, (color.Get() & 0x00FFFFFFu) | (frame & 0xFF000000u), BlendModeAlphaBlend);
 }

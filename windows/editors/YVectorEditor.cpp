@@ -44,7 +44,7 @@ int32_t LineEnd(int32_t centre, int32_t radius, double component)
 YVectorEditor::YVectorEditor(YControl* parent, const YString& id, const YValueBinding<YPointD>& binding)
     : YControl(parent, id), vector(binding)
 {
-    ControlType = ControlKind::Display;
+    SetControlType(ControlKind::Display);
     SetLayoutRatio(YPoint{0, 0});
 }
 
@@ -85,13 +85,13 @@ void YVectorEditor::GetContentSize(int32_t& width, int32_t& height)
 
 YPoint YVectorEditor::Centre() const
 {
-    const YRect& r = ClientArea;
+    const YRect& r = GetClientArea();
     return YPoint{int32_t((int64_t(r.x0) + r.x1) / 2), int32_t((int64_t(r.y0) + r.y1) / 2)};
 }
 
 int32_t YVectorEditor::Radius() const
 {
-    const YRect& r = ClientArea;
+    const YRect& r = GetClientArea();
     const int64_t extent = std::min(int64_t(r.x1) - r.x0, int64_t(r.y1) - r.y0);
     return int32_t(std::clamp<int64_t>((extent + 1) / 2, 0, 1 << 20));
 }

@@ -99,7 +99,7 @@ void ProgressWindow::BuildCancelRow(CancelButton cancel)
     new YSideLayout(this, SideBottom);
     cancelButton =
         new YButton(this, YString("cancel"), MakeTextPainter("Cancel", StdIcon::Cancel, YTextPainter::IconLeft));
-    Layouts[Layouts.GetCount() - 1]->AddControl(cancelButton);
+    GetLayouts()[GetLayouts().GetCount() - 1]->AddControl(cancelButton);
     cancelButton->SetMinClientSize(LayoutAxis::Y, YButton::DialogMinimalClientHeight);
     cancelButton->ClickEvent.Connect(this, &ProgressWindow::OnCancelClicked);
     cancelButton->SetVisible(cancel == CancelButton::Shown);

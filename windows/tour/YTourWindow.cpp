@@ -60,7 +60,7 @@ const YString YStmlView::HelpTagSets =
 
 YStmlView::YStmlView(YControl* parent, const YString& id) : YControl(parent, id)
 {
-    ControlType = ControlKind::NoBackground;
+    SetControlType(ControlKind::NoBackground);
     SetFlag(ControlFlag::tabstop, false);
     // Help text reads as written, whatever the style does to captions.
     SetFlag(ControlFlag::UpperCaseText, false);
@@ -80,10 +80,10 @@ void YStmlView::Paint(YDrawer& drawer)
 {
     if (content.IsEmpty())
         return;
-    DrawerClipGuard clip(drawer, ClientArea, ClipMode::Intersect);
+    DrawerClipGuard clip(drawer, GetClientArea(), ClipMode::Intersect);
     if (clip.IsEmpty())
         return;
-    content->Paint(content, drawer, ClientArea, nullptr, 255);
+    content->Paint(content, drawer, GetClientArea(), nullptr, 255);
 }
 
 void YStmlView::SetText(const YString& text)
@@ -113,7 +113,7 @@ YTourPinButton::YTourPinButton(YControl* parent, const YString& id)
 
 YTourWindow::YTourWindow(YControl& target, YTour& tour) : YControl(GuiRootOf(&target), YString("Tour")), tour(tour)
 {
-    ControlType = ControlKind::Menu;
+    SetControlType(ControlKind::Menu);
     InitWindow(&target, YString("Tour"), {.inTaskBar = false});
     CaptionType = CaptionKind::None;
     SetCaptionButtons(0);
@@ -179,10 +179,9 @@ YTourWindow::YTourWindow(YControl& target, YTour& tour) : YControl(GuiRootOf(&ta
 void YTourWindow::AddShortcut(int32_t key, void (YTour::*handler)())
 {
     YTour* engine = &tour;
-    ScopedLock lock(ShortcutsLock);
     // Matched before the focused button sees the key, so the arrows step whatever has the focus.
     const auto run = [engine, handler](YControl&) { (engine->*handler)(); };
-    Shortcuts.push_back(
+    YControl::AddShortcut(
         ControlShortcut{.key = key, .modifiers = 0, .subsetMatch = false, .preFilter = true, .handler = run});
 }
 
@@ -190,7 +189,7 @@ void YTourWindow::Paint(YDrawer& drawer)
 {
     const int32_t count = std::max(ScaledOf(*this, 2), 1);
     const YColor color = drawer.GetColor(StyleColor::Red);
-    YRect r{0, 0, Size.x - 1, Size.y - 1};
+    YRect r{0, 0, GetSize().x - 1, GetSize().y - 1};
     for (int32_t i = 0; i < count && !r.IsEmpty(); ++i) {
         drawer.Rectangle(r, color, BlendMode::AlphaBlend);
         r = YRect{r.x0 + 1, r.y0 + 1, r.x1 - 1, r.y1 - 1};
