@@ -949,10 +949,8 @@ private:
     uint8_t CaptionButtons = 0x1F;  // 1 close, 2 maximize, 4 minimize, 8 help, 16 collapse
     YColor Colorize = 0x808080;
 
-protected:
-    CaptionKind CaptionType = CaptionKind::None;
-
 private:
+    CaptionKind CaptionType = CaptionKind::None;
     // The tab ring BuildTabRing links (GetTabNext gives the next one).
     YControl* TabNext = nullptr;
     YControl* TabPrevious = nullptr;

@@ -9,7 +9,7 @@ YPopupWindow::YPopupWindow(YControl* anchor, const YString& id) : YControl(GuiRo
     SetFlag(ControlFlag::autosavestate, false);
     SetFlag(ControlFlag::movetoscreencenter, false);
     SetFlag(ControlFlag::MoveFromDragAreaOnly, false);
-    CaptionType = CaptionKind::None;
+    SetCaptionType(CaptionKind::None);
     // A popup that is given a caption (a titled menu) closes from it and offers its help; it
     // has no use for minimising, maximising or collapsing.
     SetCaptionButtons(0x01 | 0x08);

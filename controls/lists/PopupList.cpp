@@ -58,7 +58,7 @@ PopupList::PopupList(YControl* anchor, const YString& id) : YListBox(GuiRootOf(a
     SetFlag(ControlFlag::ResizableY, false);
     SetFlag(ControlFlag::ActivateOnHover, true);
     SetFlag(ControlFlag::CloseOnDeactivate, true);
-    CaptionType = CaptionKind::None;
+    SetCaptionType(CaptionKind::None);
     SetCaptionButtons(GetCaptionButtons() & uint8_t(~0x08));  // no help button
     SetControlType(ControlKind::Menu);
     auto* bottom = new YSideLayout(this, SideBottom);

@@ -115,7 +115,7 @@ YTourWindow::YTourWindow(YControl& target, YTour& tour) : YControl(GuiRootOf(&ta
 {
     SetControlType(ControlKind::Menu);
     InitWindow(&target, YString("Tour"), {.inTaskBar = false});
-    CaptionType = CaptionKind::None;
+    SetCaptionType(CaptionKind::None);
     SetCaptionButtons(0);
     SetFlag(ControlFlag::movetoscreencenter, false);
     SetFlag(ControlFlag::autosavestate, false);
