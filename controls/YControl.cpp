@@ -56,6 +56,8 @@ bool YControl::MoveChildBefore(YControl* child, YControl* before)
     const int32_t at = Children.IndexOf(child);
     if (at < 0)
         return false;
+    if (before == child)
+        return true;
     Children.RemoveAt(at, false);
     const int32_t to = before != nullptr ? Children.IndexOf(before) : -1;
     if (to < 0)

@@ -494,7 +494,8 @@ public:
     // The children, owned, in creation order (SetParent and deletion change them).
     const PtrArray<YControl>& GetChildren() const { return Children; }
     // A child moved in the children's order, which tab walks: before another child, or to the
-    // end (before null or not a child); false for a control that is not a child.
+    // end (before null or not a child; before itself it stays); false for a control that is not
+    // a child.
     bool MoveChildBefore(YControl* child, YControl* before);
     // The layouts the control owns.
     PtrArray<YLayout>& GetLayouts() { return Layouts; }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "controls/TestStyle.h"
 #include "controls/YControlAttachment.h"
@@ -75,6 +76,39 @@ TEST(YControlTree, ContainsFindsItselfAndEveryDescendantOnly)
     const YControl* gone = sibling;
     delete sibling;
     EXPECT_FALSE(window->Contains(gone));
+}
+
+TEST(YControlTree, MoveChildBeforeReordersOnlyTheParentsOwnChildren)
+{
+    auto window = std::make_unique<YControl>(nullptr, "window");
+    YControl* a = new YControl(window.get(), "a");
+    YControl* b = new YControl(window.get(), "b");
+    YControl* c = new YControl(window.get(), "c");
+    auto other = std::make_unique<YControl>(nullptr, "other");
+    const auto order = [&] {
+        std::string ids;
+        for (int32_t i = 0; i < window->GetChildren().GetCount(); ++i)
+            ids += window->GetChildren()[i]->GetId().ToUTF8StdString();
+        return ids;
+    };
+    struct Case {
+        YControl* child;
+        YControl* before;
+        bool moved;
+        const char* order;
+    };
+    const Case cases[] = {
+        {c, a, true, "cab"},             // before another child
+        {c, nullptr, true, "abc"},       // to the end
+        {a, a, true, "abc"},             // before itself: stays
+        {a, other.get(), true, "bca"},   // before a control that is no child: to the end
+        {other.get(), a, false, "bca"},  // not a child: nothing moves
+    };
+    for (const Case& step : cases) {
+        EXPECT_EQ(window->MoveChildBefore(step.child, step.before), step.moved) << step.order;
+        EXPECT_EQ(order(), step.order);
+    }
+    EXPECT_EQ(b->GetParent(), window.get());
 }
 
 TEST(YControlTree, ReactivateOpensTheWholeTree)
