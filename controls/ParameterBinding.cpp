@@ -26,5 +26,5 @@ void BindFlagHandlers(BoundParameter& parameter, YControl& control)
     if ((parameter.bindingFlags & BoundParameter::BindOnChange) != 0)
         control.OnChangeEvent.ConnectFunction(&parameter, &NotifyOnChange);
     parameter.Changed.ConnectFunction(&control, &ActualiseOnChanged);
-    control.GetAttachments().Insert(BoundParameterTag, HashSetValue{PlainPointerKind, &parameter, 0});
+    control.GetTaggedData().Insert(BoundParameterTag, HashSetValue{PlainPointerKind, &parameter, 0});
 }

@@ -72,10 +72,10 @@ TEST_F(ParameterBindingTest, TheParametersChangedEventActualisesTheControl)
 TEST_F(ParameterBindingTest, TheParameterReplacesWhatThePARACellHeld)
 {
     int32_t deleted = 0;
-    control->GetAttachments().Insert(BoundParameterTag, HashSetValue{2, new OwnedWitness(deleted), 1});
+    control->GetTaggedData().Insert(BoundParameterTag, HashSetValue{2, new OwnedWitness(deleted), 1});
     BindFlagHandlers(parameter, *control);
     EXPECT_EQ(deleted, 1);
-    HashSetSlot* cell = control->GetAttachments().Find(BoundParameterTag);
+    HashSetSlot* cell = control->GetTaggedData().Find(BoundParameterTag);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->pointer, static_cast<void*>(&parameter));
     EXPECT_EQ(cell->owned, 0);
@@ -84,7 +84,7 @@ TEST_F(ParameterBindingTest, TheParameterReplacesWhatThePARACellHeld)
 TEST_F(ParameterBindingTest, AFullCellTableThrows)
 {
     for (uint32_t tag = 1; tag <= 16; ++tag)
-        control->GetAttachments().Insert(tag, HashSetValue{1, nullptr, 0});
+        control->GetTaggedData().Insert(tag, HashSetValue{1, nullptr, 0});
     try {
         BindFlagHandlers(parameter, *control);
         FAIL() << "bound into a full table";

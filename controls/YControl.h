@@ -264,8 +264,7 @@ public:
     // the events and the tagged cells stay.
     void ResetToDefaults();
     // The tagged objects: Insert throws YException for a 17th tag.
-    FixedHashSet16& GetAttachments() override { return TaggedData; }
-    FixedHashSet16& GetTaggedData() { return TaggedData; }
+    FixedHashSet16& GetTaggedData() override { return TaggedData; }
     const FixedHashSet16& GetTaggedData() const { return TaggedData; }
     // The attachments the control owns (buttons, bindings the caption or a class added).
     PtrArray<YControlAttachment>& GetControlAttachments() { return Attachments; }
@@ -373,10 +372,7 @@ public:
     // The room the layouts keep around the control, in design units.
     const YPoint& GetLayoutBorder() const { return LayoutBorder; }
     void SetLayoutBorder(const YPoint& border) { LayoutBorder = border; }
-    void SetLayoutBorder(LayoutAxis axis, int32_t border)
-    {
-        (axis == LayoutAxis::X ? LayoutBorder.x : LayoutBorder.y) = border;
-    }
+    void SetLayoutBorder(LayoutAxis axis, int32_t border) { AxisOf(LayoutBorder, axis) = border; }
     // Where the control sits in the room a layout gives it: 1 left, 2 right, 4 top, 8 bottom, 16
     // fill; 0 centred.
     uint8_t GetLayoutPlacement() const { return LayoutPlacement; }
@@ -397,17 +393,11 @@ public:
     // The smallest client area in design units (0: none in that axis).
     const YPoint& GetMinClientSize() const { return MinClientSize; }
     void SetMinClientSize(const YPoint& size) { MinClientSize = size; }
-    void SetMinClientSize(LayoutAxis axis, int32_t extent)
-    {
-        (axis == LayoutAxis::X ? MinClientSize.x : MinClientSize.y) = extent;
-    }
+    void SetMinClientSize(LayoutAxis axis, int32_t extent) { AxisOf(MinClientSize, axis) = extent; }
     // How the control shares a layout's spare room with its neighbours, per axis (100: evenly).
     const YPoint& GetLayoutRatio() const { return LayoutRatio; }
     void SetLayoutRatio(const YPoint& ratio) { LayoutRatio = ratio; }
-    void SetLayoutRatio(LayoutAxis axis, int32_t ratio)
-    {
-        (axis == LayoutAxis::X ? LayoutRatio.x : LayoutRatio.y) = ratio;
-    }
+    void SetLayoutRatio(LayoutAxis axis, int32_t ratio) { AxisOf(LayoutRatio, axis) = ratio; }
     // The largest size in design units (2147483647: unlimited).
     void SetMaximalSize(const YPoint& size) { MaximalSize = size; }
     // The layout border raised to the style's default (UpdateEffectiveBorder sets it).

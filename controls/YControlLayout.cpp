@@ -732,45 +732,44 @@ bool YControl::IsResizable(LayoutAxis axis)
 
 int32_t YControl::GetLayoutRatio(LayoutAxis axis)
 {
-    return axis == LayoutAxis::X ? LayoutRatio.x : LayoutRatio.y;
+    return AxisOf(LayoutRatio, axis);
 }
 
 int32_t YControl::GetEffectiveBorder(LayoutAxis axis)
 {
-    return axis == LayoutAxis::X ? EffectiveBorder.x : EffectiveBorder.y;
+    return AxisOf(EffectiveBorder, axis);
 }
 
 int32_t YControl::GetSize(LayoutAxis axis)
 {
-    return axis == LayoutAxis::X ? Size.x : Size.y;
+    return AxisOf(Size, axis);
 }
 
 void YControl::SetSize(LayoutAxis axis, int32_t extent)
 {
-    if (axis == LayoutAxis::X)
-        SetSize(extent, Size.y);
-    else
-        SetSize(Size.x, extent);
+    YPoint size = Size;
+    AxisOf(size, axis) = extent;
+    SetSize(size);
 }
 
 int32_t YControl::GetMinimalSize(LayoutAxis axis)
 {
-    return axis == LayoutAxis::X ? MinimalSize.x : MinimalSize.y;
+    return AxisOf(MinimalSize, axis);
 }
 
 void YControl::SetMinimalSize(LayoutAxis axis, int32_t extent)
 {
-    (axis == LayoutAxis::X ? MinimalSize.x : MinimalSize.y) = extent;
+    AxisOf(MinimalSize, axis) = extent;
 }
 
 int32_t YControl::GetMaximalSize(LayoutAxis axis)
 {
-    return axis == LayoutAxis::X ? MaximalSize.x : MaximalSize.y;
+    return AxisOf(MaximalSize, axis);
 }
 
 int32_t YControl::GetCollapsedSize(LayoutAxis axis)
 {
-    return axis == LayoutAxis::X ? CollapsedSize.x : CollapsedSize.y;
+    return AxisOf(CollapsedSize, axis);
 }
 
 int32_t YControl::PlasticConversion(LayoutAxis along, int32_t length)

@@ -99,9 +99,9 @@ TEST(YControlConstruction, TaggedDataRefusesASeventeenthTag)
 {
     auto window = MakeWindow();
     for (uint32_t tag = 0; tag < 16; ++tag)
-        window->GetAttachments().Insert(tag, HashSetValue{1, nullptr, 0});
+        window->GetTaggedData().Insert(tag, HashSetValue{1, nullptr, 0});
     try {
-        window->GetAttachments().Insert(99, HashSetValue{1, nullptr, 0});
+        window->GetTaggedData().Insert(99, HashSetValue{1, nullptr, 0});
         FAIL() << "no exception";
     } catch (const YException& e) {
         EXPECT_EQ(Utf8(e.message), "The hash set is full.");

@@ -75,7 +75,7 @@ public:
     virtual bool ClosesOnDeactivation() = 0;
     virtual bool ActivatesOnAnyMouse() = 0;
     virtual bool HasOpenPopup() = 0;
-    virtual FixedHashSet16& GetAttachments() = 0;
+    virtual FixedHashSet16& GetTaggedData() = 0;
 
     // ----- fields the painters read and write (rectangles inclusive, in the control's own
     // coordinates unless said otherwise) -----------------------------------------------------

@@ -167,7 +167,7 @@ public:
     bool ClosesOnDeactivation() override { return closesOnDeactivation; }
     bool ActivatesOnAnyMouse() override { return activatesOnAnyMouse; }
     bool HasOpenPopup() override { return openPopup; }
-    FixedHashSet16& GetAttachments() override { return attachments; }
+    FixedHashSet16& GetTaggedData() override { return attachments; }
     YControl* GetControl() override { return nullptr; }
     ControlKind GetControlType() override { return controlType; }
     GuiControl* GetParent() override { return parent; }

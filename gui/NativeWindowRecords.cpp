@@ -44,7 +44,7 @@ NativeWindowRecord* YNativeWindowSystem::FindRecord(GuiControl* control)
 {
     if (control == nullptr)
         return nullptr;
-    HashSetSlot* slot = control->GetAttachments().Find(NativeWindowRecordTag);
+    HashSetSlot* slot = control->GetTaggedData().Find(NativeWindowRecordTag);
     return slot == nullptr ? nullptr : static_cast<NativeWindowRecord*>(static_cast<YOwnedObject*>(slot->pointer));
 }
 
@@ -64,8 +64,8 @@ void YNativeWindowSystem::CreateNativeWindow(GuiControl* control, const YString&
     const bool hosted = options.hosted;
     const YPoint& size = options.size;
     auto* record = new NativeWindowRecord();
-    control->GetAttachments().Insert(NativeWindowRecordTag,
-                                     HashSetValue{AttachmentObjectKind, static_cast<YOwnedObject*>(record), 1});
+    control->GetTaggedData().Insert(NativeWindowRecordTag,
+                                    HashSetValue{AttachmentObjectKind, static_cast<YOwnedObject*>(record), 1});
     record->hosted = hosted;
     record->extraFlag = options.extraFlag;
     record->scale = control->GetOwnScale() > 0 ? control->GetOwnScale() : systemScale;
@@ -113,7 +113,7 @@ void YNativeWindowSystem::CloseNativeWindow(GuiControl* control)
         display->DestroyWindow(window);
     }
     control->SetHasNativeWindow(false);
-    control->GetAttachments().Remove(NativeWindowRecordTag);
+    control->GetTaggedData().Remove(NativeWindowRecordTag);
 }
 
 NativeWindow YNativeWindowSystem::CreateTemporaryBackgroundWindow()

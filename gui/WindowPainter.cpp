@@ -212,7 +212,7 @@ private:
 // A control's layer, if it has one (every layer is a PaintLayer: only EnsurePaintLayer makes them).
 PaintLayer* LayerOf(GuiControl* control)
 {
-    HashSetSlot* slot = control->GetAttachments().Find(LayerBitmapTag);
+    HashSetSlot* slot = control->GetTaggedData().Find(LayerBitmapTag);
     return slot != nullptr ? static_cast<PaintLayer*>(static_cast<YBitmap*>(static_cast<YOwnedObject*>(slot->pointer)))
                            : nullptr;
 }
@@ -225,8 +225,8 @@ PaintLayer& EnsurePaintLayer(GuiControl* control)
     bool newPixels = true;
     if (layer == nullptr) {
         layer = new PaintLayer();
-        control->GetAttachments().Insert(LayerBitmapTag,
-                                         HashSetValue{AttachmentObjectKind, static_cast<YOwnedObject*>(layer), 1});
+        control->GetTaggedData().Insert(LayerBitmapTag,
+                                        HashSetValue{AttachmentObjectKind, static_cast<YOwnedObject*>(layer), 1});
         layer->SetSizeAsDIBSection(size.x, size.y);
         layer->FillRect(whole, OpaqueBlack);
     } else {
@@ -776,7 +776,7 @@ YDrawer* YSoftwareWindowPainter::CreateDrawer(GuiControl* control)
 
 void YSoftwareWindowPainter::DropLayer(GuiControl* control)
 {
-    control->GetAttachments().Remove(LayerBitmapTag);
+    control->GetTaggedData().Remove(LayerBitmapTag);
 }
 
 // --- the OpenGL painter ------------------------------------------------------------------------

@@ -15,7 +15,7 @@ protected:
     YBitmap& BackBuffer(TestGuiControl& window) { return YNativeWindowSystem::FindRecord(&window)->backBuffer; }
     static YBitmap* Layer(TestGuiControl& control)
     {
-        HashSetSlot* slot = control.GetAttachments().Find(LayerBitmapTag);
+        HashSetSlot* slot = control.GetTaggedData().Find(LayerBitmapTag);
         return slot == nullptr ? nullptr : static_cast<YBitmap*>(static_cast<YOwnedObject*>(slot->pointer));
     }
     // Makes child a child of parent (listed among its children) at the place, of the size, of a

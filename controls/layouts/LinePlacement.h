@@ -23,6 +23,16 @@
 
 enum class LayoutAxis : int32_t { X = 0, Y = 1 };
 
+// A point's coordinate along the axis.
+inline int32_t& AxisOf(YPoint& point, LayoutAxis axis)
+{
+    return axis == LayoutAxis::X ? point.x : point.y;
+}
+inline int32_t AxisOf(const YPoint& point, LayoutAxis axis)
+{
+    return axis == LayoutAxis::X ? point.x : point.y;
+}
+
 // What a layout reads and writes of one control.
 class LayoutItem {
 public:
