@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers that several of YControl's source files share: the window system of a control's
-// native window, point-in-rectangle, saturated geometry and flag bits, a flag restored at the end of a scope, a message at the mouse, the style context that measures and paints a control's
+// native window, the mouse capture given back, point-in-rectangle, saturated geometry and flag bits, a flag restored at the end of a scope, a message at the mouse, the style context that measures and paints a control's
 // content outside its window's painter, the busy cursor of the developer tools and the scope of
 // an exclusive window. Not part of the library's
 // interface.
@@ -30,6 +30,28 @@ inline YWindowSystem* NativeSystemOf(const YControl& control)
     if (control.GetWindow() == nullptr || !control.GetWindow()->TestFlag(ControlFlag::HasNativeWindow))
         return nullptr;
     return WindowSystem();
+}
+
+// Clears the capture child of the control and of every ancestor; the topmost ancestor's window
+// gives the mouse capture back.
+inline void ClearCaptureUpward(YControl& control)
+{
+    YControl* top = &control;
+    for (YControl* c = &control; c != nullptr; c = c->GetParent()) {
+        c->SetCaptureChild(nullptr);
+        top = c;
+    }
+    YControl* window = top->GetWindow();
+    if (window != nullptr && window->HasNativeWindow())
+        if (YWindowSystem* system = WindowSystem())
+            system->SetCapture(window, false);
+}
+
+// The window gives the mouse capture back.
+inline void ReleaseCapture(YControl& window)
+{
+    if (YWindowSystem* system = WindowSystem())
+        system->SetCapture(&window, false);
 }
 
 // Rectangles have inclusive ends.

@@ -17,6 +17,12 @@ constexpr uint8_t DragEdgeBottom = 8;
 // The maximal size that means "unlimited" (logical units and pixels alike).
 constexpr int32_t UnlimitedSize = 2147483647;
 
+// The inclusive rectangle of a window of the size at the position.
+inline YRect RectOf(const YPoint& position, const YPoint& size)
+{
+    return YRect{position.x, position.y, position.x + size.x - 1, position.y + size.y - 1};
+}
+
 // Moves the rectangle left (up) until its far edge is not beyond the area's, then right (down)
 // until its near edge is not before the area's: a rectangle larger than the area starts at the
 // area's near edge. With cut, the far edges are then limited to the area's.

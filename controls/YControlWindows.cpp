@@ -1,7 +1,8 @@
 // Top-level windows: making a control a window, showing it modally or modelessly, ending and
 // closing it, activation with the rule that an open dialog keeps it, the window relayout, keeping
-// the native window in its work area, moving and resizing by the mouse, placement next to an
-// anchor, and the caption-bar handlers. Everything native goes through the window system.
+// the native window in its work area, placement next to an anchor, and the caption-bar handlers
+// (moving and resizing by the mouse: YControlWindowDrag.cpp). Everything native goes through the
+// window system.
 
 #include <algorithm>
 #include <cmath>
@@ -17,17 +18,14 @@
 
 namespace {
 
+using controlinternals::ClearCaptureUpward;
 using controlinternals::ExclusiveWindowRestorer;
 using controlinternals::FlagRestorer;
+using controlinternals::ReleaseCapture;
+using controlinternals::WindowSystem;
 
 // The message a window's own handler receives when it is activated.
 constexpr int32_t MessageWindowActivated = 21;
-
-YWindowSystem* System()
-{
-    YWindows* windows = GetGuiObject();
-    return windows != nullptr ? windows->GetWindowSystem() : nullptr;
-}
 
 bool IsVisibleUpToTop(YControl* control)
 {
@@ -60,21 +58,6 @@ YControl* InnermostOpenDialog(YControl* start)
     for (YControl* d = start->FindOpenDialog(); d != nullptr && d != found; d = d->FindOpenDialog())
         found = d;
     return found;
-}
-
-// Clears the capture child of the control and of every ancestor; the topmost ancestor's window
-// gives the mouse capture back.
-void ClearCaptureUpward(YControl& control)
-{
-    YControl* top = &control;
-    for (YControl* c = &control; c != nullptr; c = c->GetParent()) {
-        c->SetCaptureChild(nullptr);
-        top = c;
-    }
-    YControl* window = top->GetWindow();
-    if (window != nullptr && window->HasNativeWindow())
-        if (YWindowSystem* system = System())
-            system->SetCapture(window, false);
 }
 
 bool InCaption(const YControl& control)
@@ -118,12 +101,6 @@ void AskCollapsedSize(YControl& control)
     control.SetCollapsedSize(style != nullptr ? style->GetCaptionSize(&control) : YPoint{0, 0});
 }
 
-void ReleaseCapture(YControl& window)
-{
-    if (YWindowSystem* system = System())
-        system->SetCapture(&window, false);
-}
-
 void ClearSizingState(YControl& window)
 {
     if (ControlWindow* part = window.GetControlWindow())
@@ -145,15 +122,10 @@ int32_t ScaledMaximum(YStyles* style, int32_t value, bool vertical)
     return vertical ? style->ScaleY(value) : style->ScaleX(value);
 }
 
-YRect RectOf(const YPoint& position, const YPoint& size)
-{
-    return YRect{position.x, position.y, position.x + size.x - 1, position.y + size.y - 1};
-}
-
 // One round of the window relayout; false when the style changed meanwhile.
 bool RelayoutOnce(YControl& w)
 {
-    YWindowSystem* system = System();
+    YWindowSystem* system = WindowSystem();
     w.SetFlag(ControlFlag::WindowLive, false);
     w.SetFlag(ControlFlag::RelayoutRunning, true);
     if (w.Kind() != ControlKind::NoBackground && w.Kind() != ControlKind::Window && w.Kind() != ControlKind::Menu)
@@ -203,44 +175,6 @@ bool RelayoutOnce(YControl& w)
     return true;
 }
 
-// Gives the window the drag rectangle (after the window's own adjustment).
-void ApplyDragRect(YControl& w)
-{
-    YRect proposed = w.GetControlWindow()->GetDragRect();
-    YRect adjusted = proposed;
-    w.AdjustDragRect(adjusted, proposed);
-    YPoint size{std::max(adjusted.x1, 1), std::max(adjusted.y1, 1)};
-    if (w.TestFlag(ControlFlag::Hosted)) {
-        w.SetSize(size.x, size.y);
-        return;
-    }
-    YPoint old = w.GetSize();
-    w.SetPosition(YPoint{adjusted.x0, adjusted.y0});
-    w.StoreSize(size);
-    if (YWindowSystem* system = System())
-        system->SetWindowRect(&w, RectOf(w.GetPosition(), w.GetSize()));
-    w.SyncNativeWindow();
-    if (w.GetSize() != old) {
-        w.OnSizeChanged(old, w.GetSize());
-        w.Refresh();
-    }
-}
-
-// Whether the window follows a border drag at once (else a frame shows the rectangle).
-bool LiveResizing()
-{
-    YWindowSystem* system = System();
-    return system != nullptr && (system->GetCapabilities() & 2) != 0;
-}
-
-// Draws or erases (the frame inverts) the drag frame at the drag rectangle.
-void InvertDragFrame(YControl& w)
-{
-    const YRect rect = w.GetControlWindow()->GetDragRect();
-    if (YWindowSystem* system = System())
-        system->DrawDragFrame(&w, rect.x0, rect.y0, rect.x1, rect.y1);
-}
-
 // The mouse leaves the window and its hover child, the focus pointers are cleared and the
 // window system forgets what it kept of the window's input.
 void ResetInputOfWindow(YControl& w)
@@ -249,7 +183,7 @@ void ResetInputOfWindow(YControl& w)
     if (ControlWindow* part = w.GetControlWindow())
         part->SetFocusedControl(nullptr);
     w.SetFocusChild(nullptr);
-    if (YWindowSystem* system = System())
+    if (YWindowSystem* system = WindowSystem())
         system->ForgetWindow(&w);
 }
 
@@ -304,7 +238,7 @@ void YControl::CreateNativeWindow(const YString& caption, const WindowOptions& o
     Caption = caption;
     WindowOptions native = options;
     native.size = YPoint{std::max(options.size.x, 16), std::max(options.size.y, 16)};
-    YWindowSystem* system = System();
+    YWindowSystem* system = WindowSystem();
     if (system == nullptr)
         ThrowException("The window system is not running.");
     Flags.Set(ControlFlag::Hosted, options.hosted);
@@ -339,7 +273,7 @@ void YControl::SetOwnerWindow(YControl* control)
     if (owner != nullptr)
         TakeStyleFrom(owner);
     if (HasNativeWindow())
-        if (YWindowSystem* system = System())
+        if (YWindowSystem* system = WindowSystem())
             system->SetAnchor(this, owner);
 }
 
@@ -349,7 +283,7 @@ void YControl::SetOwnerWindow(YControl* control)
 
 void YControl::ShowWindow()
 {
-    YWindowSystem* system = System();
+    YWindowSystem* system = WindowSystem();
     if (!HasNativeWindow() || system == nullptr)
         return;
     Flags.Set(ControlFlag::WindowOpen, true);
@@ -381,7 +315,7 @@ void YControl::ShowWindow()
 
 int32_t YControl::ShowModal()
 {
-    YWindowSystem* system = System();
+    YWindowSystem* system = WindowSystem();
     if (!HasNativeWindow() || system == nullptr)
         return ModalCancel;
     ExclusiveWindowRestorer exclusive;
@@ -430,7 +364,7 @@ void YControl::ShowModeless()
 
 void YControl::EndModal(int32_t result)
 {
-    YWindowSystem* system = System();
+    YWindowSystem* system = WindowSystem();
     if (!HasNativeWindow() || system == nullptr)
         return;
     controlWindow->modalEndRequested = true;
@@ -461,7 +395,7 @@ void YControl::Dismiss()
         CloseWindow();
         return;
     }
-    if (YWindowSystem* system = System())
+    if (YWindowSystem* system = WindowSystem())
         system->EndModalLoop(this, ModalCancel);
 }
 
@@ -478,7 +412,7 @@ void YControl::CloseWindow()
         owner->Activate();
     YWindows* windows = GetGuiObject();
     if (windows != nullptr && windows->quitWithLastWindow && !windows->AnyWindowShown())
-        if (YWindowSystem* system = System())
+        if (YWindowSystem* system = WindowSystem())
             system->QuitMessageLoop();
     OnClosed();
 }
@@ -498,7 +432,7 @@ void YControl::HideWindow()
     for (int32_t i = 0; i < attached.GetCount(); ++i)
         attached[i]->HideWindow();
     ClearCaptureUpward(*this);
-    if (YWindowSystem* system = System())
+    if (YWindowSystem* system = WindowSystem())
         system->HideWindow(this);
     Flags.Set(ControlFlag::Visible, false);
     NotifyHidden();
@@ -560,7 +494,7 @@ YControl* YControl::FindActiveDialog()
 YWindowSystem* YControl::HandActivationOn()
 {
     YControl* window = Window;
-    YWindowSystem* system = System();
+    YWindowSystem* system = WindowSystem();
     if (window == nullptr || !window->HasNativeWindow() || system == nullptr)
         return nullptr;
     // A hidden window takes no activation: a focus message still queued from before it was
@@ -624,7 +558,7 @@ void YControl::FlushMessagesOfThisWindow()
 {
     ExclusiveWindowRestorer exclusive;
     SetExclusiveWindow(this);
-    YWindowSystem* system = System();
+    YWindowSystem* system = WindowSystem();
     if (Window == nullptr || !Window->HasNativeWindow() || system == nullptr)
         return;
     try {
@@ -691,7 +625,7 @@ void YControl::InvalidateWindow()
 
 void YControl::MoveToCenter()
 {
-    YWindowSystem* system = System();
+    YWindowSystem* system = WindowSystem();
     if (!HasNativeWindow() || system == nullptr)
         return;
     YControl* owner = GetOwner();
@@ -722,7 +656,7 @@ void YControl::SyncNativeWindow()
         ~Release() { guard.store(0); }
     } release{controlWindow->nativeSyncGuard};
 
-    YWindowSystem* system = System();
+    YWindowSystem* system = WindowSystem();
     if (!HasNativeWindow() || system == nullptr)
         return;
     const YPoint entrySize = Size;
@@ -744,7 +678,7 @@ void YControl::SyncNativeWindow()
 
 void YControl::SyncNativeWindowSize()
 {
-    YWindowSystem* system = System();
+    YWindowSystem* system = WindowSystem();
     if (!IsWindow() || !HasNativeWindow() || system == nullptr)
         return;
     YRect native = system->GetWindowRect(this);
@@ -783,188 +717,24 @@ void YControl::OnNativeResize(int32_t width, int32_t height)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Moving and resizing by the mouse
-// ---------------------------------------------------------------------------------------------
-
-int32_t YControl::HandleWindowMessage(ControlMessage& message)
-{
-    if (message.type != MessageLeftDown || !IsWindow())
-        return 0;
-    YPoint point{message.x, message.y};
-    if (!IsCollapsed() && IsResizable(false)) {
-        uint8_t edges = HitTestWindowBorder(point);
-        if (edges != 0) {
-            BeginWindowDrag(point, edges);
-            return 1;
-        }
-    }
-    if (!Flags.Test(ControlFlag::MovableByMouse) || Flags.Test(ControlFlag::Hosted))
-        return 0;
-    if (Flags.Test(ControlFlag::MoveFromDragAreaOnly)) {
-        YStyles* style = GetScaledStyle();
-        if (style == nullptr || !style->IsInCaption(this, point))
-            return 0;
-    }
-    ClearCaptureUpward(*this);
-    StartWindowMove(point);
-    return 1;
-}
-
-uint8_t YControl::HitTestWindowBorder(const YPoint& point)
-{
-    if (IsCollapsed() || !IsResizable(false) || IsMaximized())
-        return 0;
-    YStyles* style = GetScaledStyle();
-    int32_t border = GetResizeBorderWidth();
-    if (style != nullptr)
-        border = style->ScaleX(border);
-    BorderHitInput input{point,
-                         Size,
-                         border,
-                         Flags.Test(ControlFlag::ResizableX),
-                         Flags.Test(ControlFlag::ResizableY),
-                         Flags.Test(ControlFlag::Hosted)};
-    uint8_t edges = BorderEdgesAt(input);
-    if (edges != 0 && FindChildAt(point, true) != nullptr)
-        return 0;
-    return edges;
-}
-
-void YControl::StartWindowMove(const YPoint& point)
-{
-    YWindowSystem* system = System();
-    if (!IsWindow() || IsMaximized())
-        return;
-    if (HasNativeWindow() && system != nullptr) {
-        YRect rect = system->GetWindowRect(this);
-        if (!rect.IsEmpty())
-            Position = YPoint{rect.x0, rect.y0};
-    }
-    controlWindow->dragRect.x0 = point.x;
-    controlWindow->dragRect.y0 = point.y;
-    Flags.Set(ControlFlag::MoveActive, true);
-    Flags.Set(ControlFlag::WindowDragging, true);
-    SetCaptureChain();
-}
-
-void YControl::BeginWindowDrag(const YPoint& point, uint8_t edges)
-{
-    if (!IsWindow())
-        return;
-    ClearCaptureUpward(*this);
-    if (HoverChild != nullptr)
-        HoverChild->MouseLeave();
-    YPoint size = GetEffectiveSize();
-    controlWindow->dragOffset.x = (edges & (DragEdgeLeft | DragEdgeRight)) != 0 ? size.x - point.x : 0;
-    controlWindow->dragOffset.y = (edges & (DragEdgeTop | DragEdgeBottom)) != 0 ? size.y - point.y : 0;
-    YControl* window = Window;
-    YWindowSystem* system = System();
-    bool native = window != nullptr && window->HasNativeWindow() && system != nullptr;
-    if (native && system->IsWindowMaximized(window))
-        return;
-    if (native) {
-        YRect rect = system->GetWindowRect(window);
-        if (!rect.IsEmpty())
-            Position = YPoint{rect.x0, rect.y0};
-    }
-    controlWindow->sizingEdges = edges;
-    ComputeDragRect(point);
-    Flags.Set(ControlFlag::WindowDragging, true);
-    SetCaptureChain();
-}
-
-void YControl::ComputeDragRect(const YPoint& point)
-{
-    YPoint size = GetEffectiveSize();
-    YPoint maximum = GetMaximumSize();
-    const uint8_t edges = controlWindow->sizingEdges;
-    DragAxisInput x{Position.x,
-                    size.x,
-                    point.x,
-                    controlWindow->dragOffset.x,
-                    (edges & DragEdgeLeft) != 0,
-                    (edges & DragEdgeRight) != 0,
-                    MinimalSize.x,
-                    maximum.x,
-                    Flags.Test(ControlFlag::ResizableX)};
-    DragAxisInput y{Position.y,
-                    size.y,
-                    point.y,
-                    controlWindow->dragOffset.y,
-                    (edges & DragEdgeTop) != 0,
-                    (edges & DragEdgeBottom) != 0,
-                    MinimalSize.y,
-                    maximum.y,
-                    Flags.Test(ControlFlag::ResizableY)};
-    DragAxis horizontal = ComputeDragAxis(x);
-    DragAxis vertical = ComputeDragAxis(y);
-    controlWindow->dragRect = YRect{horizontal.position, vertical.position, horizontal.length, vertical.length};
-}
-
-void YControl::UpdateWindowDrag(const YPoint& point)
-{
-    YWindowSystem* system = System();
-    if (Flags.Test(ControlFlag::MoveActive)) {
-        if (system != nullptr)
-            system->MoveWindow(this, YPoint{Position.x + point.x - controlWindow->dragRect.x0,
-                                            Position.y + point.y - controlWindow->dragRect.y0});
-        return;
-    }
-    if (controlWindow->sizingEdges == 0)
-        return;
-    if (LiveResizing()) {
-        ComputeDragRect(point);
-        ApplyDragRect(*this);
-        return;
-    }
-    InvertDragFrame(*this);
-    ComputeDragRect(point);
-    InvertDragFrame(*this);
-}
-
-void YControl::FinishWindowDrag(const YPoint& point, bool releasedElsewhere)
-{
-    if (Flags.Test(ControlFlag::MoveActive)) {
-        Flags.Set(ControlFlag::MoveActive, false);
-        Flags.Set(ControlFlag::WindowDragging, false);
-        ClearCaptureUpward(*this);
-        return;
-    }
-    if (controlWindow->sizingEdges == 0)
-        return;
-    if (!LiveResizing())
-        InvertDragFrame(*this);
-    if (!releasedElsewhere)
-        ComputeDragRect(point);
-    ApplyDragRect(*this);
-    Refresh();
-    SyncNativeWindowSize();
-    if (HasNativeWindow())
-        UpdateWindow();
-    controlWindow->sizingEdges = 0;
-    Flags.Set(ControlFlag::WindowDragging, false);
-    ReleaseCapture(*this);
-}
-
-// ---------------------------------------------------------------------------------------------
 // Maximized, restored, minimized; the caption bar
 // ---------------------------------------------------------------------------------------------
 
 bool YControl::IsMaximized()
 {
-    YWindowSystem* system = System();
+    YWindowSystem* system = WindowSystem();
     return HasNativeWindow() && system != nullptr && system->IsWindowMaximized(this);
 }
 
 bool YControl::IsNativeWindowVisible()
 {
-    YWindowSystem* system = System();
+    YWindowSystem* system = WindowSystem();
     return HasNativeWindow() && system != nullptr && system->IsWindowVisible(this);
 }
 
 void YControl::RestoreWindow()
 {
-    YWindowSystem* system = System();
+    YWindowSystem* system = WindowSystem();
     if (!HasNativeWindow() || system == nullptr || !IsResizable(false))
         return;
     ReleaseCapture(*this);
@@ -974,7 +744,7 @@ void YControl::RestoreWindow()
 
 void YControl::MaximizeWindow()
 {
-    YWindowSystem* system = System();
+    YWindowSystem* system = WindowSystem();
     if (!HasNativeWindow() || system == nullptr || !IsResizable(false))
         return;
     ReleaseCapture(*this);
@@ -990,7 +760,7 @@ void YControl::OnCaptionClose()
 
 void YControl::OnCaptionMinimize()
 {
-    YWindowSystem* system = System();
+    YWindowSystem* system = WindowSystem();
     if (!HasNativeWindow() || system == nullptr || !CanMinimize())
         return;
     for (YControl* w = this; w != nullptr; w = w->GetOwner()) {
@@ -1053,7 +823,7 @@ void YControl::RescaleWindow(double oldScale, double newScale)
     double factor = oldScale > 0 ? newScale / oldScale : 1.0;
     YPoint size{static_cast<int32_t>(std::clamp(effective.x * factor, 1.0, double(INT32_MAX))),
                 static_cast<int32_t>(std::clamp(effective.y * factor, 1.0, double(INT32_MAX)))};
-    YWindowSystem* system = System();
+    YWindowSystem* system = WindowSystem();
     if (HasNativeWindow() && system != nullptr) {
         YRect rect = system->GetWindowRect(this);
         if (!rect.IsEmpty())
@@ -1076,7 +846,7 @@ void YControl::OnScaleChanged(double oldScale, double newScale)
 
 void YControl::MoveWindowTo(const YPoint& point)
 {
-    YWindowSystem* system = System();
+    YWindowSystem* system = WindowSystem();
     if (system == nullptr || !HasNativeWindow())
         return;
     YRect area = system->GetWorkAreaAt(point);
@@ -1086,7 +856,7 @@ void YControl::MoveWindowTo(const YPoint& point)
 
 void YControl::MoveNativeWindowTo(const YPoint& point)
 {
-    if (YWindowSystem* system = System(); system != nullptr && HasNativeWindow())
+    if (YWindowSystem* system = WindowSystem(); system != nullptr && HasNativeWindow())
         system->MoveWindow(this, point);
 }
 
@@ -1103,7 +873,7 @@ void YControl::PlaceNextTo(YControl* anchor, bool below)
     Flags.Set(ControlFlag::savewindowpos, false);
     RecalcLayout();
     Flags.Set(ControlFlag::LayoutValid, true);
-    YWindowSystem* system = System();
+    YWindowSystem* system = WindowSystem();
     YControl* anchorWindow = anchor != nullptr ? anchor->Window : nullptr;
     YPoint origin{0, 0};
     if (system != nullptr && anchorWindow != nullptr && anchorWindow->HasNativeWindow()) {
@@ -1133,7 +903,7 @@ void YControl::PlaceNextTo(YControl* anchor, bool below)
 void YControl::ShowModelessAtMouse()
 {
     RecalcLayout();
-    if (YWindowSystem* system = System()) {
+    if (YWindowSystem* system = WindowSystem()) {
         YPoint mouse = system->GetCursorPos();
         YRect area = system->GetWorkAreaAt(mouse);
         YRect rect = FitRectIntoArea(RectOf(mouse, GetEffectiveSize()), area, false);
@@ -1145,7 +915,7 @@ void YControl::ShowModelessAtMouse()
 
 YPoint YControl::GetWorkAreaSize()
 {
-    YWindowSystem* system = System();
+    YWindowSystem* system = WindowSystem();
     if (system == nullptr)
         return YPoint{0, 0};
     YControl* window = Window;
@@ -1171,7 +941,7 @@ void YControl::CloseNativeWindow()
 {
     if (!HasNativeWindow())
         return;
-    if (YWindowSystem* system = System())
+    if (YWindowSystem* system = WindowSystem())
         system->CloseNativeWindow(this);
     SetHasNativeWindow(false);
 }
