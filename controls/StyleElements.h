@@ -210,4 +210,7 @@ struct ControlPaint {
     bool paintFollows = true;
     // A scroll bar's thumb as painted: the bar's next hit tests use it.
     std::optional<ThumbSpan> thumb;
+    // The content inversion the paint chose (a caption strip's): its text took it, and the
+    // control keeps it for what it paints after the style, until its paint ends.
+    std::optional<bool> inverted;
 };

@@ -819,8 +819,9 @@ public:
     // Runs the on-change event at once: 1 when a handler ran, 0 when none did or one failed.
     int32_t ExecuteOnChange();
 
-    // The inverted-content flag, set by the style before the control paints, and the copy the
-    // paint pass restores it from.
+    // The inverted-content flag, set from the style's answers before and while the control
+    // paints (GetContentInversion, ControlPaint::inverted), and the copy the paint pass restores
+    // it from.
     bool GetInvertedContent() const { return InvertedContent; }
     void SetInvertedContent(bool inverted) { InvertedContent = inverted; }
     bool GetSavedInvertedContent() const { return SavedInvertedContent; }

@@ -98,7 +98,12 @@ uint8_t YControl::GetDrawState()
 bool YControl::PaintBackground(YDrawer& drawer)
 {
     YStyles* style = GetScaledStyle();
-    return style == nullptr || style->PaintControl(this, Described(), drawer).paintFollows;
+    if (style == nullptr)
+        return true;
+    const ControlPaint painted = style->PaintControl(this, Described(), drawer);
+    if (painted.inverted)
+        InvertedContent = *painted.inverted;
+    return painted.paintFollows;
 }
 
 void YControl::Invalidate()

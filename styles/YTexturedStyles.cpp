@@ -197,10 +197,10 @@ YStyles* YTexturedStyles::GetScaledStyle(YControl* window)
     return derivedStyles.back().get();
 }
 
-bool YTexturedStyles::IsInverted(YControl* control, uint8_t state)
+bool YTexturedStyles::IsInvertedWith(YControl& control, uint8_t state, bool contentInverted)
 {
-    bool inverted = YTexturedStylesBase::IsInverted(control, state);
-    const int32_t type = KindNumber(control->Kind());
+    bool inverted = YTexturedStylesBase::IsInvertedWith(control, state, contentInverted);
+    const int32_t type = KindNumber(control.Kind());
     if (DrawState(state).Has(DrawStateFlag::Pressed) && type >= 0 && type < StyleControlTypeCount)
         inverted ^= controlTypeStyles[type].invertClicked != 0;
     return inverted;

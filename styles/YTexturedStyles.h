@@ -65,7 +65,7 @@ public:
     // take them, and a strip that fails there is read again by its layer, which meets the error.
     void ReadDefinition(YWindowsModule* module) override;
     // The base's answer, exclusive-or the type's "invertclicked" while pressed.
-    bool IsInverted(YControl* control, uint8_t state) override;
+    bool IsInvertedWith(YControl& control, uint8_t state, bool contentInverted) override;
     // The artwork decoded by the reading of the element records in progress (null outside it).
     LayerArtCache* GetLayerArtCache() noexcept override { return readingArt; }
 

@@ -240,6 +240,12 @@ YColor YTexturedStylesBase::GetColor(StyleColor color, YControl* control, uint8_
     return resources.GetColor(color, control != nullptr, inverted, state);
 }
 
+YColor YTexturedStylesBase::GetColorWithInversion(StyleColor color, YControl& control, uint8_t state,
+                                                  bool contentInverted)
+{
+    return resources.GetColor(color, true, IsInvertedWith(control, state, contentInverted), state);
+}
+
 YColor YTexturedStylesBase::GetInactiveOverlayColor(YControl*)
 {
     return resources.GetInactiveOverlayColor();
@@ -249,6 +255,12 @@ YColor YTexturedStylesBase::AdaptColor(YColor color, YControl* control, uint8_t 
 {
     const bool inverted = control != nullptr && IsInverted(control, state);
     return resources.AdaptColor(color, inverted, state);
+}
+
+YColor YTexturedStylesBase::AdaptColorWithInversion(YColor color, YControl& control, uint8_t state,
+                                                    bool contentInverted)
+{
+    return resources.AdaptColor(color, IsInvertedWith(control, state, contentInverted), state);
 }
 
 int32_t YTexturedStylesBase::GetMetric(StyleMetric metric)
@@ -287,9 +299,14 @@ int32_t YTexturedStylesBase::ReservedQuery()
     return 0;
 }
 
-bool YTexturedStylesBase::IsInverted(YControl* control, uint8_t)
+bool YTexturedStylesBase::IsInverted(YControl* control, uint8_t state)
 {
-    return control->GetInvertedContent();
+    return IsInvertedWith(*control, state, control->GetInvertedContent());
+}
+
+bool YTexturedStylesBase::IsInvertedWith(YControl&, uint8_t, bool contentInverted)
+{
+    return contentInverted;
 }
 
 // ----- what waits for the standard controls --------------------------------------------------

@@ -105,6 +105,10 @@ public:
     YColor GetColor(StyleColor color, YControl* control, uint8_t state) override;
     YColor GetInactiveOverlayColor(YControl* window) override;
     YColor AdaptColor(YColor color, YControl* control, uint8_t state) override;
+    // The same for the control painted with the content inversion given in place of its own (a
+    // caption's, which the style chooses while it paints and the control takes afterwards).
+    YColor GetColorWithInversion(StyleColor color, YControl& control, uint8_t state, bool contentInverted);
+    YColor AdaptColorWithInversion(YColor color, YControl& control, uint8_t state, bool contentInverted);
     int32_t GetMetric(StyleMetric metric) override;
     // The text shadow alpha of the control's type.
     uint8_t GetTextShadowAlpha(YControl* control) override;
@@ -114,9 +118,10 @@ public:
     double GetScale() override;
     // 0: nothing calls it.
     int32_t ReservedQuery() override;
-    // The control's inverted-content flag; YTexturedStyles adds the type's "invertclicked"
-    // while pressed.
-    virtual bool IsInverted(YControl* control, uint8_t state);
+    // Whether the control's colours come from the inverted set: its inverted-content flag (or the
+    // inversion given); YTexturedStyles adds the type's "invertclicked" while pressed.
+    bool IsInverted(YControl* control, uint8_t state);
+    virtual bool IsInvertedWith(YControl& control, uint8_t state, bool contentInverted);
 
     // ----- geometry and shared painting services -----------------------------------------
     // (YTexturedStylesGeometry.cpp)

@@ -38,7 +38,7 @@ YRect PaintRect(YControl& control)
 // smaller of the window frame's borders and one and a half times as long, clear of the frame's
 // line: the definition's size grip mask fitted into it, or the triangle filled in black when the
 // definition names no mask.
-static void PaintSizeGrip(YTexturedStyles& style, YControl& window, YDrawer& drawer, const YRect& rect)
+static void PaintSizeGrip(YTexturedStyles& style, YControl& window, YDrawer& drawer, const YRect& rect, bool inverted)
 {
     if (!window.IsWindow() || !window.IsResizable(false) || !window.TestFlag(ControlFlag::SizeGrip))
         return;
@@ -55,10 +55,11 @@ static void PaintSizeGrip(YTexturedStyles& style, YControl& window, YDrawer& dra
     if (grip.width > 0 && grip.height > 0) {
         // The definition's artwork, anti-aliased, in the square of the triangle, in the shape
         // colour so that it shows on the frame.
-        drawer.DrawAlphaMaskFitted(YRect{a.x, c.y, b.x, b.y}, grip, YRect{0, 0, grip.width - 1, grip.height - 1},
-                                   FitPlacement::Right | FitPlacement::Bottom,
-                                   style.GetColor(StyleColor::Shape, &window, window.GetDrawState()),
-                                   BlendMode::AlphaBlend);
+        drawer.DrawAlphaMaskFitted(
+            YRect{a.x, c.y, b.x, b.y}, grip, YRect{0, 0, grip.width - 1, grip.height - 1},
+            FitPlacement::Right | FitPlacement::Bottom,
+            style.GetColorWithInversion(StyleColor::Shape, window, window.GetDrawState(), inverted),
+            BlendMode::AlphaBlend);
         return;
     }
     drawer.FillTriangle(a, b, c, 0xFF000000u, BlendMode::AlphaBlend);
@@ -77,13 +78,15 @@ static KnobRecord& ChooseKnob(YTexturedStyles& style, ControlKind kind, ControlK
     }
 }
 
-// The frame, then the caption text of a control with a caption.
-static void PaintFramed(YTexturedStyles& style, CaptionFrame& frame, YControl& control, const ControlElement& element,
-                        YDrawer& drawer, const YRect& rect)
+// The frame, then the caption text of a control with a caption; the caption strip's content
+// inversion where it chose one.
+static std::optional<bool> PaintFramed(YTexturedStyles& style, CaptionFrame& frame, YControl& control,
+                                       const ControlElement& element, YDrawer& drawer, const YRect& rect)
 {
     frame.Paint(control, element.caption, drawer, rect, element.drawState);
-    if (frame.GetVariant(element.caption) != nullptr)
-        PaintCaption(style, control, element.caption, drawer);
+    if (frame.GetVariant(element.caption) == nullptr)
+        return std::nullopt;
+    return PaintCaption(style, control, element.caption, drawer);
 }
 
 // The bar filled from 0 to the value's fraction of the range; no pointer.
@@ -150,22 +153,25 @@ ControlPaint YTexturedStyles::PaintControl(YControl* control, const ControlEleme
 {
     const YRect rect = PaintRect(*control);
     const uint8_t state = element.drawState;
+    std::optional<bool> inverted;  // a caption strip's
     switch (element.kind) {
     case ControlKind::Window:
-        PaintFramed(*this, windowFrame, *control, element, drawer, rect);
-        PaintSizeGrip(*this, *control, drawer, rect);
+        inverted = PaintFramed(*this, windowFrame, *control, element, drawer, rect);
+        PaintSizeGrip(*this, *control, drawer, rect, inverted.value_or(control->GetInvertedContent()));
         break;
-    case ControlKind::Panel: PaintFramed(*this, panelFrame, *control, element, drawer, rect); break;
-    case ControlKind::Control: PaintFramed(*this, controlFrame, *control, element, drawer, rect); break;
-    case ControlKind::Edit: PaintFramed(*this, editFrame, *control, element, drawer, rect); break;
-    case ControlKind::Menu: PaintFramed(*this, menuFrame, *control, element, drawer, rect); break;
+    case ControlKind::Panel: inverted = PaintFramed(*this, panelFrame, *control, element, drawer, rect); break;
+    case ControlKind::Control: inverted = PaintFramed(*this, controlFrame, *control, element, drawer, rect); break;
+    case ControlKind::Edit: inverted = PaintFramed(*this, editFrame, *control, element, drawer, rect); break;
+    case ControlKind::Menu: inverted = PaintFramed(*this, menuFrame, *control, element, drawer, rect); break;
     case ControlKind::Display:
         if (displayChoice != nullptr)
-            PaintFramed(*this, *displayChoice, *control, element, drawer, rect);
+            inverted = PaintFramed(*this, *displayChoice, *control, element, drawer, rect);
+        break;
         break;
     case ControlKind::Editor:
         if (editorChoice != nullptr)
-            PaintFramed(*this, *editorChoice, *control, element, drawer, rect);
+            inverted = PaintFramed(*this, *editorChoice, *control, element, drawer, rect);
+        break;
         break;
     case ControlKind::Button: button.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
     case ControlKind::CaptionButton:
@@ -183,20 +189,25 @@ ControlPaint YTexturedStyles::PaintControl(YControl* control, const ControlEleme
     case ControlKind::TabSet: tabSet.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
     case ControlKind::MenuBar: menuBar.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
     case ControlKind::HScrollBar:
-    case ControlKind::VScrollBar: return ControlPaint{.thumb = PaintScrollBar(*control, element, drawer, rect)};
+    case ControlKind::VScrollBar:
+        return ControlPaint{
+            .paintFollows = true, .thumb = PaintScrollBar(*control, element, drawer, rect), .inverted = std::nullopt};
     case ControlKind::ProgressBar: PaintProgressBar(*this, *control, element, drawer, rect, state); break;
     case ControlKind::Tracker:
-        return ControlPaint{.paintFollows = PaintTracker(*control, element, drawer, rect), .thumb = std::nullopt};
+        return ControlPaint{.paintFollows = PaintTracker(*control, element, drawer, rect),
+                            .thumb = std::nullopt,
+                            .inverted = std::nullopt};
     case ControlKind::CheckBox: PaintCheckBox(*this, *control, element, drawer, rect, state); break;
     case ControlKind::VTracker:
-        return ControlPaint{.paintFollows = PaintVTracker(*control, element, drawer), .thumb = std::nullopt};
+        return ControlPaint{
+            .paintFollows = PaintVTracker(*control, element, drawer), .thumb = std::nullopt, .inverted = std::nullopt};
     case ControlKind::Rotator:
     case ControlKind::Knob:
         PaintKnob(ChooseKnob(*this, element.kind, element.panelKind), drawer, *control, element);
         break;
     default: break;  // no background: empty, nobackground, static, and the types above
     }
-    return ControlPaint{};
+    return ControlPaint{.paintFollows = true, .thumb = std::nullopt, .inverted = inverted};
 }
 
 std::optional<bool> YTexturedStyles::GetContentInversion(const ControlElement& element)

@@ -247,6 +247,8 @@ bool YScrollBar::PaintBackground(YDrawer& drawer)
     const ControlPaint painted = style->PaintControl(this, Described(), drawer);
     if (painted.thumb)
         thumb = *painted.thumb;
+    if (painted.inverted)
+        SetInvertedContent(*painted.inverted);
     return painted.paintFollows;
 }
 

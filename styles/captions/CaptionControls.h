@@ -119,5 +119,7 @@ bool ForwardEvent(YEvent<EventArgument>& target, const ControlEventArgs& args);
 
 // Paints the window's caption text into its caption panel's text area, in the caption font and
 // the colour of the caption kind's variant, centred there when the variant says so; nothing
-// without caption controls or with an empty text area.
-void PaintCaption(YTexturedStyles& style, YControl& window, CaptionKind caption, YDrawer& drawer);
+// without caption controls or with an empty text area. Answers the content inversion of the
+// caption strip where it chose one: the text took it, and so does what is painted of the window
+// after it (the window keeps it through ControlPaint until its paint ends).
+std::optional<bool> PaintCaption(YTexturedStyles& style, YControl& window, CaptionKind caption, YDrawer& drawer);

@@ -392,6 +392,33 @@ TEST_F(CaptionControlsTest, CaptionTextInTheFreeArea)
     EXPECT_EQ(drawer.Count("AlignedTextOutDirect"), 0);
 }
 
+// A caption strip whose image is inverted: the text is painted black, the style leaves the
+// window's inversion as it was and answers the strip's, and the window's background paint keeps
+// it for what the window paints after the style.
+TEST_F(CaptionControlsTest, AnInvertedCaptionStripIsAnsweredNotWrittenIntoTheWindow)
+{
+    Child(Child(Child(package.root, "window"), "largecaption"), "normal").SetAttribute("inversion", "Inverted");
+    style.SetPackage(package.Build());
+    style.ReadDefinition(nullptr);
+    NewWindow();
+    Window().SetCaption(YString("Settings"), Window().GetCaptionType());
+    CaptionDecoration& d = Decoration();
+    Window().RecalcLayout();
+    d.panel->UpdateVisualState();
+
+    RecordingDrawer drawer;
+    EXPECT_EQ(PaintCaption(style, Window(), Window().GetCaptionType(), drawer), std::optional<bool>(true));
+    const auto texts = drawer.Of("AlignedTextOutDirect");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].color, 0xFF000000u) << "black on the inverted strip";
+    EXPECT_FALSE(Window().GetInvertedContent()) << "the style wrote into the window";
+
+    drawer.calls.clear();
+    Window().PaintBackground(drawer);
+    EXPECT_EQ(drawer.Of("AlignedTextOutDirect").size(), 1u);
+    EXPECT_TRUE(Window().GetInvertedContent()) << "the window keeps the strip's inversion for its own paint";
+}
+
 TEST_F(CaptionControlsTest, AnItemsTextKeepsItsLinesInALowBar)
 {
     // The button's content, measured alone, and the button's client rows at a height.

@@ -4,6 +4,7 @@
 #include "core/YException.h"
 #include "graphics/drawing/DrawerClipGuard.h"
 #include "graphics/drawing/YDrawer.h"
+#include "graphics/drawing/YDrawerForwarder.h"
 #include "graphics/drawing/YTextCaseDrawer.h"
 #include "graphics/fonts/YFont.h"
 #include "styles/YTexturedStyles.h"
@@ -18,11 +19,41 @@ namespace {
 constexpr uint8_t LeftCentred = 1;  // the "left,center" placement
 constexpr BlendMode AlphaBlendMode = BlendMode::AlphaBlend;
 
+// Paints through the drawer as it would, but answers the window's colours as painted with the
+// caption's content inversion, which the window itself takes only when the style's paint returns.
+class CaptionInversionDrawer : public YDrawerForwarder {
+public:
+    CaptionInversionDrawer(YDrawer& target, YTexturedStyles& style, YControl& window, bool inverted)
+        : YDrawerForwarder(&target), style(style), window(window), inverted(inverted)
+    {
+        // The shared AlignedTextOut moves its rectangle and casts its shadow by the drawer it is
+        // called on.
+        originOffset = target.originOffset;
+        textShadowAlpha = target.textShadowAlpha;
+    }
+
+    YColor GetColor(StyleColor color) override
+    {
+        return style.GetColorWithInversion(color, window, GetState(), inverted);
+    }
+    YColor AdaptColor(YColor color) override
+    {
+        return style.AdaptColorWithInversion(color, window, GetState(), inverted);
+    }
+
+private:
+    YTexturedStyles& style;
+    YControl& window;
+    bool inverted;
+};
+
 // Black or white by the inversion, else the window's text colour; then the state alphas.
-YColor CaptionTextColor(YTexturedStyles& style, YControl& window, const CaptionVariant& variant, uint8_t state)
+YColor CaptionTextColor(YTexturedStyles& style, YControl& window, const CaptionVariant& variant, uint8_t state,
+                        bool inverted)
 {
-    const YColor color = variant.blackOrWhiteText != 0 ? (style.IsInverted(&window, state) ? 0xFF000000u : 0xFFFFFFFFu)
-                                                       : window.GetColor(StyleColor::Text);
+    const YColor color = variant.blackOrWhiteText != 0
+                             ? (style.IsInvertedWith(window, state, inverted) ? 0xFF000000u : 0xFFFFFFFFu)
+                             : style.GetColorWithInversion(StyleColor::Text, window, state, inverted);
     return ApplyStateFactor(color, StateFactor(style.resources.stateAlphas, state));
 }
 
@@ -36,18 +67,27 @@ YRect Centred(const YRect& text, const YRect& area, int32_t panelX, int32_t text
     return YRect{int32_t(area.x0 + panelX + half), text.y0, int32_t(area.x1 + panelX - half), text.y1};
 }
 
-void PaintCaptionText(YTexturedStyles& style, YControl& window, YDrawer& drawer, const CaptionVariant& variant,
-                      const YRect& area, YRect text, int32_t panelX)
+// The caption strip's content inversion, where its image chooses one.
+std::optional<bool> CaptionInversion(YTexturedStyles& style, YControl& window, const CaptionVariant& variant)
+{
+    uint8_t alpha = 0;
+    const bool around = window.GetParent() != nullptr && window.GetParent()->GetInvertedContent();
+    return ContentInversion(const_cast<CaptionVariant&>(variant).images.Choose(window.GetDrawState(), alpha),
+                            window.GetColorize(), around, style);
+}
+
+// The text in the caption's colours, inverted as the strip is. The text painter reads its colours
+// through the drawer: where the strip's inversion differs from the window's, through one that
+// answers them inverted so.
+void PaintCaptionText(YTexturedStyles& style, YControl& window, YDrawer& windowDrawer, const CaptionVariant& variant,
+                      const YRect& area, YRect text, int32_t panelX, bool inverted)
 {
     const uint8_t state = window.GetDrawState();
-    uint8_t alpha = 0;
-    // The caption's text and everything drawn for the window after it take the caption strip's
-    // inversion: the text painter's colours are read through the window.
-    const bool around = window.GetParent() != nullptr && window.GetParent()->GetInvertedContent();
-    if (const std::optional<bool> inverted = ContentInversion(
-            const_cast<CaptionVariant&>(variant).images.Choose(state, alpha), window.GetColorize(), around, style))
-        window.SetInvertedContent(*inverted);
-    const YColor color = CaptionTextColor(style, window, variant, state);
+    std::optional<CaptionInversionDrawer> invertedDrawer;
+    if (inverted != window.GetInvertedContent())
+        invertedDrawer.emplace(windowDrawer, style, window, inverted);
+    YDrawer& drawer = invertedDrawer ? *invertedDrawer : windowDrawer;
+    const YColor color = CaptionTextColor(style, window, variant, state, inverted);
     const StyleFont font = FromStyleNumber<StyleFont>(std::clamp(variant.captionFont, 0, StyleFontCount - 1));
 
     if (window.HasCaptionPainter()) {
@@ -83,31 +123,35 @@ void PaintCaptionText(YTexturedStyles& style, YControl& window, YDrawer& drawer,
 
 }  // namespace
 
-void PaintCaption(YTexturedStyles& style, YControl& window, CaptionKind caption, YDrawer& drawer)
+std::optional<bool> PaintCaption(YTexturedStyles& style, YControl& window, CaptionKind caption, YDrawer& drawer)
 {
     const CaptionVariant* variant = style.GetCaptionVariant(window.Kind(), caption);
     CaptionDecoration* decoration = FindCaptionDecoration(window);
     if (variant == nullptr || decoration == nullptr || decoration->panel == nullptr)
-        return;
+        return std::nullopt;
     const CaptionPanel& panel = *decoration->panel;
     const YControl& area = *panel.textArea;
     const YRect a{area.GetPosition().x, area.GetPosition().y,
                   int32_t(int64_t(area.GetPosition().x) + area.GetSize().x - 1),
                   int32_t(int64_t(area.GetPosition().y) + area.GetSize().y - 1)};
     if (a.x1 < a.x0 || a.y1 < a.y0)
-        return;
+        return std::nullopt;
     const int64_t offset = variant->captionTextOffset;
     const auto add = [](int64_t a, int64_t b) { return int32_t(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); };
     const YRect text{add(a.x0, panel.GetPosition().x), add(a.y0, int64_t(panel.GetPosition().y) + offset),
                      add(a.x1, panel.GetPosition().x), add(a.y1, int64_t(panel.GetPosition().y) + offset)};
     const DrawerClipGuard clip(drawer, text, ClipMode::Intersect);
     if (clip.IsEmpty())
-        return;
+        return std::nullopt;
+    std::optional<bool> inverted;
     try {
-        PaintCaptionText(style, window, drawer, *variant, a, text, panel.GetPosition().x);
+        inverted = CaptionInversion(style, window, *variant);
+        PaintCaptionText(style, window, drawer, *variant, a, text, panel.GetPosition().x,
+                         inverted.value_or(window.GetInvertedContent()));
     } catch (const YException&) {
         // The caption is only left unpainted: a failed text or font must not stop the paint pass.
     } catch (...) {
         // The framework's reporting hook for foreign exceptions does nothing in this program.
     }
+    return inverted;
 }

@@ -347,9 +347,9 @@ std::vector<YColor> PaintEveryType(YTexturedStyles& style)
             YDrawerToYBitmap drawer(&target);
             if (const std::optional<bool> inverted = style.GetContentInversion(control.Described()))
                 control.SetInvertedContent(*inverted);
-            style.PaintControl(&control, control.Described(), drawer);
+            const ControlPaint painted = style.PaintControl(&control, control.Described(), drawer);
             pixels.insert(pixels.end(), target.pixels, target.pixels + 64 * 48);
-            pixels.push_back(control.GetInvertedContent() ? 1u : 0u);
+            pixels.push_back(painted.inverted.value_or(control.GetInvertedContent()) ? 1u : 0u);
         }
     }
     return pixels;
