@@ -1,9 +1,9 @@
 #pragma once
 // Small helpers that several of YControl's source files share: the window system of a control's
-// native window, the mouse capture given back, point-in-rectangle, saturated geometry and flag bits, a flag restored at the end of a scope, a message at the mouse, the style context that measures and paints a control's
-// content outside its window's painter, the busy cursor of the developer tools and the scope of
-// an exclusive window. Not part of the library's
-// interface.
+// native window, the mouse capture given back, point-in-rectangle, saturated geometry and flag
+// bits, a flag restored at the end of a scope, a message at the mouse, the style context that
+// measures and paints a control's content outside its window's painter, the busy cursor of the
+// developer tools and the scope of an exclusive window. Not part of the library's interface.
 
 #include <algorithm>
 #include <climits>

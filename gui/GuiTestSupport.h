@@ -167,7 +167,7 @@ public:
     bool ClosesOnDeactivation() override { return closesOnDeactivation; }
     bool ActivatesOnAnyMouse() override { return activatesOnAnyMouse; }
     bool HasOpenPopup() override { return openPopup; }
-    FixedHashSet16& GetTaggedData() override { return attachments; }
+    FixedHashSet16& GetTaggedData() override { return taggedData; }
     YControl* GetControl() override { return nullptr; }
     ControlKind GetControlType() override { return controlType; }
     GuiControl* GetParent() override { return parent; }
@@ -353,7 +353,7 @@ private:
     }
 
     bool nativeWindow = false;
-    FixedHashSet16 attachments;
+    FixedHashSet16 taggedData;
 };
 
 class TestGuiStyle : public GuiStyle {

@@ -167,11 +167,9 @@ ControlPaint YTexturedStyles::PaintControl(YControl* control, const ControlEleme
         if (displayChoice != nullptr)
             inverted = PaintFramed(*this, *displayChoice, *control, element, drawer, rect);
         break;
-        break;
     case ControlKind::Editor:
         if (editorChoice != nullptr)
             inverted = PaintFramed(*this, *editorChoice, *control, element, drawer, rect);
-        break;
         break;
     case ControlKind::Button: button.image.Paint(*control, drawer, rect, state, LayerDrawing::Layout); break;
     case ControlKind::CaptionButton:
