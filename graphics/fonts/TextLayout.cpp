@@ -94,7 +94,8 @@ void YTextLayout::ResetLine()
     itemsLeft = 0;
 }
 
-void YTextLayout::LineExtent::RaiseTo(const YFont& font)
+// Called for every character measured: kept in the measuring loop.
+[[gnu::always_inline]] inline void YTextLayout::LineExtent::RaiseTo(const YFont& font)
 {
     const YFontFace& face = *font.face;
     height = std::max(height, face.lineHeight);
