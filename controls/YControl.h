@@ -159,6 +159,9 @@ public:
     virtual void DescribeTexts(const TextsRequest& request, ElementTexts& texts);
     // Answers whether Paint should follow.
     bool PaintBackground(YDrawer& drawer) override;
+    // The style's paint of the control from its description, the content inversion it chose
+    // kept; what else it answers is the caller's (a scroll bar keeps the thumb).
+    ControlPaint PaintWithStyle(YDrawer& drawer);
     void Paint(YDrawer& drawer) override;
     // Paint with the client area taken as the area given for the call: for a style that lays
     // out the content itself, such as the tracker's text clear of its handles.

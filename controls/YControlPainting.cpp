@@ -95,15 +95,20 @@ uint8_t YControl::GetDrawState()
     return state;
 }
 
-bool YControl::PaintBackground(YDrawer& drawer)
+ControlPaint YControl::PaintWithStyle(YDrawer& drawer)
 {
     YStyles* style = GetScaledStyle();
     if (style == nullptr)
-        return true;
-    const ControlPaint painted = style->PaintControl(this, Described(), drawer);
+        return {};
+    ControlPaint painted = style->PaintControl(this, Described(), drawer);
     if (painted.inverted)
         InvertedContent = *painted.inverted;
-    return painted.paintFollows;
+    return painted;
+}
+
+bool YControl::PaintBackground(YDrawer& drawer)
+{
+    return PaintWithStyle(drawer).paintFollows;
 }
 
 void YControl::Invalidate()

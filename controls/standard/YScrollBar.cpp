@@ -241,14 +241,9 @@ void YScrollBar::Describe(ControlElement& element)
 
 bool YScrollBar::PaintBackground(YDrawer& drawer)
 {
-    YStyles* style = GetScaledStyle();
-    if (style == nullptr)
-        return true;
-    const ControlPaint painted = style->PaintControl(this, Described(), drawer);
+    const ControlPaint painted = PaintWithStyle(drawer);
     if (painted.thumb)
         thumb = *painted.thumb;
-    if (painted.inverted)
-        SetInvertedContent(*painted.inverted);
     return painted.paintFollows;
 }
 

@@ -78,6 +78,14 @@ protected:
     virtual YPoint Placed(const YPoint& point) const { return point; }
     virtual YPointD Placed(const YPointD& point) const { return point; }
     virtual void BeforeDrawing() {}
+    // For a decorator that paints texts exactly where and as its target would: the shared
+    // AlignedTextOut moves its rectangle and casts its shadow by the drawer it is called on, so it
+    // takes the target's offset and shadow. (An offset drawer, which adds its own, does not.)
+    void TakeTextPlacementOf(const YDrawer& target)
+    {
+        originOffset = target.originOffset;
+        textShadowAlpha = target.textShadowAlpha;
+    }
 
 private:
     // The target after BeforeDrawing: null when there is none.

@@ -17,10 +17,7 @@ class YTextCaseDrawer : public YDrawerForwarder {
 public:
     YTextCaseDrawer(YDrawer& target, bool upperCase) : YDrawerForwarder(&target), upperCase(upperCase)
     {
-        // The shared AlignedTextOut moves its rectangle and casts its shadow by the drawer it is
-        // called on, and passes on straight to the target's AlignedTextOutDirect.
-        originOffset = target.originOffset;
-        textShadowAlpha = target.textShadowAlpha;
+        TakeTextPlacementOf(target);
     }
 
     YFont* GetFont(StyleFont font) override

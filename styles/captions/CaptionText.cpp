@@ -26,10 +26,7 @@ public:
     CaptionInversionDrawer(YDrawer& target, YTexturedStyles& style, YControl& window, bool inverted)
         : YDrawerForwarder(&target), style(style), window(window), inverted(inverted)
     {
-        // The shared AlignedTextOut moves its rectangle and casts its shadow by the drawer it is
-        // called on.
-        originOffset = target.originOffset;
-        textShadowAlpha = target.textShadowAlpha;
+        TakeTextPlacementOf(target);
     }
 
     YColor GetColor(StyleColor color) override
