@@ -1,6 +1,7 @@
 #include "controls/values/FloatingValues.h"
 
 #include <cmath>
+#include <utility>
 
 #include "controls/values/ValueHelpers.h"
 #include "dsp/DoubleKernels.h"
@@ -42,6 +43,13 @@ bool IsNear(T a, T b) noexcept
     return std::fabs(a - b) < T(1e-10);
 }
 
+// The storage text of a value: ten significant digits (doubles), eight decimals (floats).
+template <class T>
+YString StorageText(T value)
+{
+    return YString::FromDouble(double(value), sizeof(T) == 4 ? 8 : 10);
+}
+
 }  // namespace
 
 template <class T>
@@ -69,7 +77,7 @@ YFloatingValue<T>::YFloatingValue(const YValueBinding<T>& binding, T min, T max)
 template <class T>
 YString YFloatingValue<T>::GetRawText() const
 {
-    return YString::FromDouble(double(this->GetValue()), sizeof(T) == 4 ? 8 : 10);
+    return StorageText(this->GetValue());
 }
 
 template <class T>
@@ -97,14 +105,26 @@ bool YFloatingValue<T>::IsDefault() const
 template <class T>
 void YFloatingValue<T>::Serialize(YElementIO& io)
 {
-    // A value off the default whose storage text reads back as the default (a float nearer zero
-    // than its last decimal) is saved as the default is, with no attribute: else the next load
-    // and save would drop the attribute this save wrote.
+    // A value off the default is saved as a text that the next load and save keep. Its storage
+    // text may read back as a value whose own text differs (a float just above 1e-6 reads back
+    // just below it, which is written as zero): then the text of what it reads back as is saved.
+    // A text that reads back as the default (a float nearer zero than its last decimal) is saved
+    // as the default is, with no attribute: else the next load and save would drop it.
     if (io.element != nullptr && !io.IsReading() && !IsDefault()) {
-        T readBack = T(ParseDouble(GetRawText()));
-        readBack = readBack > this->Max ? this->Max : (readBack < this->Min ? this->Min : readBack);
-        if (IsNear(readBack, this->Default))
-            return;
+        YString text = GetRawText();
+        for (int32_t step = 0; step < 3; ++step) {
+            T readBack = T(ParseDouble(text));
+            readBack = readBack > this->Max ? this->Max : (readBack < this->Min ? this->Min : readBack);
+            if (IsNear(readBack, this->Default))
+                return;
+            YString again = StorageText(readBack);
+            if (again == text)
+                break;
+            text = std::move(again);
+        }
+        io.element->SetAttribute(YKey(this->Name), YVariant(text));
+        this->Clamp();
+        return;
     }
     YNamedValue::Serialize(io);
     this->Clamp();

@@ -57,6 +57,9 @@ TEST(FloatingValueTest, ASaveReadsBackToTheSameSave)
         {0.0f, 0.000000185f, nullptr},  // "0.00000000" would read back as the default
         {0.0f, 0.5f, "0.50000000"},
         {0.25f, 0.000000185f, "0.00000000"},  // reads back as 0, which is not the default
+        // "0.00000100" reads back as the float just below 1e-6, whose own text is "0.00000000"
+        {0.0f, 0.0000010028866f, nullptr},
+        {0.25f, 0.0000010028866f, "0.00000000"},
     };
     for (const auto& c : cases) {
         YFloatValue f;
