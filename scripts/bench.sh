@@ -11,39 +11,47 @@
 #
 # Options (the variables give the defaults):
 #   -c CPUS   processors to pin each program to (taskset -c), or "none"   QUARRIO_BENCH_CPUS
-#   -r COUNT  repetitions of every benchmark (at least 3)                  QUARRIO_BENCH_REPETITIONS (5)
+#   -r COUNT  repetitions of every benchmark in each process (at least 3)  QUARRIO_BENCH_REPETITIONS (5)
+#   -p COUNT  processes each program runs in, one after another            QUARRIO_BENCH_PROCESSES (1)
 #   -n        do not configure and build (use the programs already built)
-#   -k DIR    keep each program's raw results in DIR/NAME.json (every benchmark, paired or not)
+#   -k DIR    keep each program's raw results in DIR/NAME.json (every benchmark, paired or not;
+#             from a second process on DIR/NAME.2.json and so on)
 #
-# Each program runs every benchmark COUNT times with the repetitions randomly interleaved
+# Each process runs every benchmark COUNT times with the repetitions randomly interleaved
 # (Google Benchmark's --benchmark_enable_random_interleaving), so a pair's two sides share the
-# machine's changing conditions. Repetition i of our benchmark is divided into repetition i of
-# its reference; the line shows the median of those ratios, their smallest and largest, and the
-# median times of both sides. A ratio above 1 means our code is faster. Times are CPU time,
-# except for benchmarks timed by the wall clock (their work runs in child processes, server
-# threads or the X server; names ending in /real_time, or /manual_time where the benchmark
-# measures each iteration itself): their real time. A benchmark of a kernel form that the
-# run leaves out (scripts/kernel-forms.sh: the processor lacks it, or QUARRIO_ISA_LEVEL_LIMIT
-# imitates such a processor) skips itself; its pairs print "not run" with the reason.
+# machine's changing conditions. Some benchmarks run at one of two speeds for a whole process, set
+# by the process's address layout when it starts; more processes (-p) let the range show both.
+# Repetition i of our benchmark is divided into repetition i of its reference (both of one
+# process); the line shows the median of those ratios, their smallest and largest, and the median
+# times of both sides. A ratio above 1 means our code is faster. Times are CPU time, except for
+# benchmarks timed by the wall clock (their work runs in child processes, server threads or the X
+# server; names ending in /real_time, or /manual_time where the benchmark measures each iteration
+# itself): their real time. A benchmark of a kernel form that the run leaves out
+# (scripts/kernel-forms.sh: the processor lacks it, or QUARRIO_ISA_LEVEL_LIMIT imitates such a
+# processor) skips itself; its pairs print "not run" with the reason.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cpus=${QUARRIO_BENCH_CPUS:-$(($(nproc) - 1))}
 repetitions=${QUARRIO_BENCH_REPETITIONS:-5}
+processes=${QUARRIO_BENCH_PROCESSES:-1}
 do_build=1
 keep=
-while getopts "c:r:nk:" option; do
+while getopts "c:r:p:nk:" option; do
   case $option in
     c) cpus=$OPTARG ;;
     r) repetitions=$OPTARG ;;
+    p) processes=$OPTARG ;;
     n) do_build=0 ;;
     k) keep=$OPTARG ;;
-    *) sed -n '2,26p' "$0"; exit 2 ;;
+    *) sed -n '2,31p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 case $repetitions in ''|*[!0-9]*) echo "bench: -r needs a number" >&2; exit 2 ;; esac
 [ "$repetitions" -ge 3 ] || { echo "bench: -r needs at least 3 repetitions for a median" >&2; exit 2; }
+case $processes in ''|*[!0-9]*) echo "bench: -p needs a number" >&2; exit 2 ;; esac
+[ "$processes" -ge 1 ] || { echo "bench: -p needs at least one process" >&2; exit 2; }
 
 programs=()
 if [ $# -gt 0 ]; then
@@ -67,9 +75,14 @@ pin=()
 if [ "$cpus" != none ]; then
   taskset -c "$cpus" true 2>/dev/null || { echo "bench: cannot pin to processors '$cpus'" >&2; exit 2; }
   pin=(taskset -c "$cpus")
-  echo "== pinned to processor(s) $cpus; $repetitions interleaved repetitions of each benchmark"
+  where="pinned to processor(s) $cpus"
 else
-  echo "== not pinned; $repetitions interleaved repetitions of each benchmark"
+  where="not pinned"
+fi
+if [ "$processes" -eq 1 ]; then
+  echo "== $where; $repetitions interleaved repetitions of each benchmark"
+else
+  echo "== $where; $repetitions interleaved repetitions of each benchmark in each of $processes processes"
 fi
 
 out=$(mktemp -d)
@@ -84,10 +97,16 @@ for name in "${programs[@]}"; do
   [ "$name" = ui_bench ] && display=(env LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x800x24 -noreset")
   # JSON, not CSV: the CSV reporter gives up when a benchmark adds a counter that the first
   # benchmarks of the program did not have (max_ulp of the AVX-512 rows).
-  "${display[@]}" "${pin[@]}" "$program" --benchmark_format=json --benchmark_repetitions="$repetitions" \
-    --benchmark_enable_random_interleaving=true >"$out/$name.json" 2>"$out/$name.err" ||
-    { cat "$out/$name.err" >&2; exit 1; }
-  [ -z "$keep" ] || { mkdir -p "$keep" && cp "$out/$name.json" "$keep/"; }
+  results=()
+  for ((process = 1; process <= processes; ++process)); do
+    result=$out/$name.json
+    [ "$process" -eq 1 ] || result=$out/$name.$process.json
+    "${display[@]}" "${pin[@]}" "$program" --benchmark_format=json --benchmark_repetitions="$repetitions" \
+      --benchmark_enable_random_interleaving=true >"$result" 2>"$out/$name.err" ||
+      { cat "$out/$name.err" >&2; exit 1; }
+    [ -z "$keep" ] || { mkdir -p "$keep" && cp "$result" "$keep/"; }
+    results+=("$result")
+  done
   # One line a run, in the CSV reporter's columns: name, iterations, real_time, cpu_time,
   # time_unit, two unused columns, the error message in the label's place, and error_occurred.
   awk '
@@ -100,7 +119,7 @@ for name in "${programs[@]}"; do
     /^      "error_occurred": true/ { error = "true" }
     /^    }/ { if (name != "") printf "%s,0,%s,%s,%s,,,%s,%s\n", name, real, cpu, unit, message, error }
     BEGIN { print "name,iterations,real_time,cpu_time,time_unit,bytes_per_second,items_per_second,label,error_occurred" }
-  ' "$out/$name.json" >"$out/$name.csv"
+  ' "${results[@]}" >"$out/$name.csv"
   echo "== $name"
   # Rows of single repetitions only (aggregate rows end in _mean, _median, _stddev, _cv); a
   # benchmark's repetitions come in the order they ran.
