@@ -165,6 +165,8 @@ struct ItemPaint {
 // control fills it (YControl::Describe) with its kind and draw state and what its kind shows. A
 // field the control has no answer for keeps its default; an empty optional is a part the
 // control does not have (a control of a kind without the class behind it paints without it).
+// The fields down to captionStrip are every control's (YControl::DescribeCommon); the rest
+// belong to a kind.
 struct ControlElement {
     ControlKind kind = ControlKind::Empty;
     DrawState drawState;  // the control's draw state (YControl::GetDrawState)

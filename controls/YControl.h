@@ -150,9 +150,13 @@ public:
     // going repaints it; the base answers false (a control showing its pressed state repaints
     // then anyway).
     virtual bool ShowsHover();
-    // Fills what the style paints the control from (StyleElements.h): the base its kind and
-    // draw state, each class what its kind shows.
+    // Fills what the style paints the control from (StyleElements.h): the base the fields
+    // every control has (DescribeCommon), each class what its kind shows.
     virtual void Describe(ControlElement& element);
+    // Fills only the fields every control has: its kind, draw state, caption and enclosing
+    // panel, and what its content's inversion is decided from. The paint pass asks the style's
+    // GetContentInversion with no more, so a value control's positions are not worked out twice.
+    void DescribeCommon(ControlElement& element);
     // A description Describe filled.
     ControlElement Described();
     // Fills the texts the request asks for (StyleElements.h); the base has none.

@@ -307,9 +307,12 @@ void YControl::PaintTree()
         return;
     if (!HasPaintableSize() || !IsShownInTree(true))
         return;
-    if (YStyles* style = GetScaledStyle())
-        if (const std::optional<bool> inverted = style->GetContentInversion(Described()))
+    if (YStyles* style = GetScaledStyle()) {
+        ControlElement element;
+        DescribeCommon(element);
+        if (const std::optional<bool> inverted = style->GetContentInversion(element))
             InvertedContent = *inverted;
+    }
     SavedInvertedContent = InvertedContent;
     YWindowPainter* painter = GetPainter();
     if (painter != nullptr) {
@@ -349,6 +352,11 @@ void YControl::NotifyHidden()
 }
 
 void YControl::Describe(ControlElement& element)
+{
+    DescribeCommon(element);
+}
+
+void YControl::DescribeCommon(ControlElement& element)
 {
     element.kind = Kind();
     element.drawState = DrawState(GetDrawState());

@@ -90,8 +90,9 @@ public:
     virtual bool CreateCaptionControls(YControl* control) = 0;
     // A slot nothing calls; implementations answer 0.
     virtual int32_t ReservedQuery() = 0;
-    // Whether the control's content is drawn inverted during its paint, from its element;
-    // empty (the base's answer): as it is.
+    // Whether the control's content is drawn inverted during its paint, from the fields of its
+    // element that every control fills (YControl::DescribeCommon: the paint pass fills no
+    // more); empty (the base's answer): as it is.
     virtual std::optional<bool> GetContentInversion(const ControlElement& element);
     // Paints the control's background or frame by the kind of its element (the control's
     // Described()); the answer says whether Paint follows and what the control keeps.
