@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
-#include <vector>
 
 #include "DspBench.h"
 #include "dsp/DoubleKernels.h"
@@ -44,16 +43,17 @@ DSP_AVX512 SleefDouble8Pair Sleef_sincosd8_u35avx512f(__m512d);
 
 namespace {
 
+using dspbench::Array;
 using dspbench::Count;
 using dspbench::Processed;
 using dspbench::SkipBelow;
 
 template <typename T>
-std::vector<T> Values(size_t n, double lo, double hi, uint32_t seed, bool logarithmic = false)
+Array<T> Values(size_t n, double lo, double hi, uint32_t seed, bool logarithmic = false)
 {
     std::mt19937_64 random(seed);
     std::uniform_real_distribution<double> d(logarithmic ? std::log(lo) : lo, logarithmic ? std::log(hi) : hi);
-    std::vector<T> v(n);
+    Array<T> v(n);
     for (T& x : v)
         x = static_cast<T>(logarithmic ? std::exp(d(random)) : d(random));
     return v;
@@ -80,7 +80,7 @@ double UlpsFrom(double value, long double exact)
 }
 
 template <typename T, typename Exact>
-void ReportMaxUlp(benchmark::State& state, const std::vector<T>& in, const std::vector<T>& out, Exact exact)
+void ReportMaxUlp(benchmark::State& state, const Array<T>& in, const Array<T>& out, Exact exact)
 {
     double worst = 0;
     for (size_t i = 0; i < in.size(); ++i)
@@ -95,8 +95,8 @@ void FloatArray(benchmark::State& state, int level, double lo, double hi, bool l
 {
     if (SkipBelow(state, level))
         return;
-    const std::vector<float> in = Values<float>(factor * Count(state), lo, hi, 1, logarithmic);
-    std::vector<float> out(Count(state)), second(Count(state));
+    const Array<float> in = Values<float>(factor * Count(state), lo, hi, 1, logarithmic);
+    Array<float> out(Count(state)), second(Count(state));
     for (auto _ : state) {
         run(out.data(), second.data(), in.data(), Count(state));
         benchmark::ClobberMemory();
@@ -111,8 +111,8 @@ void DoubleArray(benchmark::State& state, int level, double lo, double hi, Run r
 {
     if (SkipBelow(state, level))
         return;
-    const std::vector<double> in = Values<double>(Count(state), lo, hi, 1);
-    std::vector<double> out(Count(state)), second(Count(state));
+    const Array<double> in = Values<double>(Count(state), lo, hi, 1);
+    Array<double> out(Count(state)), second(Count(state));
     for (auto _ : state) {
         run(out.data(), second.data(), in.data(), Count(state));
         benchmark::ClobberMemory();
@@ -263,7 +263,7 @@ void FloatKernel(benchmark::State& state, int level, Run run)
     if (SkipBelow(state, level))
         return;
     const int n = Count(state);
-    std::vector<float> a = Values<float>(n, -1, 1, 1), b = Values<float>(n, -1, 1, 2), outA(n), outB(n);
+    Array<float> a = Values<float>(n, -1, 1, 1), b = Values<float>(n, -1, 1, 2), outA(n), outB(n);
     for (auto _ : state) {
         run(outA.data(), outB.data(), a.data(), b.data(), n);
         benchmark::ClobberMemory();
@@ -340,8 +340,8 @@ void Normalize(benchmark::State& state, int level, Fn fn)
 {
     if (SkipBelow(state, level))
         return;
-    const std::vector<double> in = Values<double>(2 * static_cast<size_t>(Count(state)), -1e3, 1e3, 1);
-    std::vector<double> out(in.size());
+    const Array<double> in = Values<double>(2 * static_cast<size_t>(Count(state)), -1e3, 1e3, 1);
+    Array<double> out(in.size());
     for (auto _ : state) {
         fn(out.data(), in.data(), Count(state));
         benchmark::ClobberMemory();
@@ -398,23 +398,23 @@ const CubicShape BenchCubic{0.3, -0.7, 0.25, -1.1};
 const SinesShape BenchSines{1.0, 0.0, 0.1, 0.8, 0.0, 9.5};
 const StairsShape BenchStairs{1.0, 0.0, -0.5, 0.125, 8.0, 0.2};
 
-KERNEL_PAIR(EvaluateSplitDoublePowerPoints, BLOCK_ARGS, const std::vector<float> x = Values<float>(n, 0, 1, 3);
-            std::vector<float> out(n), fn(&BenchCurve, out.data(), x.data(), n));
-KERNEL_PAIR(EvaluateSplitDoublePowerPointsDouble, BLOCK_ARGS, const std::vector<double> x = Values<double>(n, 0, 1, 3);
-            std::vector<double> out(n), fn(&BenchCurve, out.data(), x.data(), n));
-KERNEL_PAIR(EvaluateDoublePowerPoints, BLOCK_ARGS, const std::vector<float> x = Values<float>(n, 0, 1, 4);
-            std::vector<float> out(n), fn(&BenchPiece, out.data(), x.data(), n));
-KERNEL_PAIR(EvaluateCubicPointsDouble, BLOCK_ARGS, const std::vector<double> x = Values<double>(n, 0, 1, 5);
-            std::vector<double> out(n), fn(&BenchCubic, out.data(), x.data(), n));
-KERNEL_PAIR(EvaluateSinesPointsDouble, BLOCK_ARGS, const std::vector<double> x = Values<double>(n, 0, 1, 6);
-            std::vector<double> out(n), fn(&BenchSines, out.data(), x.data(), n));
-KERNEL_PAIR(EvaluateStairsRamp, BLOCK_ARGS, std::vector<float> out(n), fn(&BenchStairs, out.data(), 0.0, 1.0 / n, n));
-KERNEL_PAIR(CubicInterpolateBuffer, BLOCK_ARGS, const std::vector<float> src = Values<float>(2 * n + 8, -1, 1, 7);
-            std::vector<float> out(n), fn(out.data(), n, src.data() + 1, 2 * n + 4, 0.3, 1.37));
+KERNEL_PAIR(EvaluateSplitDoublePowerPoints, BLOCK_ARGS, const Array<float> x = Values<float>(n, 0, 1, 3);
+            Array<float> out(n), fn(&BenchCurve, out.data(), x.data(), n));
+KERNEL_PAIR(EvaluateSplitDoublePowerPointsDouble, BLOCK_ARGS, const Array<double> x = Values<double>(n, 0, 1, 3);
+            Array<double> out(n), fn(&BenchCurve, out.data(), x.data(), n));
+KERNEL_PAIR(EvaluateDoublePowerPoints, BLOCK_ARGS, const Array<float> x = Values<float>(n, 0, 1, 4);
+            Array<float> out(n), fn(&BenchPiece, out.data(), x.data(), n));
+KERNEL_PAIR(EvaluateCubicPointsDouble, BLOCK_ARGS, const Array<double> x = Values<double>(n, 0, 1, 5);
+            Array<double> out(n), fn(&BenchCubic, out.data(), x.data(), n));
+KERNEL_PAIR(EvaluateSinesPointsDouble, BLOCK_ARGS, const Array<double> x = Values<double>(n, 0, 1, 6);
+            Array<double> out(n), fn(&BenchSines, out.data(), x.data(), n));
+KERNEL_PAIR(EvaluateStairsRamp, BLOCK_ARGS, Array<float> out(n), fn(&BenchStairs, out.data(), 0.0, 1.0 / n, n));
+KERNEL_PAIR(CubicInterpolateBuffer, BLOCK_ARGS, const Array<float> src = Values<float>(2 * n + 8, -1, 1, 7);
+            Array<float> out(n), fn(out.data(), n, src.data() + 1, 2 * n + 4, 0.3, 1.37));
 
 // One cycle of a sine in the 8195 floats of a wavetable with its guards.
 struct SineTable {
-    std::vector<float> storage = std::vector<float>(wavetable::StorageSize);
+    Array<float> storage = Array<float>(wavetable::StorageSize);
     Wavetable table{};
     SineTable()
     {
@@ -426,32 +426,29 @@ struct SineTable {
     }
 };
 
-KERNEL_PAIR(PhaseRamp, OSCILLATOR_ARGS, std::vector<float> out(n),
-            benchmark::DoNotOptimize(fn(out.data(), 0.3, 0.0123, n)));
+KERNEL_PAIR(PhaseRamp, OSCILLATOR_ARGS, Array<float> out(n), benchmark::DoNotOptimize(fn(out.data(), 0.3, 0.0123, n)));
 KERNEL_PAIR(OscillateLinear, OSCILLATOR_ARGS, const SineTable t;
-            std::vector<float> out(n), benchmark::DoNotOptimize(fn(&t.table, out.data(), 0.3, 0.0123, n)));
+            Array<float> out(n), benchmark::DoNotOptimize(fn(&t.table, out.data(), 0.3, 0.0123, n)));
 KERNEL_PAIR(OscillateCubic, OSCILLATOR_ARGS, const SineTable t;
-            std::vector<float> out(n), benchmark::DoNotOptimize(fn(&t.table, out.data(), 0.3, 0.0123, n)));
+            Array<float> out(n), benchmark::DoNotOptimize(fn(&t.table, out.data(), 0.3, 0.0123, n)));
 KERNEL_PAIR(InterpolateWavetableCubic, OSCILLATOR_ARGS, const SineTable t;
-            const std::vector<float> phases = Values<float>(n, 0, 1, 8);
-            std::vector<float> out(n), fn(&t.table, out.data(), phases.data(), n));
+            const Array<float> phases = Values<float>(n, 0, 1, 8);
+            Array<float> out(n), fn(&t.table, out.data(), phases.data(), n));
 
 // The shape kernels with one parameter per sample (shift 0) and the linear lookup.
-KERNEL_PAIR(RenderPower, OSCILLATOR_ARGS, const SineTable t;
-            const std::vector<float> phases = Values<float>(n, 0, 1, 9);
-            const std::vector<float> params = Values<float>(n, 0, 1, 10);
-            std::vector<float> out(n), fn(&t.table, out.data(), phases.data(), params.data(), 0, n, false));
-KERNEL_PAIR(RenderRingSine, OSCILLATOR_ARGS, const SineTable t;
-            const std::vector<float> phases = Values<float>(n, 0, 1, 11);
-            const std::vector<float> params = Values<float>(n, 0, 1, 12);
-            std::vector<float> out(n), fn(&t.table, out.data(), phases.data(), params.data(), 0, n, false));
+KERNEL_PAIR(RenderPower, OSCILLATOR_ARGS, const SineTable t; const Array<float> phases = Values<float>(n, 0, 1, 9);
+            const Array<float> params = Values<float>(n, 0, 1, 10);
+            Array<float> out(n), fn(&t.table, out.data(), phases.data(), params.data(), 0, n, false));
+KERNEL_PAIR(RenderRingSine, OSCILLATOR_ARGS, const SineTable t; const Array<float> phases = Values<float>(n, 0, 1, 11);
+            const Array<float> params = Values<float>(n, 0, 1, 12);
+            Array<float> out(n), fn(&t.table, out.data(), phases.data(), params.data(), 0, n, false));
 KERNEL_PAIR(RenderPowerCurve, OSCILLATOR_ARGS, const SineTable t;
-            const std::vector<float> phases = Values<float>(n, 0, 1, 13);
-            const std::vector<float> params = Values<float>(n, 0, 1, 14);
-            std::vector<float> out(n), fn(&t.table, out.data(), phases.data(), params.data(), 0, n, false));
+            const Array<float> phases = Values<float>(n, 0, 1, 13);
+            const Array<float> params = Values<float>(n, 0, 1, 14);
+            Array<float> out(n), fn(&t.table, out.data(), phases.data(), params.data(), 0, n, false));
 KERNEL_PAIR(RenderMirrorCrossfade, OSCILLATOR_ARGS, const SineTable t;
-            const std::vector<float> phases = Values<float>(n, 0, 1, 15);
-            const std::vector<float> params = Values<float>(n, 0, 1, 16);
-            std::vector<float> out(n), fn(&t.table, out.data(), phases.data(), params.data(), 0, n, false));
+            const Array<float> phases = Values<float>(n, 0, 1, 15);
+            const Array<float> params = Values<float>(n, 0, 1, 16);
+            Array<float> out(n), fn(&t.table, out.data(), phases.data(), params.data(), 0, n, false));
 
 }  // namespace

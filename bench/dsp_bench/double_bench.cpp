@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
-#include <vector>
 
 #include "ReferenceLoopsDouble.h"
 #include "DspBench.h"
@@ -20,26 +19,19 @@
 
 namespace {
 
+using dspbench::Array;
+using dspbench::Count;
+using dspbench::Processed;
 using dspbench::SkipWithoutAvx2;
 
-std::vector<double> Values(size_t n, double lo, double hi, uint32_t seed)
+Array<double> Values(size_t n, double lo, double hi, uint32_t seed)
 {
     std::mt19937_64 random(seed);
     std::uniform_real_distribution<double> d(lo, hi);
-    std::vector<double> v(n);
+    Array<double> v(n);
     for (double& x : v)
         x = d(random);
     return v;
-}
-
-int Count(const benchmark::State& state)
-{
-    return static_cast<int>(state.range(0));
-}
-
-void Processed(benchmark::State& state)
-{
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
 #define ELEMENTWISE_ARGS ->Arg(256)->Arg(4096)->Arg(1048576)
@@ -51,8 +43,8 @@ void BM_ExpBufferDoubleAvx2(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    const std::vector<double> x = Values(Count(state), -700, 700, 1);
-    std::vector<double> y(x.size());
+    const Array<double> x = Values(Count(state), -700, 700, 1);
+    Array<double> y(x.size());
     for (auto _ : state) {
         ExpBufferDoubleForms.avx2(y.data(), x.data(), Count(state));
         benchmark::ClobberMemory();
@@ -65,8 +57,8 @@ void BM_SleefExpdU10(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    const std::vector<double> x = Values(Count(state), -700, 700, 1);
-    std::vector<double> y(x.size());
+    const Array<double> x = Values(Count(state), -700, 700, 1);
+    Array<double> y(x.size());
     for (auto _ : state) {
         SleefExpdU10(y.data(), x.data(), Count(state));
         benchmark::ClobberMemory();
@@ -79,8 +71,8 @@ void BM_SinCosBufferDoubleAvx2(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    const std::vector<double> x = Values(Count(state), -100, 100, 2);
-    std::vector<double> s(x.size()), c(x.size());
+    const Array<double> x = Values(Count(state), -100, 100, 2);
+    Array<double> s(x.size()), c(x.size());
     for (auto _ : state) {
         SinCosBufferDoubleForms.avx2(s.data(), c.data(), x.data(), Count(state));
         benchmark::ClobberMemory();
@@ -93,8 +85,8 @@ void BM_SleefSincosdU35(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    const std::vector<double> x = Values(Count(state), -100, 100, 2);
-    std::vector<double> s(x.size()), c(x.size());
+    const Array<double> x = Values(Count(state), -100, 100, 2);
+    Array<double> s(x.size()), c(x.size());
     for (auto _ : state) {
         SleefSincosdU35(s.data(), c.data(), x.data(), Count(state));
         benchmark::ClobberMemory();
@@ -112,8 +104,8 @@ void BM_EvaluateSplitDoublePowerPointsDoubleAvx2(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    const std::vector<double> x = Values(Count(state), 0, 1, 3);
-    std::vector<double> y(x.size());
+    const Array<double> x = Values(Count(state), 0, 1, 3);
+    Array<double> y(x.size());
     for (auto _ : state) {
         EvaluateSplitDoublePowerPointsDoubleForms.avx2(&SplitCurve, y.data(), x.data(), Count(state));
         benchmark::ClobberMemory();
@@ -126,8 +118,8 @@ void BM_SleefPowdSplitCurve(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    const std::vector<double> x = Values(Count(state), 0, 1, 3);
-    std::vector<double> y(x.size());
+    const Array<double> x = Values(Count(state), 0, 1, 3);
+    Array<double> y(x.size());
     for (auto _ : state) {
         SleefPowdSplitCurve(SplitCurve, y.data(), x.data(), Count(state));
         benchmark::ClobberMemory();
@@ -142,8 +134,8 @@ void BM_NormalizeVectors2DAvx2(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    const std::vector<double> v = Values(2 * static_cast<size_t>(Count(state)), -10, 10, 4);
-    std::vector<double> out(v.size());
+    const Array<double> v = Values(2 * static_cast<size_t>(Count(state)), -10, 10, 4);
+    Array<double> out(v.size());
     for (auto _ : state) {
         NormalizeVectors2DForms.avx2(out.data(), v.data(), Count(state));
         benchmark::ClobberMemory();
@@ -156,8 +148,8 @@ void BM_LoopNormalizeVectors2D(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    const std::vector<double> v = Values(2 * static_cast<size_t>(Count(state)), -10, 10, 4);
-    std::vector<double> out(v.size());
+    const Array<double> v = Values(2 * static_cast<size_t>(Count(state)), -10, 10, 4);
+    Array<double> out(v.size());
     for (auto _ : state) {
         LoopNormalizeVectors2D(out.data(), v.data(), Count(state));
         benchmark::ClobberMemory();
@@ -172,8 +164,8 @@ void BM_EvaluateQuarticPointsDoubleAvx2(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    const std::vector<double> x = Values(Count(state), 0, 1, 5);
-    std::vector<double> y(x.size());
+    const Array<double> x = Values(Count(state), 0, 1, 5);
+    Array<double> y(x.size());
     for (auto _ : state) {
         EvaluateQuarticPointsDoubleForms.avx2(&Quartic, y.data(), x.data(), Count(state));
         benchmark::ClobberMemory();
@@ -186,8 +178,8 @@ void BM_LoopEvaluateQuarticPointsDouble(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    const std::vector<double> x = Values(Count(state), 0, 1, 5);
-    std::vector<double> y(x.size());
+    const Array<double> x = Values(Count(state), 0, 1, 5);
+    Array<double> y(x.size());
     for (auto _ : state) {
         LoopEvaluateQuarticPointsDouble(Quartic, y.data(), x.data(), Count(state));
         benchmark::ClobberMemory();
@@ -201,10 +193,10 @@ BENCHMARK(BM_LoopEvaluateQuarticPointsDouble) ELEMENTWISE_ARGS;
 constexpr double ResampleStep = 0.91875;
 
 // A source long enough for count positions at the step, with its guard samples.
-std::vector<float> ResampleSource(int count)
+Array<float> ResampleSource(int count)
 {
     const size_t n = static_cast<size_t>(count * ResampleStep) + 8;
-    std::vector<float> s(n);
+    Array<float> s(n);
     for (size_t i = 0; i < n; ++i)
         s[i] = std::sin(static_cast<float>(i) * 0.01f);
     return s;
@@ -214,9 +206,9 @@ void BM_CubicInterpolateBufferAvx2(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    const std::vector<float> source = ResampleSource(Count(state));
+    const Array<float> source = ResampleSource(Count(state));
     const int srcCount = static_cast<int>(source.size()) - 4;
-    std::vector<float> out(Count(state));
+    Array<float> out(Count(state));
     for (auto _ : state) {
         CubicInterpolateBufferForms.avx2(out.data(), Count(state), source.data() + 1, srcCount, 0.5, ResampleStep);
         benchmark::ClobberMemory();
@@ -229,8 +221,8 @@ void BM_LoopCubicResample(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    const std::vector<float> source = ResampleSource(Count(state));
-    std::vector<float> out(Count(state));
+    const Array<float> source = ResampleSource(Count(state));
+    Array<float> out(Count(state));
     const int64_t start = int64_t{1} << 31, step = static_cast<int64_t>(ResampleStep * 4294967296.0);
     for (auto _ : state) {
         LoopCubicResample(out.data(), Count(state), source.data() + 1, start, step);
@@ -246,7 +238,7 @@ void BM_ScrambleBytesAvx2(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    std::vector<uint8_t> bytes(Count(state), 0x5A);
+    Array<uint8_t> bytes(Count(state), 0x5A);
     uint8_t key = ScrambleStartKey;
     for (auto _ : state) {
         ScrambleBytesForms.avx2(bytes.data(), Count(state), &key);
@@ -260,7 +252,7 @@ void BM_LoopXorKeyPattern(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    std::vector<uint8_t> bytes(Count(state), 0x5A);
+    Array<uint8_t> bytes(Count(state), 0x5A);
     uint8_t key[256];
     uint8_t k = ScrambleStartKey;
     for (uint8_t& b : key) {

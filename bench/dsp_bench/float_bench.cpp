@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <random>
-#include <vector>
 
 #include "DspBench.h"
 #include "ReferenceLoops.h"
@@ -16,15 +15,16 @@
 
 namespace {
 
+using dspbench::Array;
 using dspbench::Count;
 using dspbench::Processed;
 using dspbench::SkipWithoutAvx2;
 
-std::vector<float> Values(size_t n, float lo, float hi, uint32_t seed)
+Array<float> Values(size_t n, float lo, float hi, uint32_t seed)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> d(lo, hi);
-    std::vector<float> v(n);
+    Array<float> v(n);
     for (float& x : v)
         x = d(random);
     return v;
@@ -32,7 +32,7 @@ std::vector<float> Values(size_t n, float lo, float hi, uint32_t seed)
 
 // The arrays of one benchmark: two sources and two destinations of count (pairs: 2 · count).
 struct Arrays {
-    std::vector<float> a, b, outA, outB;
+    Array<float> a, b, outA, outB;
     Arrays(int count, float lo, float hi, size_t factor = 1)
         : a(Values(factor * count, lo, hi, 1)), b(Values(factor * count, lo, hi, 2)), outA(factor * count),
           outB(factor * count)

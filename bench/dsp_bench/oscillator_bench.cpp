@@ -6,8 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <vector>
-
 #include "DspBench.h"
 #include "ReferenceLoops.h"
 #include "dsp/OscillatorKernels.h"
@@ -16,6 +14,7 @@
 
 namespace {
 
+using dspbench::Array;
 using dspbench::Count;
 using dspbench::Processed;
 using dspbench::SkipWithoutAvx2;
@@ -26,9 +25,9 @@ constexpr double Increment = 0.0123;
 // A periodic sine table, an output array, phases from the ramp and a parameter per sample
 // rising from 0 to 1.
 struct Oscillator {
-    std::vector<float> storage = std::vector<float>(wavetable::StorageSize);
+    Array<float> storage = Array<float>(wavetable::StorageSize);
     Wavetable table{};
-    std::vector<float> out, phase, param;
+    Array<float> out, phase, param;
     explicit Oscillator(int count) : out(count), phase(count), param(count)
     {
         oscmodel::FillSineTable(storage.data());
