@@ -8,10 +8,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <random>
 #include <vector>
 
 #include "core/testsupport/TestedInstructionSet.h"
@@ -73,6 +75,19 @@ struct PlacedAllocator {
 
 template <typename T>
 using Array = std::vector<T, PlacedAllocator<T>>;
+
+// n values drawn evenly from [lo, hi] (or evenly in their logarithm), the same for a seed in
+// every run.
+template <typename T>
+Array<T> Values(size_t n, double lo, double hi, uint32_t seed, bool logarithmic = false)
+{
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> d(logarithmic ? std::log(lo) : lo, logarithmic ? std::log(hi) : hi);
+    Array<T> v(n);
+    for (T& x : v)
+        x = static_cast<T>(logarithmic ? std::exp(d(random)) : d(random));
+    return v;
+}
 
 // True, after marking the benchmark skipped, when the run leaves out the forms of the level
 // (KernelLevelAvx2 for the AVX2 forms, KernelLevelAvx2 + 1 for the AVX-512 ones).

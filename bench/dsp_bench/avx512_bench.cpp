@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <random>
 
 #include "DspBench.h"
 #include "dsp/DoubleKernels.h"
@@ -47,17 +46,7 @@ using dspbench::Array;
 using dspbench::Count;
 using dspbench::Processed;
 using dspbench::SkipBelow;
-
-template <typename T>
-Array<T> Values(size_t n, double lo, double hi, uint32_t seed, bool logarithmic = false)
-{
-    std::mt19937_64 random(seed);
-    std::uniform_real_distribution<double> d(logarithmic ? std::log(lo) : lo, logarithmic ? std::log(hi) : hi);
-    Array<T> v(n);
-    for (T& x : v)
-        x = static_cast<T>(logarithmic ? std::exp(d(random)) : d(random));
-    return v;
-}
+using dspbench::Values;
 
 // Units in the last place of float or double between value and the exact reference.
 double UlpsFrom(float value, double exact)

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <random>
 
 #include "ReferenceLoopsDouble.h"
 #include "DspBench.h"
@@ -23,16 +22,7 @@ using dspbench::Array;
 using dspbench::Count;
 using dspbench::Processed;
 using dspbench::SkipWithoutAvx2;
-
-Array<double> Values(size_t n, double lo, double hi, uint32_t seed)
-{
-    std::mt19937_64 random(seed);
-    std::uniform_real_distribution<double> d(lo, hi);
-    Array<double> v(n);
-    for (double& x : v)
-        x = d(random);
-    return v;
-}
+using dspbench::Values;
 
 #define ELEMENTWISE_ARGS ->Arg(256)->Arg(4096)->Arg(1048576)
 #define BLOCK_ARGS ->Arg(256)->Arg(4096)
@@ -43,7 +33,7 @@ void BM_ExpBufferDoubleAvx2(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    const Array<double> x = Values(Count(state), -700, 700, 1);
+    const Array<double> x = Values<double>(Count(state), -700, 700, 1);
     Array<double> y(x.size());
     for (auto _ : state) {
         ExpBufferDoubleForms.avx2(y.data(), x.data(), Count(state));
@@ -57,7 +47,7 @@ void BM_SleefExpdU10(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    const Array<double> x = Values(Count(state), -700, 700, 1);
+    const Array<double> x = Values<double>(Count(state), -700, 700, 1);
     Array<double> y(x.size());
     for (auto _ : state) {
         SleefExpdU10(y.data(), x.data(), Count(state));
@@ -71,7 +61,7 @@ void BM_SinCosBufferDoubleAvx2(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    const Array<double> x = Values(Count(state), -100, 100, 2);
+    const Array<double> x = Values<double>(Count(state), -100, 100, 2);
     Array<double> s(x.size()), c(x.size());
     for (auto _ : state) {
         SinCosBufferDoubleForms.avx2(s.data(), c.data(), x.data(), Count(state));
@@ -85,7 +75,7 @@ void BM_SleefSincosdU35(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    const Array<double> x = Values(Count(state), -100, 100, 2);
+    const Array<double> x = Values<double>(Count(state), -100, 100, 2);
     Array<double> s(x.size()), c(x.size());
     for (auto _ : state) {
         SleefSincosdU35(s.data(), c.data(), x.data(), Count(state));
@@ -104,7 +94,7 @@ void BM_EvaluateSplitDoublePowerPointsDoubleAvx2(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    const Array<double> x = Values(Count(state), 0, 1, 3);
+    const Array<double> x = Values<double>(Count(state), 0, 1, 3);
     Array<double> y(x.size());
     for (auto _ : state) {
         EvaluateSplitDoublePowerPointsDoubleForms.avx2(&SplitCurve, y.data(), x.data(), Count(state));
@@ -118,7 +108,7 @@ void BM_SleefPowdSplitCurve(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    const Array<double> x = Values(Count(state), 0, 1, 3);
+    const Array<double> x = Values<double>(Count(state), 0, 1, 3);
     Array<double> y(x.size());
     for (auto _ : state) {
         SleefPowdSplitCurve(SplitCurve, y.data(), x.data(), Count(state));
@@ -134,7 +124,7 @@ void BM_NormalizeVectors2DAvx2(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    const Array<double> v = Values(2 * static_cast<size_t>(Count(state)), -10, 10, 4);
+    const Array<double> v = Values<double>(2 * static_cast<size_t>(Count(state)), -10, 10, 4);
     Array<double> out(v.size());
     for (auto _ : state) {
         NormalizeVectors2DForms.avx2(out.data(), v.data(), Count(state));
@@ -148,7 +138,7 @@ void BM_LoopNormalizeVectors2D(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    const Array<double> v = Values(2 * static_cast<size_t>(Count(state)), -10, 10, 4);
+    const Array<double> v = Values<double>(2 * static_cast<size_t>(Count(state)), -10, 10, 4);
     Array<double> out(v.size());
     for (auto _ : state) {
         LoopNormalizeVectors2D(out.data(), v.data(), Count(state));
@@ -164,7 +154,7 @@ void BM_EvaluateQuarticPointsDoubleAvx2(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    const Array<double> x = Values(Count(state), 0, 1, 5);
+    const Array<double> x = Values<double>(Count(state), 0, 1, 5);
     Array<double> y(x.size());
     for (auto _ : state) {
         EvaluateQuarticPointsDoubleForms.avx2(&Quartic, y.data(), x.data(), Count(state));
@@ -178,7 +168,7 @@ void BM_LoopEvaluateQuarticPointsDouble(benchmark::State& state)
 {
     if (SkipWithoutAvx2(state))
         return;
-    const Array<double> x = Values(Count(state), 0, 1, 5);
+    const Array<double> x = Values<double>(Count(state), 0, 1, 5);
     Array<double> y(x.size());
     for (auto _ : state) {
         LoopEvaluateQuarticPointsDouble(Quartic, y.data(), x.data(), Count(state));
