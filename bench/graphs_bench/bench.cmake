@@ -3,8 +3,6 @@ target_compile_definitions(${name} PRIVATE QUARRIO_BINARY_DIR="${CMAKE_BINARY_DI
 # muparser directly: the reference of the expression tool (Debian's libmuparser-dev).
 pkg_check_modules(MUPARSER REQUIRED IMPORTED_TARGET muparser)
 target_link_libraries(${name} PRIVATE PkgConfig::MUPARSER)
-# The reference's peak scan has its loops aligned as the peak kernel's are (CMakeLists.txt), so
-# that its figure does not depend on where the linker places it.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  set_source_files_properties("${dir}/graph_tools_bench.cpp" PROPERTIES COMPILE_OPTIONS "-falign-loops=32")
-endif()
+# The reference's peak scan has its loops aligned as the peak kernel's are, so that its figure
+# does not depend on where the linker places it.
+set_source_files_properties("${dir}/graph_tools_bench.cpp" PROPERTIES COMPILE_OPTIONS "${QUARRIO_LOOP_STARTS}")
