@@ -69,7 +69,14 @@ struct Fixture {
         list->EnsureVisible(ItemCount / 2);
         list->Actualise();
     }
-    YDrawerToYBitmap Drawer() { return YDrawerToYBitmap(&target, controlinternals::StyleContextOf(*list)); }
+    // A drawer over the whole target: the clip lives in the shared bitmap, and the direct
+    // reference leaves it at its last row, which the list's paint would otherwise take as all
+    // there is to paint.
+    YDrawerToYBitmap Drawer()
+    {
+        target.SetWholeClip();
+        return YDrawerToYBitmap(&target, controlinternals::StyleContextOf(*list));
+    }
 };
 
 Fixture& Get()
