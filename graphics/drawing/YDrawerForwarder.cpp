@@ -1,11 +1,5 @@
 #include "graphics/drawing/YDrawerForwarder.h"
 
-YDrawer* YDrawerForwarder::DrawingTarget()
-{
-    BeforeDrawing();
-    return targetDrawer;
-}
-
 int32_t YDrawerForwarder::GetWidth()
 {
     return targetDrawer != nullptr ? targetDrawer->GetWidth() : 0;

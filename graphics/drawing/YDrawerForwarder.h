@@ -89,5 +89,9 @@ protected:
 
 private:
     // The target after BeforeDrawing: null when there is none.
-    YDrawer* DrawingTarget();
+    YDrawer* DrawingTarget()
+    {
+        BeforeDrawing();
+        return targetDrawer;
+    }
 };

@@ -68,6 +68,36 @@ TEST(YDrawerOffset, DestinationsMoveSourcesAndCallersRectanglesStay)
     EXPECT_EQ(target.calls[7].rect, (YRect{11, 21, 13, 24}));
 }
 
+// A destination moved past either end of the coordinate range stops at that end instead of
+// wrapping round to the other side of the window.
+TEST(YDrawerOffset, DestinationsMovedPastTheRangeStopAtItsEnds)
+{
+    const struct {
+        YPoint offset;
+        YRect rect;
+        YRect expected;
+    } cases[] = {
+        {{10, 20},
+         {INT32_MAX - 15, INT32_MAX - 25, INT32_MAX - 5, INT32_MAX - 5},
+         {INT32_MAX - 5, INT32_MAX - 5, INT32_MAX, INT32_MAX}},
+        {{-10, -20},
+         {INT32_MIN + 15, INT32_MIN + 25, INT32_MIN + 5, INT32_MIN + 5},
+         {INT32_MIN + 5, INT32_MIN + 5, INT32_MIN, INT32_MIN}},
+        {{INT32_MAX, INT32_MIN}, {-1, 1, 1, -1}, {INT32_MAX - 1, INT32_MIN + 1, INT32_MAX, INT32_MIN}},
+        {{INT32_MIN, INT32_MAX}, {-1, 1, 1, -1}, {INT32_MIN, INT32_MAX, INT32_MIN + 1, INT32_MAX - 1}},
+    };
+    for (const auto& c : cases) {
+        RecordingDrawer target;
+        YDrawerOffset d(&target, c.offset);
+        YRect rect = c.rect;
+        d.FillRectangle(rect, 0xFF000001, BlendMode::AlphaBlend);
+        d.SetPixel(YPoint{c.rect.x0, c.rect.y0}, 0xFF000000);
+        ASSERT_EQ(target.calls.size(), 2u);
+        EXPECT_EQ(target.calls[0].rect, c.expected) << c.offset.x << "," << c.offset.y;
+        EXPECT_EQ(target.calls[1].point, (YPoint{c.expected.x0, c.expected.y0})) << c.offset.x << "," << c.offset.y;
+    }
+}
+
 TEST(YDrawerOffset, PointArraysPassUnchangedWithTheOffsetMoved)
 {
     RecordingDrawer target;

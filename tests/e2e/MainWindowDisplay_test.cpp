@@ -1761,6 +1761,7 @@ double ProcessorSeconds(pid_t pid)
 
 struct AtRestCase {
     const char* name;
+    const char* shots;   // the pictures' prefix: the cases run side by side, each keeps its own
     bool windowManager;  // openbox manages the server
     bool openGL;         // the OpenGL drawer, asked for on Mesa's software renderer
     int32_t restMs;      // the stretch of rest watched with the window shown
@@ -1783,7 +1784,7 @@ TEST_P(MainWindowAtRest, PaintsNothingAtRestAndShowsTheWorkersChangesAtOnce)
 #else
     constexpr double ProcessorLimit = 0.02;
 #endif
-    prefix = "r";
+    prefix = c.shots;
     ASSERT_NO_FATAL_FAILURE(ServeCatalog({}, {"--rate", "1048576"}));
     ASSERT_NO_FATAL_FAILURE(StartX(96, {}, {.windowManager = c.windowManager}));
     // The program is allowed Mesa's software renderer: with the GPU setting off it paints with
@@ -1879,10 +1880,10 @@ TEST_P(MainWindowAtRest, PaintsNothingAtRestAndShowsTheWorkersChangesAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, MainWindowAtRest,
-                         ::testing::Values(AtRestCase{"BareSoftware", false, false, 5000},
-                                           AtRestCase{"BareOpenGL", false, true, 2000},
-                                           AtRestCase{"OpenboxSoftware", true, false, 2000},
-                                           AtRestCase{"OpenboxOpenGL", true, true, 2000}),
+                         ::testing::Values(AtRestCase{"BareSoftware", "r-bare-software", false, false, 5000},
+                                           AtRestCase{"BareOpenGL", "r-bare-opengl", false, true, 2000},
+                                           AtRestCase{"OpenboxSoftware", "r-openbox-software", true, false, 2000},
+                                           AtRestCase{"OpenboxOpenGL", "r-openbox-opengl", true, true, 2000}),
                          [](const ::testing::TestParamInfo<AtRestCase>& info) { return info.param.name; });
 
 }  // namespace
