@@ -334,6 +334,7 @@ public:
     {
         sizeOverrideWidth = size.x;
         sizeOverrideHeight = size.y;
+        callsBeforeDrawing = true;
         if (window == nullptr || windowBitmap == nullptr || layer == nullptr)
             IntoLayer();
         else
@@ -348,6 +349,7 @@ public:
     {
         sizeOverrideWidth = size.x;
         sizeOverrideHeight = size.y;
+        callsBeforeDrawing = true;
         YControlDrawer::SetClip(Intersection(clip, rect));
     }
 
@@ -358,6 +360,7 @@ public:
         if (decided || layer != nullptr)
             return;
         decided = true;
+        callsBeforeDrawing = false;
         target = Target::Window;
         TakeBeneath(rect);
     }
@@ -391,7 +394,7 @@ public:
     }
 
     // A storing fill settles the target with the part it stores; any other drawing operation
-    // settles it with none (BeforeDrawing).
+    // settles it with none (BeforeDrawing, called until the target is settled).
     void FillRectangle(YRect& r, YColor c, BlendMode m) override
     {
         if (!decided && Stores(c, m))
@@ -433,6 +436,7 @@ private:
         if (decided)
             return;
         decided = true;
+        callsBeforeDrawing = false;
         covered = !stored.IsEmpty() && Inside(rect, stored);
         if (target == Target::Layer)
             return;

@@ -2,16 +2,20 @@
 // YDrawerForwarder: the base of the drawers that paint through another (YDrawer::targetDrawer).
 // Every call goes on to the target: the size, the ten style services (YDrawerStyleForwarder),
 // the clip, every drawing operation and the font's line height. A decorator overrides only what
-// it changes, through two hooks or by overriding the call itself:
-// - Placed: where a destination position, rectangle or offset argument goes on the target
-//   (unchanged here; the offset drawer moves it). Source positions and rectangles, point arrays
-//   and AlignedTextOutDirect's rectangle (already in target coordinates) pass unchanged.
-// - BeforeDrawing: runs before each drawing operation goes on, and may change the target.
+// it changes, through two settings or by overriding the call itself:
+// - movesByOrigin: destination positions, rectangles and offset arguments go on moved by the
+//   origin offset (the offset drawer sets it; unchanged here). Source positions and rectangles,
+//   point arrays and AlignedTextOutDirect's rectangle (already in target coordinates) pass
+//   unchanged. A move past either end of the 32-bit range stops at that end.
+// - callsBeforeDrawing: while it is set, the BeforeDrawing hook runs before each drawing
+//   operation goes on, and may change the target. A decorator sets it while it wants the call,
+//   so the many that have no hook pay no call for it.
 // Without a target the drawer has size 0 and no clip, draws nothing and answers nothing of the
 // style. Rectangles passed by reference go on as copies, so the caller's stay as they were. The
 // forwarder catches nothing: the target's operations catch their own failures.
 //
 //     class Counting : public YDrawerForwarder {
+//         Counting(YDrawer* target) : YDrawerForwarder(target) { callsBeforeDrawing = true; }
 //         void BeforeDrawing() override { ++operations; }
 //     };
 
@@ -73,11 +77,34 @@ public:
     int32_t GetFontLineHeight(YFont& font) override;
 
 protected:
-    virtual YRect Placed(const YRect& rect) const { return rect; }
-    virtual YRectD Placed(const YRectD& rect) const { return rect; }
-    virtual YPoint Placed(const YPoint& point) const { return point; }
-    virtual YPointD Placed(const YPointD& point) const { return point; }
+    bool movesByOrigin = false;
+    bool callsBeforeDrawing = false;
+
     virtual void BeforeDrawing() {}
+
+    // Where a destination goes on the target.
+    YRect Placed(const YRect& r) const
+    {
+        if (!movesByOrigin)
+            return r;
+        return YRect{MovedCoordinate(r.x0, originOffset.x), MovedCoordinate(r.y0, originOffset.y),
+                     MovedCoordinate(r.x1, originOffset.x), MovedCoordinate(r.y1, originOffset.y)};
+    }
+    YRectD Placed(const YRectD& r) const
+    {
+        if (!movesByOrigin)
+            return r;
+        const double dx = originOffset.x, dy = originOffset.y;
+        return YRectD{r.x0 + dx, r.y0 + dy, r.x1 + dx, r.y1 + dy};
+    }
+    YPoint Placed(const YPoint& p) const
+    {
+        return movesByOrigin ? YPoint{MovedCoordinate(p.x, originOffset.x), MovedCoordinate(p.y, originOffset.y)} : p;
+    }
+    YPointD Placed(const YPointD& p) const
+    {
+        return movesByOrigin ? YPointD{p.x + originOffset.x, p.y + originOffset.y} : p;
+    }
     // For a decorator that paints texts exactly where and as its target would: the shared
     // AlignedTextOut moves its rectangle and casts its shadow by the drawer it is called on, so it
     // takes the target's offset and shadow. (An offset drawer, which adds its own, does not.)
@@ -88,10 +115,21 @@ protected:
     }
 
 private:
-    // The target after BeforeDrawing: null when there is none.
+    // One coordinate moved: one add, and a branch to the range's end that a real coordinate never
+    // takes.
+    static int32_t MovedCoordinate(int32_t v, int32_t d)
+    {
+        int32_t sum;
+        if (__builtin_add_overflow(v, d, &sum)) [[unlikely]]
+            return d > 0 ? INT32_MAX : INT32_MIN;
+        return sum;
+    }
+
+    // The target after BeforeDrawing, where it is called: null when there is none.
     YDrawer* DrawingTarget()
     {
-        BeforeDrawing();
+        if (callsBeforeDrawing)
+            BeforeDrawing();
         return targetDrawer;
     }
 };

@@ -89,7 +89,7 @@ public:
 // that settles its target at its first drawing does.
 class Settling : public YDrawerForwarder {
 public:
-    using YDrawerForwarder::YDrawerForwarder;
+    explicit Settling(YDrawer* target) : YDrawerForwarder(target) { callsBeforeDrawing = true; }
     int32_t before = 0;
     YDrawer* next = nullptr;
 

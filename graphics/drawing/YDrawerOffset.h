@@ -22,19 +22,17 @@
 
 class YDrawerOffset : public YDrawerForwarder {
 public:
-    YDrawerOffset() = default;
-    YDrawerOffset(YDrawer* target, YPoint offset) : YDrawerForwarder(target) { originOffset = offset; }
+    YDrawerOffset() { movesByOrigin = true; }
+    YDrawerOffset(YDrawer* target, YPoint offset) : YDrawerForwarder(target)
+    {
+        originOffset = offset;
+        movesByOrigin = true;
+    }
     ~YDrawerOffset() override = default;
 
     int32_t GetWidth() override;
     int32_t GetHeight() override;
     YRect GetClip() override;
-
-protected:
-    YRect Placed(const YRect& rect) const override;
-    YRectD Placed(const YRectD& rect) const override;
-    YPoint Placed(const YPoint& point) const override;
-    YPointD Placed(const YPointD& point) const override;
 };
 
 class YControlDrawer : public YDrawerOffset {
