@@ -216,8 +216,7 @@ YString WriteControlImage(YControl* control, DocumentationContext& context, cons
         for (int32_t i = 1; i < control->GetChildren().GetCount(); ++i)
             if (const YRect r = ControlRect(control->GetChildren()[i]); HasPositiveSize(r))
                 box = Union(box, r);
-        area = YRect{std::max(area.x0, box.x0), std::max(area.y0, box.y0), std::min(area.x1, box.x1),
-                     std::min(area.y1, box.y1)};
+        area = IntersectRect(area, box);
     }
     const int32_t width = std::max(area.x1 - area.x0 + 1, 1);
     const int32_t height = std::max(area.y1 - area.y0 + 1, 1);

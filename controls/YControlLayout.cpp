@@ -32,16 +32,6 @@ YPoint Max(const YPoint& a, const YPoint& b)
     return YPoint{std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
-YRect Intersect(const YRect& a, const YRect& b)
-{
-    return YRect{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-}
-
-YRect Offset(const YRect& r, const YPoint& d)
-{
-    return YRect{Add(r.x0, d.x), Add(r.y0, d.y), Add(r.x1, d.x), Add(r.y1, d.y)};
-}
-
 int32_t ScaleX(YStyles* style, int32_t value)
 {
     return style != nullptr ? style->ScaleX(value) : value;
@@ -282,13 +272,13 @@ void YControl::ComputeVisibleArea()
         return;
     }
     YPoint offset = GetOffsetInParent();
-    YRect placed = Intersect(Offset(own, offset), Parent->VisibleArea);
+    YRect placed = IntersectRect(MovedRect(own, offset), Parent->VisibleArea);
     if (Flags.Test(ControlFlag::overlaycontrol) || (OwnerLayout != nullptr && OwnerLayout->outsideFrame)) {
         // Placed over the parent's whole area, or in a band outside its frame.
     } else if (IsLaidOut()) {
-        placed = Intersect(placed, Parent->LayoutArea);
+        placed = IntersectRect(placed, Parent->LayoutArea);
     } else {
-        placed = Intersect(placed, Parent->ClientArea);
+        placed = IntersectRect(placed, Parent->ClientArea);
     }
     VisibleArea = YRect{Add(placed.x0, -int64_t(offset.x)), Add(placed.y0, -int64_t(offset.y)),
                         Add(placed.x1, -int64_t(offset.x)), Add(placed.y1, -int64_t(offset.y))};
@@ -418,7 +408,7 @@ void YControl::ComputeAreas()
     } guard{arranging, arranging};
     arranging = true;
     ClientArea = ArrangeLayouts(ClientArea);
-    ActiveArea = Intersect(ActiveArea, ClientArea);
+    ActiveArea = IntersectRect(ActiveArea, ClientArea);
     if (ClientControl != nullptr) {
         const YPoint& margin = ClientControl->ClientMargin;
         ClientControl->PlaceInRect(YRect{Add(ClientArea.x0, margin.x), Add(ClientArea.y0, margin.y),

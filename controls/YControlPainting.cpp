@@ -10,8 +10,6 @@
 // change of the dirty fields is made under the paint lock; it is never held while a control
 // paints itself (the painters call back into the controls outside of it).
 
-#include <algorithm>
-
 #include "controls/StyleElements.h"
 #include "controls/YControl.h"
 #include "core/ScopeGuard.h"
@@ -21,30 +19,6 @@
 #include "gui/WindowSystem.h"
 
 namespace {
-
-YRect Intersection(const YRect& a, const YRect& b)
-{
-    return YRect{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-}
-
-YRect BoundingBox(const YRect& a, const YRect& b)
-{
-    return YRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
-YRect Moved(const YRect& rect, int32_t dx, int32_t dy)
-{
-    return YRect{rect.x0 + dx, rect.y0 + dy, rect.x1 + dx, rect.y1 + dy};
-}
-
-// A later rectangle joins an earlier one: it replaces an empty one, an empty one adds nothing.
-void Merge(YRect& into, const YRect& rect)
-{
-    if (into.IsEmpty())
-        into = rect;
-    else if (!rect.IsEmpty())
-        into = BoundingBox(into, rect);
-}
 
 // The paint lock lives from the program's start to its end.
 YCriticalSectionLock PaintLock;
@@ -142,17 +116,17 @@ bool YControl::NoteInvalidRect(YRect& rect)
         window.nativeInvalid = true;
         return !waited;
     }
-    rect = Intersection(rect, VisibleArea);
+    rect = IntersectRect(rect, VisibleArea);
     if (!MarkDirty(rect))
         return false;
-    YRect native = Moved(rect, GetWindowOrigin().x, GetWindowOrigin().y);
+    YRect native = MovedRect(rect, GetWindowOrigin().x, GetWindowOrigin().y);
     ScopedLock hold(PaintLock);
     const bool waited = window.nativeInvalid;
     if (!window.nativeInvalid || window.nativeInvalidRect.IsEmpty()) {
         window.nativeInvalidRect = native;
         window.nativeInvalid = true;
     } else if (!native.IsEmpty()) {
-        window.nativeInvalidRect = BoundingBox(window.nativeInvalidRect, native);
+        window.nativeInvalidRect = BoundingRect(window.nativeInvalidRect, native);
     }
     return !waited;
 }
@@ -252,7 +226,7 @@ void YControl::DistributeDirtyRect(const std::optional<YRect>& rect)
     PaintRect = DirtyRect;
     if (rect) {
         PaintPending = true;
-        Merge(PaintRect, *rect);
+        PaintRect = BoundingRect(PaintRect, *rect);
     }
     PaintBelow = PaintPending;
     // A child is shown in the tree when this control is and the child itself is visible: one
@@ -268,7 +242,7 @@ void YControl::DistributeDirtyRect(const std::optional<YRect>& rect)
         const YPoint offset = child.GetOffsetInParent();
         const YPoint size = child.GetEffectiveSize();
         const YRect area{offset.x, offset.y, offset.x + size.x - 1, offset.y + size.y - 1};
-        const YRect shared = Intersection(area, PaintRect);
+        const YRect shared = IntersectRect(area, PaintRect);
         if (!marked && shared.IsEmpty())
             continue;
         if (!child.HasPaintableSize() || !shown || !child.Flags.Test(ControlFlag::Visible)) {
@@ -281,7 +255,7 @@ void YControl::DistributeDirtyRect(const std::optional<YRect>& rect)
         if (shared.IsEmpty()) {
             child.DistributeDirtyRect(std::nullopt);
         } else {
-            child.DistributeDirtyRect(Moved(shared, -offset.x, -offset.y));
+            child.DistributeDirtyRect(MovedRect(shared, -offset.x, -offset.y));
         }
         PaintBelow = PaintBelow || child.PaintBelow;
     }
@@ -320,7 +294,7 @@ void YControl::PaintTree()
             if (!VisibleArea.IsEmpty())
                 painter->PaintControl(this, VisibleArea);
         } else if (PaintPending) {
-            YRect area = Intersection(VisibleArea, PaintRect);
+            YRect area = IntersectRect(VisibleArea, PaintRect);
             if (!area.IsEmpty())
                 painter->PaintControl(this, area);
         }

@@ -15,24 +15,9 @@ namespace {
 
 constexpr YColor OpaqueBlack = 0xFF000000u;
 
-bool Inside(const YRect& inner, const YRect& outer)
-{
-    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
-}
-
-YRect Moved(const YRect& rect, const YPoint& by)
-{
-    return YRect{rect.x0 + by.x, rect.y0 + by.y, rect.x1 + by.x, rect.y1 + by.y};
-}
-
 bool Overlap(const YRect& a, const YRect& b)
 {
     return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
-}
-
-YRect Intersection(const YRect& a, const YRect& b)
-{
-    return YRect{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
 // The size a control paints at: collapsed, the larger width by the collapsed height.
@@ -116,15 +101,10 @@ void YWindowPainter::ReleaseDrawer(GuiControl*, YDrawer* drawer)
 
 bool YWindowPainter::MergeDirty(GuiControl* control, const YRect& rect)
 {
-    YRect dirty = control->GetDirtyRect();
-    if (Inside(rect, dirty))
+    const YRect dirty = control->GetDirtyRect();
+    if (RectContains(dirty, rect))
         return false;
-    if (dirty.IsEmpty())
-        dirty = rect;
-    else if (!rect.IsEmpty())
-        dirty = YRect{std::min(dirty.x0, rect.x0), std::min(dirty.y0, rect.y0), std::max(dirty.x1, rect.x1),
-                      std::max(dirty.y1, rect.y1)};
-    control->SetDirtyRect(dirty);
+    control->SetDirtyRect(BoundingRect(dirty, rect));
     control->SetDirty(true);
     return true;
 }
@@ -160,8 +140,8 @@ bool YSoftwareWindowPainter::InvalidateRect(GuiControl* control, const YRect& re
     GuiControl* ancestor = PaintingAncestor(control, offset);
     if (ancestor == nullptr)
         return true;
-    YRect moved = Intersection(Moved(rect, offset), ancestor->GetVisibleRect());
-    if (!Inside(moved, ancestor->GetDirtyRect()))
+    YRect moved = IntersectRect(MovedRect(rect, offset), ancestor->GetVisibleRect());
+    if (!RectContains(ancestor->GetDirtyRect(), moved))
         MergeDirty(ancestor, moved);
     return true;
 }
@@ -189,11 +169,11 @@ public:
     bool UpToDate(const YRect& part) const
     {
         return !Overlap(part, stale) ||
-               std::any_of(fresh.begin(), fresh.end(), [&](const YRect& kept) { return Inside(part, kept); });
+               std::any_of(fresh.begin(), fresh.end(), [&](const YRect& kept) { return RectContains(kept, part); });
     }
     void Keep(const YRect& part)
     {
-        if (Inside(stale, part)) {
+        if (RectContains(part, stale)) {
             Forget();
             return;
         }
@@ -265,7 +245,7 @@ YBitmap* BitmapOf(YDrawer* drawer)
 YBitmap* BitmapHolding(YDrawer& drawer, const YRect& rect)
 {
     YBitmap* bitmap = BitmapOf(&drawer);
-    return bitmap != nullptr && Inside(rect, WholeOf(YPoint{bitmap->width, bitmap->height})) ? bitmap : nullptr;
+    return bitmap != nullptr && RectContains(WholeOf(YPoint{bitmap->width, bitmap->height}), rect) ? bitmap : nullptr;
 }
 
 // The drawer of a control painted straight onto its window's drawer, answering as a drawer on
@@ -284,8 +264,8 @@ public:
     YRect GetClip() override { return clip; }
     void SetClip(const YRect& rect) override
     {
-        clip = Intersection(rect, WholeOf(size));
-        YControlDrawer::SetClip(Intersection(clip, limit));
+        clip = IntersectRect(rect, WholeOf(size));
+        YControlDrawer::SetClip(IntersectRect(clip, limit));
     }
 
 private:
@@ -330,7 +310,8 @@ public:
     WindowLayerDrawer(YDrawer* window, YBitmap* windowBitmap, YDrawerToYBitmap& layerDrawer, PaintLayer* layer,
                       const DrawerStyleContext& context, YPoint size, const YRect& rect)
         : YControlDrawer(window, YPoint{0, 0}, context), windowBitmap(windowBitmap), layerDrawer(&layerDrawer),
-          layer(layer), beneath(layer), size(size), rect(rect), requested(rect), clip(Intersection(rect, WholeOf(size)))
+          layer(layer), beneath(layer), size(size), rect(rect), requested(rect),
+          clip(IntersectRect(rect, WholeOf(size)))
     {
         sizeOverrideWidth = size.x;
         sizeOverrideHeight = size.y;
@@ -338,19 +319,19 @@ public:
         if (window == nullptr || windowBitmap == nullptr || layer == nullptr)
             IntoLayer();
         else
-            window->SetClip(Intersection(clip, rect));
+            window->SetClip(IntersectRect(clip, rect));
     }
     // A control at origin in the window, over its ancestor's layer below, the rectangle at
     // belowOffset in it; the window drawer's clip and its bitmap hold the rectangle at origin.
     WindowLayerDrawer(YDrawer* window, YBitmap* windowBitmap, YPoint origin, const YBitmap& below, YPoint belowOffset,
                       const DrawerStyleContext& context, YPoint size, const YRect& rect)
         : YControlDrawer(window, origin, context), windowBitmap(windowBitmap), beneath(&below), at(origin),
-          beneathOffset(belowOffset), size(size), rect(rect), requested(rect), clip(Intersection(rect, WholeOf(size)))
+          beneathOffset(belowOffset), size(size), rect(rect), requested(rect), clip(IntersectRect(rect, WholeOf(size)))
     {
         sizeOverrideWidth = size.x;
         sizeOverrideHeight = size.y;
         callsBeforeDrawing = true;
-        YControlDrawer::SetClip(Intersection(clip, rect));
+        YControlDrawer::SetClip(IntersectRect(clip, rect));
     }
 
     // After the paint of a control over its ancestor's layer that drew nothing: the ancestor's
@@ -389,8 +370,8 @@ public:
             return;
         }
         requested = area;
-        clip = Intersection(area, WholeOf(size));
-        YControlDrawer::SetClip(Intersection(clip, rect));
+        clip = IntersectRect(area, WholeOf(size));
+        YControlDrawer::SetClip(IntersectRect(clip, rect));
     }
 
     // A storing fill settles the target with the part it stores; any other drawing operation
@@ -398,7 +379,7 @@ public:
     void FillRectangle(YRect& r, YColor c, BlendMode m) override
     {
         if (!decided && Stores(c, m))
-            First(Intersection(Intersection(Ordered(r), GetClip()), rect));
+            First(IntersectRect(IntersectRect(Ordered(r), GetClip()), rect));
         YControlDrawer::FillRectangle(r, c, m);
     }
     void FillRoundRectangle(YRect& r, int32_t radius, YColor c, BlendMode m) override
@@ -408,7 +389,7 @@ public:
             const YRect ordered = Ordered(r);
             const auto inset = int32_t(RoundRectRadius(ordered, radius));
             const YRect rows{ordered.x0, ordered.y0 + inset, ordered.x1, ordered.y1 - inset - (inset > 0 ? 1 : 0)};
-            First(Intersection(Intersection(rows, GetClip()), rect));
+            First(IntersectRect(IntersectRect(rows, GetClip()), rect));
         }
         YControlDrawer::FillRoundRectangle(r, radius, c, m);
     }
@@ -437,7 +418,7 @@ private:
             return;
         decided = true;
         callsBeforeDrawing = false;
-        covered = !stored.IsEmpty() && Inside(rect, stored);
+        covered = !stored.IsEmpty() && RectContains(stored, rect);
         if (target == Target::Layer)
             return;
         if (stored.IsEmpty() && layer != nullptr) {
@@ -463,7 +444,7 @@ private:
     // The pixels beneath the part (the control's coordinates) onto the window's bitmap.
     void TakeBeneath(const YRect& part)
     {
-        CopyPart(*windowBitmap, Moved(part, at), *beneath,
+        CopyPart(*windowBitmap, MovedRect(part, at), *beneath,
                  YPoint{part.x0 + beneathOffset.x, part.y0 + beneathOffset.y});
     }
 
@@ -506,7 +487,7 @@ YBitmap& YSoftwareWindowPainter::PaintIntoLayer(GuiControl* control, const YRect
     if (control->GetParent() != nullptr) {
         YPoint offset;
         if (GuiControl* ancestor = PaintingAncestor(control, offset)) {
-            YRect source = Intersection(Moved(rect, offset), WholeOf(PaintingSize(ancestor)));
+            YRect source = IntersectRect(MovedRect(rect, offset), WholeOf(PaintingSize(ancestor)));
             YBitmap* below = LayerOf(ancestor);
             if (below == nullptr && !source.IsEmpty())
                 below = &PaintIntoLayer(ancestor, source);
@@ -524,7 +505,7 @@ YBitmap& YSoftwareWindowPainter::PaintIntoLayer(GuiControl* control, const YRect
     PaintWithBackground(control, drawer);
     layer.SetWholeClip();
     if (Overlap(rect, layer.stale))
-        layer.Keep(Intersection(rect, WholeOf(PaintingSize(control))));
+        layer.Keep(IntersectRect(rect, WholeOf(PaintingSize(control))));
     return layer;
 }
 
@@ -538,7 +519,7 @@ bool YSoftwareWindowPainter::PaintWindow(GuiControl* control, const YRect& rect,
     PaintLayer& layer = EnsurePaintLayer(control);
     YBitmap* windowBitmap = BitmapOf(window);
     const YRect saved = window != nullptr ? window->GetClip() : NoRect;
-    if (windowBitmap == nullptr || !Inside(rect, saved) || !Inside(rect, WholeOf(PaintingSize(control))))
+    if (windowBitmap == nullptr || !RectContains(saved, rect) || !RectContains(WholeOf(PaintingSize(control)), rect))
         window = nullptr;
     const DrawerStyleContext context = ContextOf(control);
     YDrawerToYBitmap layerDrawer(&layer, context);
@@ -565,7 +546,7 @@ void YSoftwareWindowPainter::RefreshLayer(GuiControl* control, const YRect& area
     PaintLayer* layer = LayerOf(control);
     if (layer == nullptr)
         return;
-    const YRect part = Intersection(area, layer->stale);
+    const YRect part = IntersectRect(area, layer->stale);
     if (part.IsEmpty() || layer->UpToDate(part))
         return;
     if (!IsTopLevelWindow(control)) {
@@ -594,16 +575,16 @@ bool YSoftwareWindowPainter::PaintStraightOntoWindow(GuiControl* control, const 
     if (own != nullptr && !control->HasChildren())
         return false;
     YPoint size = PaintingSize(control);
-    if (size.x <= 0 || size.y <= 0 || !Inside(rect, WholeOf(size)))
+    if (size.x <= 0 || size.y <= 0 || !RectContains(WholeOf(size), rect))
         return false;
     YPoint offset;
     GuiControl* ancestor = PaintingAncestor(control, offset);
     if (ancestor == nullptr)
         return false;
     YBitmap* below = LayerOf(ancestor);
-    YRect source = Moved(rect, offset);
-    if (!Inside(source,
-                below != nullptr ? WholeOf(YPoint{below->width, below->height}) : WholeOf(PaintingSize(ancestor))))
+    YRect source = MovedRect(rect, offset);
+    if (!RectContains(below != nullptr ? WholeOf(YPoint{below->width, below->height}) : WholeOf(PaintingSize(ancestor)),
+                      source))
         return false;
     YPoint origin = control->GetWindowOrigin();
     YPoint ancestorOrigin = ancestor->GetWindowOrigin();
@@ -616,13 +597,13 @@ bool YSoftwareWindowPainter::PaintStraightOntoWindow(GuiControl* control, const 
     if (!onDrawer) {
         RefreshLayer(ancestor, source);
         YBitmap* bitmap = BitmapHolding(window, windowRect);
-        if (bitmap != nullptr && Inside(windowRect, window.GetClip()))
+        if (bitmap != nullptr && RectContains(window.GetClip(), windowRect))
             return PaintOverAncestorLayer(control, rect, window, *bitmap, *below, offset);
         window.BitBlt(windowRect, *below, YPoint{source.x0, source.y0}, 255, BlendMode::Copy);
     }
     YRect saved = window.GetClip();
     LayerlessDrawer drawer(&window, origin, ContextOf(control), size,
-                           Intersection(rect, Moved(saved, YPoint{-origin.x, -origin.y})));
+                           IntersectRect(rect, MovedRect(saved, YPoint{-origin.x, -origin.y})));
     drawer.SetClip(rect);
     PaintKeepingClip(control, drawer, window, saved);
     return true;
@@ -658,7 +639,7 @@ constexpr int32_t CellShift = 6;  // cells of 64 x 64 pixels
 
 bool YSoftwareWindowPainter::CellsOf(const YRect& windowRect, YRect& cellRange) const
 {
-    YRect onDrawer = Intersection(windowRect, WholeOf(drawerSize));
+    YRect onDrawer = IntersectRect(windowRect, WholeOf(drawerSize));
     if (onDrawer.IsEmpty())
         return false;
     cellRange =
@@ -684,7 +665,7 @@ bool YSoftwareWindowPainter::AncestorPixelsOnDrawer(GuiControl* ancestor, const 
             for (size_t k = paints.size(); k-- > 0 && !found;) {
                 const DrawerPaint& paint = drawerPaints[paints[k]];
                 if (paint.control == ancestor) {
-                    if (!Inside(windowRect, paint.rect) || paint.clip != clip)
+                    if (!RectContains(paint.rect, windowRect) || paint.clip != clip)
                         return false;
                     found = true;
                 } else if (Overlap(paint.rect, windowRect)) {
@@ -756,7 +737,7 @@ void YSoftwareWindowPainter::PaintControl(GuiControl* control, const YRect& rect
         return;
     GuiControl* window = control->GetWindow();
     YDrawer* windowDrawer = IsPassWindow(window) ? passDrawer : WindowDrawerOf(window);
-    YRect windowRect = Moved(rect, control->GetWindowOrigin());
+    YRect windowRect = MovedRect(rect, control->GetWindowOrigin());
     if (IsTopLevelWindow(control)) {
         YDrawer* straight = windowsOntoDrawer && control->GetWindowOrigin() == YPoint{0, 0} ? windowDrawer : nullptr;
         if (!PaintWindow(control, rect, straight) && windowDrawer != nullptr)
@@ -799,7 +780,7 @@ bool YOpenGLWindowPainter::InvalidateRect(GuiControl* control, const YRect& rect
     GuiControl* window = control->GetWindow();
     if (window == nullptr || window == control)
         return changed;
-    YRect moved = Intersection(Moved(rect, control->GetWindowOrigin()), window->GetVisibleRect());
+    YRect moved = IntersectRect(MovedRect(rect, control->GetWindowOrigin()), window->GetVisibleRect());
     MergeDirty(window, moved);
     return changed;
 }
@@ -813,7 +794,7 @@ void YOpenGLWindowPainter::PaintControl(GuiControl* control, const YRect& rect)
         return;
     YPoint origin = control->GetWindowOrigin();
     YControlDrawer drawer(windowDrawer, origin, StyleContextOf(control));
-    windowDrawer->SetClip(Moved(rect, origin));
+    windowDrawer->SetClip(MovedRect(rect, origin));
     // The frame buffer keeps the last frame: every top-level window starts from black, so that a
     // translucent background (a popup's or the main window's rounded corners) is never blended
     // into its own earlier pixels, and a part of a frame gives the pixels of the whole frame.
@@ -831,7 +812,7 @@ void YOpenGLWindowPainter::FinishWindowPaint(GuiControl* window)
         YPoint size = PaintingSize(window);
         area = YRect{0, 0, size.x - 1, size.y - 1};
     } else if (firstOption && window->IsPaintPending()) {
-        area = Intersection(window->GetPaintRect(), window->GetVisibleRect());
+        area = IntersectRect(window->GetPaintRect(), window->GetVisibleRect());
     } else {
         return;
     }

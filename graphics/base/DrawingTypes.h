@@ -54,6 +54,13 @@ constexpr YRect IntersectRect(const YRect& a, const YRect& b) noexcept
                  a.y1 < b.y1 ? a.y1 : b.y1};
 }
 
+// Whether every pixel of the inner rectangle lies in the outer one (by its ends: an empty outer
+// rectangle holds only empty inner ones whose ends lie within its own).
+constexpr bool RectContains(const YRect& outer, const YRect& inner) noexcept
+{
+    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
+}
+
 // The smallest inclusive rectangle holding both (an empty one adds nothing).
 constexpr YRect BoundingRect(const YRect& a, const YRect& b) noexcept
 {
@@ -63,6 +70,23 @@ constexpr YRect BoundingRect(const YRect& a, const YRect& b) noexcept
         return a;
     return YRect{a.x0 < b.x0 ? a.x0 : b.x0, a.y0 < b.y0 ? a.y0 : b.y0, a.x1 > b.x1 ? a.x1 : b.x1,
                  a.y1 > b.y1 ? a.y1 : b.y1};
+}
+
+// A coordinate moved by an offset, stopping at the ends of int32: one add, and a branch to the
+// range's end that a real coordinate never takes.
+constexpr int32_t MovedCoordinate(int32_t v, int32_t d) noexcept
+{
+    int32_t sum = 0;
+    if (__builtin_add_overflow(v, d, &sum)) [[unlikely]]
+        return d > 0 ? INT32_MAX : INT32_MIN;
+    return sum;
+}
+
+// A rectangle moved by an offset, each end stopping at the ends of int32.
+constexpr YRect MovedRect(const YRect& r, int32_t dx, int32_t dy) noexcept
+{
+    return YRect{MovedCoordinate(r.x0, dx), MovedCoordinate(r.y0, dy), MovedCoordinate(r.x1, dx),
+                 MovedCoordinate(r.y1, dy)};
 }
 
 struct YRectD {
@@ -80,6 +104,11 @@ struct YPoint {
 
     constexpr bool operator==(const YPoint&) const noexcept = default;
 };
+
+constexpr YRect MovedRect(const YRect& r, const YPoint& by) noexcept
+{
+    return MovedRect(r, by.x, by.y);
+}
 
 struct YPointD {
     double x = 0;

@@ -26,20 +26,6 @@ int32_t YDrawer::GetFontLineHeight(YFont& font)
     return font.face != nullptr ? font.face->lineHeight : -1;
 }
 
-namespace {
-
-// A rectangle moved by an offset, saturated at the ends of int32.
-YRect Moved(const YRect& r, int32_t dx, int32_t dy)
-{
-    auto add = [](int32_t v, int32_t d) {
-        const int64_t sum = int64_t(v) + d;
-        return int32_t(sum < INT32_MIN ? INT32_MIN : (sum > INT32_MAX ? INT32_MAX : sum));
-    };
-    return YRect{add(r.x0, dx), add(r.y0, dy), add(r.x1, dx), add(r.y1, dy)};
-}
-
-}  // namespace
-
 int32_t YDrawer::AlignedTextOut(YFont& font, const YRect& rect, const YString& text, TextLayout layoutFlags,
                                 YColor color, BlendMode mode)
 {
@@ -49,10 +35,10 @@ int32_t YDrawer::AlignedTextOut(YFont& font, const YRect& rect, const YString& t
         const int32_t lineHeight = GetFontLineHeight(font);
         if (lineHeight < 0)
             return 0;
-        const YRect moved = Moved(rect, originOffset.x, originOffset.y);
+        const YRect moved = MovedRect(rect, originOffset.x, originOffset.y);
         const uint32_t shadowAlpha = ((uint32_t(ColorAlpha(color)) + 1) * textShadowAlpha) >> 8;
         if (lineHeight > 10 && shadowAlpha != 0) {
-            const YRect shadow = Moved(moved, 1, 1);
+            const YRect shadow = MovedRect(moved, 1, 1);
             const YColor shadowColor = ((color ^ 0xFFFFFFu) & 0xFFFFFFu) | (shadowAlpha << 24);
             AlignedTextOutDirect(font, shadow, text, layoutFlags, shadowColor, mode);
         }

@@ -87,8 +87,7 @@ protected:
     {
         if (!movesByOrigin)
             return r;
-        return YRect{MovedCoordinate(r.x0, originOffset.x), MovedCoordinate(r.y0, originOffset.y),
-                     MovedCoordinate(r.x1, originOffset.x), MovedCoordinate(r.y1, originOffset.y)};
+        return MovedRect(r, originOffset.x, originOffset.y);
     }
     YRectD Placed(const YRectD& r) const
     {
@@ -115,16 +114,6 @@ protected:
     }
 
 private:
-    // One coordinate moved: one add, and a branch to the range's end that a real coordinate never
-    // takes.
-    static int32_t MovedCoordinate(int32_t v, int32_t d)
-    {
-        int32_t sum;
-        if (__builtin_add_overflow(v, d, &sum)) [[unlikely]]
-            return d > 0 ? INT32_MAX : INT32_MIN;
-        return sum;
-    }
-
     // The target after BeforeDrawing, where it is called: null when there is none.
     YDrawer* DrawingTarget()
     {

@@ -51,21 +51,6 @@ int32_t Truncated(double pixel)
     return int32_t(Limited(pixel));
 }
 
-YRect Intersect(const YRect& a, const YRect& b)
-{
-    return YRect{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-}
-
-bool IsEmpty(const YRect& r)
-{
-    return r.x1 < r.x0 || r.y1 < r.y0;
-}
-
-bool Contains(const YRect& outer, const YRect& inner)
-{
-    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
-}
-
 struct PaintSizes {
     int32_t pointRadius;
     int32_t circleRadius;
@@ -135,8 +120,8 @@ void EnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
     ClipRestorer restore(drawer);
     PaintFrame frame;
     frame.incoming = restore.saved;
-    frame.framed = Intersect(frame.incoming, editor.plotFrame);
-    if (IsEmpty(frame.framed))
+    frame.framed = IntersectRect(frame.incoming, editor.plotFrame);
+    if (frame.framed.IsEmpty())
         return;
     drawer.SetClip(frame.framed);
 
@@ -148,7 +133,7 @@ void EnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer)
     frame.contrast = MakeContrastColor(frame.g78);
     frame.sizes = SizesFor(editor, drawer);
     const int32_t paintMode = envelope->Mode;
-    frame.area = Intersect(drawer.GetClip(), editor.plotRect);
+    frame.area = IntersectRect(drawer.GetClip(), editor.plotRect);
     if (frame.area.x1 < frame.area.x0)
         return;
 
@@ -187,8 +172,8 @@ void EnvelopeGraph::PaintFill(YDrawer& drawer, const PaintFrame& frame, const Re
     const int32_t left = frame.area.x0;
     const int32_t n = values.count;
     const YRect& framed = frame.framed;
-    const YRect fillClip = Intersect(framed, frame.area);
-    if (!IsEmpty(fillClip)) {
+    const YRect fillClip = IntersectRect(framed, frame.area);
+    if (!fillClip.IsEmpty()) {
         drawer.SetClip(fillClip);
         const int32_t baseline = Rounded(Row(paintCopy.FillLevel));
         if (fillPolygon.capacity < n)
@@ -258,7 +243,7 @@ bool EnvelopeGraph::PaintSelectionRectangle(YDrawer& drawer)
 // The editor's layer within the clip painting began with: the points, bars and circles stand in it.
 YRect EnvelopeGraph::LayerOf(YGraphEditor& editor, const PaintFrame& frame)
 {
-    return Intersect(frame.incoming, editor.layerRect);
+    return IntersectRect(frame.incoming, editor.layerRect);
 }
 
 // Whether the point lies in the selection rectangle.
@@ -372,7 +357,7 @@ void EnvelopeGraph::ShowValueLabel(YGraphEditor& editor, const PaintFrame& frame
         if (hit >= 0 && hit < count) {
             hoveredPoint = hit;
             text = PointText(editor, hit);
-        } else if (Contains(frame.framed, editor.plotRect)) {
+        } else if (RectContains(frame.framed, editor.plotRect)) {
             hoveredPoint = -1;
         }
     }

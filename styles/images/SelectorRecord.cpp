@@ -17,11 +17,6 @@ int32_t Clamp32(int64_t value) noexcept
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-YRect Intersect(const YRect& a, const YRect& b) noexcept
-{
-    return YRect{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-}
-
 // The rectangle r limited along the axis to from..to.
 YRect AlongAxis(const YRect& r, bool vertical, int32_t from, int32_t to) noexcept
 {
@@ -229,7 +224,7 @@ void PaintSelector(SelectorRecord& record, YDrawer& drawer, const YRect& rect, c
     }
 
     if (!r.IsEmpty()) {
-        const YRect inside = Intersect(saved, r);
+        const YRect inside = IntersectRect(saved, r);
         if (record.selectorOverlay != 0) {
             record.image.Paint(paint.colorize, drawer, r, paint.drawState, LayerDrawing::Layout);
         } else {
@@ -248,7 +243,7 @@ void PaintSelector(SelectorRecord& record, YDrawer& drawer, const YRect& rect, c
         paint.beforePointer();
     // Values beyond the range (or insets larger than the track) would place the pointer outside
     // the control's rectangle.
-    const YRect pointerClip = Intersect(saved, rect);
+    const YRect pointerClip = IntersectRect(saved, rect);
     if (pointerClip.IsEmpty())
         return;
     drawer.SetClip(pointerClip);

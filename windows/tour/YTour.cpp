@@ -35,11 +35,6 @@ YRect Unite(const YRect& a, const YRect& b)
     return YRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
-bool Encloses(const YRect& outer, const YRect& inner)
-{
-    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
-}
-
 // The control's visible rectangle in its window's coordinates.
 YRect VisibleInWindow(YControl& control)
 {
@@ -89,7 +84,7 @@ struct HoleList {
         if (!IsValid(grown))
             return;
         for (const YRect& hole : holes)
-            if (Encloses(hole, grown))
+            if (RectContains(hole, grown))
                 return;
         holes.push_back(grown);
     }
