@@ -166,11 +166,6 @@ YRect Inset(const YRect& r, int32_t dx, int32_t dy)
     return YRect{r.x0 + dx, r.y0 + dy, r.x1 - dx, r.y1 - dy};
 }
 
-YRect Moved(const YRect& r, YPoint by)
-{
-    return YRect{r.x0 + by.x, r.y0 + by.y, r.x1 + by.x, r.y1 + by.y};
-}
-
 // The control's rectangle from (0, 0), inclusive.
 YRect Local(YControl& control)
 {
@@ -532,7 +527,7 @@ void YStyleSheet::Planner::PlanValueControls()
             return std::unique_ptr<YControl>(std::make_unique<StatedCell<YKnob>>(
                 state, &window, id, YString("Gain"), Percent(0), DescriptorOwnership::Owned));
         },
-        [face](YControl& control) { return Moved(Inclusive(0, 0, face, face), control.GetPosition()); });
+        [face](YControl& control) { return MovedRect(Inclusive(0, 0, face, face), control.GetPosition()); });
     ValueRow(
         "slider", cellH, ControlKind::Tracker, StyleSheetContent::Shape,
         [](YControl& window, const YString& id, uint8_t state) {
@@ -544,7 +539,7 @@ void YStyleSheet::Planner::PlanValueControls()
             const SelectorGeometryResult g = style.TrackerGeometry(control);
             const int32_t x0 = SelectorPosition(g, 0.6) - g.pointerWidth / 2;
             const int32_t y0 = (g.rect.y0 + g.rect.y1 + 1 - g.pointerHeight) / 2;
-            return Moved(Inclusive(x0, y0, g.pointerWidth, g.pointerHeight), control.GetPosition());
+            return MovedRect(Inclusive(x0, y0, g.pointerWidth, g.pointerHeight), control.GetPosition());
         });
     ValueRow(
         "value switcher", cellH, ControlKind::Switcher, StyleSheetContent::Text,
@@ -709,7 +704,7 @@ void YStyleSheet::Planner::PlanBoxes()
             };
             p.partOf = [&style = style](YControl& control) {
                 const YRect mark = style.GetCheckBoxMarkRect(control.Described(), Local(control));
-                return Moved(mark, control.GetPosition());
+                return MovedRect(mark, control.GetPosition());
             };
             planned.push_back(std::move(p));
             Label(c.name, Inclusive(x + boxW + sx(2), top, sx(ColumnStep) + grow - boxW - sx(4), h));
@@ -851,7 +846,7 @@ YPoint YStyleSheet::Planner::Finish()
     if (extra > 0)
         for (Planned& p : planned) {
             const auto widen = [&](YRect& r) {
-                r = p.rowLabel ? YRect{r.x0, r.y0, r.x1 + extra, r.y1} : Moved(r, {extra, 0});
+                r = p.rowLabel ? YRect{r.x0, r.y0, r.x1 + extra, r.y1} : MovedRect(r, {extra, 0});
             };
             widen(p.cell.rect);
             widen(p.cell.part);

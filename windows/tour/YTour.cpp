@@ -38,9 +38,7 @@ YRect Unite(const YRect& a, const YRect& b)
 // The control's visible rectangle in its window's coordinates.
 YRect VisibleInWindow(YControl& control)
 {
-    const YRect& v = control.GetVisibleArea();
-    const YPoint& o = control.GetWindowOrigin();
-    return YRect{v.x0 + o.x, v.y0 + o.y, v.x1 + o.x, v.y1 + o.y};
+    return MovedRect(control.GetVisibleArea(), control.GetWindowOrigin());
 }
 
 // A valid rectangle joins the union; the first one starts it.
@@ -697,8 +695,7 @@ bool YTour::PlaceWindow()
         at = YPoint{(target.GetSize().x + 2 * o.x - 1) / 2 - size.x / 2,
                     (target.GetSize().y + 2 * o.y - 1) / 2 - size.y / 2};
     } else {
-        const YRect h = SpotlightBounds(holes);
-        at = PlaceBeside(YRect{h.x0 + o.x, h.y0 + o.y, h.x1 + o.x, h.y1 + o.y}, size, gap, work);
+        at = PlaceBeside(MovedRect(SpotlightBounds(holes), o), size, gap, work);
     }
     at = ClampInto(at, size, work);
     const YRect placed{at.x, at.y, at.x + size.x - 1, at.y + size.y - 1};
