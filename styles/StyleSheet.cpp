@@ -161,11 +161,6 @@ YRect Inclusive(int32_t x, int32_t y, int32_t w, int32_t h)
     return YRect{x, y, x + w - 1, y + h - 1};
 }
 
-YRect Inset(const YRect& r, int32_t dx, int32_t dy)
-{
-    return YRect{r.x0 + dx, r.y0 + dy, r.x1 - dx, r.y1 - dy};
-}
-
 // The control's rectangle from (0, 0), inclusive.
 YRect Local(YControl& control)
 {
@@ -488,7 +483,7 @@ void YStyleSheet::Planner::PlanCaptionButtons()
         Add(
             "caption button", c.name, ControlKind::CaptionButton, c.state, rect, StyleSheetContent::Icon,
             [&style = style](YControl& control, YDrawer& d) {
-                Icon(style, control, d, Inset(Local(control), style.ScaleX(3), style.ScaleY(3)), StdIcon::Close);
+                Icon(style, control, d, InsetRect(Local(control), style.ScaleX(3), style.ScaleY(3)), StdIcon::Close);
             },
             rect);
         Label(c.name, Inclusive(x + sx(22), top, cellW - sx(22), cellH));

@@ -89,6 +89,19 @@ constexpr YRect MovedRect(const YRect& r, int32_t dx, int32_t dy) noexcept
                  MovedCoordinate(r.y1, dy)};
 }
 
+// A rectangle moved in by dx at its left and right and by dy at its top and bottom (out for a
+// negative inset), each end stopping at the ends of int32.
+constexpr YRect InsetRect(const YRect& r, int32_t dx, int32_t dy) noexcept
+{
+    const auto less = [](int32_t v, int32_t d) {
+        int32_t difference = 0;
+        if (__builtin_sub_overflow(v, d, &difference)) [[unlikely]]
+            return d > 0 ? INT32_MIN : INT32_MAX;
+        return difference;
+    };
+    return YRect{MovedCoordinate(r.x0, dx), MovedCoordinate(r.y0, dy), less(r.x1, dx), less(r.y1, dy)};
+}
+
 struct YRectD {
     double x0 = 0;
     double y0 = 0;

@@ -20,12 +20,6 @@ int32_t Clamp32(int64_t v)
     return SaturatingAdd(v, 0);
 }
 
-// The rectangle one pixel in from each side; a rectangle at the end of the integers stays there.
-YRect InsetByOne(const YRect& r)
-{
-    return YRect{SaturatingAdd(r.x0, 1), SaturatingAdd(r.y0, 1), SaturatingAdd(r.x1, -1), SaturatingAdd(r.y1, -1)};
-}
-
 uint8_t MaxComponent(YColor c)
 {
     return std::max({ColorRed(c), ColorGreen(c), ColorBlue(c)});
@@ -167,7 +161,7 @@ bool StmlElement::PaintBackground(const StmlContext& context, const YRect& rect,
             for (int32_t n = 0; n < borderWidth && inner.x0 <= inner.x1 && inner.y0 <= inner.y1; ++n) {
                 YRect outline = inner;
                 drawer.Rectangle(outline, border, BlendMode::AlphaBlend);
-                inner = InsetByOne(inner);
+                inner = InsetRect(inner, 1, 1);
             }
         }
         if (fillAlpha != 0) {
@@ -863,7 +857,7 @@ void StmlRectangle::PaintContent(const StmlContext& context, const YRect& r, boo
     if (ColorAlpha(borderColor) != 0) {
         YRect outline = area;
         drawer.Rectangle(outline, drawer.AdaptColor(borderColor), BlendMode::AlphaBlend);
-        area = InsetByOne(area);
+        area = InsetRect(area, 1, 1);
     }
     if (ColorAlpha(color) != 0)
         drawer.FillRectangle(area, drawer.AdaptColor(color), BlendMode::AlphaBlend);
@@ -903,10 +897,10 @@ void StmlIndicator::PaintContent(const StmlContext& context, const YRect& r, boo
     }
     if (ColorAlpha(borderColor) != 0) {
         const YColor b = drawer.AdaptColor(borderColor);
-        const YRect shrunk = InsetByOne(r);
+        const YRect shrunk = InsetRect(r, 1, 1);
         YRect outline = shrunk;
         drawer.Rectangle(outline, b, BlendMode::AlphaBlend);
-        YRect marker = InsetByOne(shrunk);
+        YRect marker = InsetRect(shrunk, 1, 1);
         marker.x0 = SaturatingAdd(middlePosition, -1);
         marker.x1 = SaturatingAdd(middlePosition, 1);
         drawer.FillRectangle(marker, b, BlendMode::AlphaBlend);

@@ -9,15 +9,6 @@
 #include "text/YElement.h"
 #include "windows/editors/YColorEditor.h"
 
-namespace {
-
-YRect Inset(const YRect& rect, int32_t by)
-{
-    return YRect{rect.x0 + by, rect.y0 + by, rect.x1 - by, rect.y1 - by};
-}
-
-}  // namespace
-
 YColorSelectButton::YColorSelectButton(YControl* parent, const YString& id, const YValueBinding<uint32_t>& binding,
                                        ColorButtonKind kind)
     : YButton(parent, id, YTextPainterPtr()), ButtonKind(kind), color(binding)
@@ -54,10 +45,10 @@ void YColorSelectButton::GetContentSize(int32_t& width, int32_t& height)
 void YColorSelectButton::Paint(YDrawer& drawer)
 {
     const YColor frame = drawer.GetColor(StyleColor::Shape);
-    YRect outline = Inset(GetClientArea(), 4);
+    YRect outline = InsetRect(GetClientArea(), 4, 4);
     if (!outline.IsEmpty())
         drawer.Rectangle(outline, frame, BlendModeAlphaBlend);
-    YRect face = Inset(GetClientArea(), 5);
+    YRect face = InsetRect(GetClientArea(), 5, 5);
     if (!face.IsEmpty())
         drawer.FillRectangle(face, (color.Get() & 0x00FFFFFFu) | (frame & 0xFF000000u), BlendModeAlphaBlend);
 }
