@@ -20,10 +20,10 @@ protected:
         style.panelFrame.normal.topBorder = 3;
     }
 
-    void SetBorders(int32_t type, int32_t x, int32_t y)
+    void SetBorders(ControlKind kind, int32_t x, int32_t y)
     {
-        style.controlTypeStyles[type].borderX = x;
-        style.controlTypeStyles[type].borderY = y;
+        style.controlTypeStyles[KindNumber(kind)].borderX = x;
+        style.controlTypeStyles[KindNumber(kind)].borderY = y;
     }
 
     // A control of the type with the caption kind and size.
@@ -68,7 +68,7 @@ TEST_F(GeometryTest, CaptionHeightsAndTheCaptionBand)
     EXPECT_TRUE(style.IsInCaption(&panel, YPoint{0, 22})) << "the caption test never takes the plain height";
 
     // Without a caption kind the rectangle stays and the caption test takes the type's border.
-    SetBorders(3, 2, 5);
+    SetBorders(ControlKind::Panel, 2, 5);
     YControl& plain = Control(ControlKind::Panel, CaptionKind::None);
     style.AdjustRectForCaption(&plain, rect);
     EXPECT_EQ(rect.y0, 20);
@@ -78,7 +78,7 @@ TEST_F(GeometryTest, CaptionHeightsAndTheCaptionBand)
 
 TEST_F(GeometryTest, CaptionSizes)
 {
-    SetBorders(3, 2, 5);
+    SetBorders(ControlKind::Panel, 2, 5);
     YControl& panel = Control(ControlKind::Panel, CaptionKind::Normal);
     EXPECT_EQ(style.GetCaptionSize(&panel), (YPoint{0, 25})) << "the caption and the border below it";
     style.panelFrame.normal.backgroundUnderCaption = 1;
@@ -105,7 +105,7 @@ TEST_F(GeometryTest, BordersAndOverhangs)
     };
     YControl& control = Control(ControlKind::Control);
     for (const Case& c : cases) {
-        SetBorders(4, c.borderX, c.borderY);
+        SetBorders(ControlKind::Control, c.borderX, c.borderY);
         EXPECT_EQ(style.GetBorderOverhang(&control), c.overhang) << c.borderX;
         EXPECT_EQ(style.AddBorders(&control, false, 10), c.added) << c.borderX;
         EXPECT_EQ(style.RemoveBorders(&control, true, 10), c.removed) << c.borderX;
@@ -131,8 +131,8 @@ TEST_F(GeometryTest, BordersAndOverhangs)
 
 TEST_F(GeometryTest, ContentRectsMoveWithTheOffsetAndThePressedButton)
 {
-    SetBorders(8, 2, 3);
-    style.controlTypeStyles[8].contentOffsetX = 1;
+    SetBorders(ControlKind::Button, 2, 3);
+    style.controlTypeStyles[KindNumber(ControlKind::Button)].contentOffsetX = 1;
     style.button.contentMoveX = 1;
     style.button.contentMoveY = 1;
     YControl& button = Control(ControlKind::Button, CaptionKind::None, {40, 20});
@@ -150,7 +150,7 @@ TEST_F(GeometryTest, ContentRectsMoveWithTheOffsetAndThePressedButton)
     // A panel with a caption: the frame below the caption, the content inside the borders of the
     // type's second variant (the same borders here); a window-frame panel uses the window
     // metrics for both.
-    SetBorders(3, 2, 2);
+    SetBorders(ControlKind::Panel, 2, 2);
     YControl& panel = Control(ControlKind::Panel, CaptionKind::Normal, {100, 60});
     style.GetContentRects(&panel, frame, content);
     EXPECT_EQ(frame, (YRect{2, 23, 97, 57}));
@@ -180,7 +180,7 @@ TEST_F(GeometryTest, KnobContentRectsAndOuterSizes)
     face.layers.push_back(std::move(layer));
     face.naturalWidth = 80;
     face.naturalHeight = 80;
-    SetBorders(14, 2, 2);
+    SetBorders(ControlKind::Knob, 2, 2);
     YControl& knob = Control(ControlKind::Knob, CaptionKind::None, {100, 60});
 
     struct Case {
@@ -212,7 +212,7 @@ TEST_F(GeometryTest, KnobContentRectsAndOuterSizes)
 TEST_F(GeometryTest, OuterSizes)
 {
     // A scroll bar is at least its bar size and its image; no borders, no caption.
-    SetBorders(15, 5, 5);
+    SetBorders(ControlKind::HScrollBar, 5, 5);
     style.hScrollBar.barSize = 14;
     style.hScrollBar.image.images[StateNormal].shape.width = 10;
     style.hScrollBar.image.images[StateNormal].shape.height = 10;
@@ -221,14 +221,14 @@ TEST_F(GeometryTest, OuterSizes)
     EXPECT_EQ(style.GetOuterSize(&bar, YPoint{30, 2}, false), (YPoint{30, 14}));
 
     // A progress bar: its borders, then at least its image.
-    SetBorders(21, 1, 1);
+    SetBorders(ControlKind::ProgressBar, 1, 1);
     style.progressBar.image.images[StateNormal].shape.width = 50;
     style.progressBar.image.images[StateNormal].shape.height = 8;
     YControl& progress = Control(ControlKind::ProgressBar);
     EXPECT_EQ(style.GetOuterSize(&progress, YPoint{10, 10}, false), (YPoint{50, 12}));
 
     // A panel: borders on both sides, the caption above and one border below.
-    SetBorders(3, 2, 4);
+    SetBorders(ControlKind::Panel, 2, 4);
     YControl& panel = Control(ControlKind::Panel, CaptionKind::Normal);
     EXPECT_EQ(style.GetOuterSize(&panel, YPoint{10, 10}, false), (YPoint{14, 37}));
     panel.SetCaptionType(CaptionKind::None);

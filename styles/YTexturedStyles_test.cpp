@@ -38,6 +38,12 @@ std::string MessageOf(const std::function<void()>& action)
     return "(nothing thrown)";
 }
 
+// The style's entry for a control kind.
+const ControlTypeStyle& Entry(const YTexturedStyles& style, ControlKind kind)
+{
+    return style.controlTypeStyles[KindNumber(kind)];
+}
+
 using testsupport::FromUtf8;
 
 class TexturedStyleTest : public fonttest::FontTest {
@@ -346,13 +352,13 @@ TEST_F(TexturedStyleTest, OptionalElementsFallBackAndReadingTwiceGivesTheSameTab
     YTexturedStyles style;
     style.SetPackage(fixture.Build());
     style.ReadDefinition(nullptr);
-    for (int32_t type : {5, 6}) {
-        EXPECT_EQ(style.controlTypeStyles[type].borderX, style.controlTypeStyles[4].borderX);
-        EXPECT_EQ(style.controlTypeStyles[type].background, &style.controlFrame.images) << type;
+    for (ControlKind kind : {ControlKind::Display, ControlKind::Editor}) {
+        EXPECT_EQ(Entry(style, kind).borderX, Entry(style, ControlKind::Control).borderX);
+        EXPECT_EQ(Entry(style, kind).background, &style.controlFrame.images) << KindNumber(kind);
     }
-    EXPECT_EQ(style.controlTypeStyles[4].borderX, 3);
-    EXPECT_EQ(style.controlTypeStyles[19].background, &style.editFrame.images);
-    EXPECT_EQ(style.controlTypeStyles[7].background, nullptr);
+    EXPECT_EQ(Entry(style, ControlKind::Control).borderX, 3);
+    EXPECT_EQ(Entry(style, ControlKind::Value).background, &style.editFrame.images);
+    EXPECT_EQ(Entry(style, ControlKind::Static).background, nullptr);
     EXPECT_EQ(style.knobInControlChoice, &style.knob) << "a variant without enabled";
     EXPECT_EQ(style.rotatorInDisplayChoice, &style.rotatorInDisplay);
     ASSERT_FALSE(style.vTracker.image.images[StateNormal].layers.empty());
@@ -363,10 +369,10 @@ TEST_F(TexturedStyleTest, OptionalElementsFallBackAndReadingTwiceGivesTheSameTab
     // by 4, the oversampled panel keeps the borders its reading gave it.
     style.GetPackage().SetAttribute("Resize", 1.5);
     style.ReadDefinition(nullptr);
-    EXPECT_EQ(style.controlTypeStyles[4].borderX, 7);
-    EXPECT_EQ(style.controlTypeStyles[4].borderY, 6);
-    EXPECT_EQ(style.controlTypeStyles[3].borderX, style.panelFrame.images.borderX);
-    EXPECT_EQ(style.controlTypeStyles[3].borderY, style.panelFrame.images.borderY);
+    EXPECT_EQ(Entry(style, ControlKind::Control).borderX, 7);
+    EXPECT_EQ(Entry(style, ControlKind::Control).borderY, 6);
+    EXPECT_EQ(Entry(style, ControlKind::Panel).borderX, style.panelFrame.images.borderX);
+    EXPECT_EQ(Entry(style, ControlKind::Panel).borderY, style.panelFrame.images.borderY);
 
     std::vector<int32_t> first;
     for (const ControlTypeStyle& entry : style.controlTypeStyles)
