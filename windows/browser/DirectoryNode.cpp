@@ -259,6 +259,10 @@ DirectoryNode* DirectoryNode::RevealChild(const YString& name)
 {
     if (!IsScanned() || !isFolder)
         return nullptr;
+    // "." and ".." name no child: revealed, they would be nodes for this folder or its parent,
+    // outside the tree's root.
+    if (name == YString(".") || name == YString(".."))
+        return nullptr;
     const YString path = GetDirectoryPath(this);
     if (!YFile::IsHiddenEntry(path, name) || IsLeftOut(path, name) || !YFile::FolderExists(JoinPath(path, name)))
         return nullptr;

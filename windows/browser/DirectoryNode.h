@@ -80,7 +80,8 @@ public:
     // path in effect.
     bool IsLeftOut(const YString& folderPath, const YString& name) const;
     // The child for a hidden folder of this one that lies on the root's path in effect, made
-    // now when the node was read before that path was set; null when there is no such folder.
+    // now when the node was read before that path was set; null when there is no such folder,
+    // and for "." and "..".
     DirectoryNode* RevealChild(const YString& name);
     bool IsScanned() const { return (scanState & Scanned) != 0; }
     // What the node's scans read (its scan flags).

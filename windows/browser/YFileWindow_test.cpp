@@ -338,6 +338,21 @@ TEST_F(FileWindowTest, TheStateComesBackAfterOkAndStaysAfterCancel)
     EXPECT_NE(stored.FindSubItem(YString("Selector")), nullptr);
 }
 
+TEST_F(FileWindowTest, AStoredPathNeverLeadsOutOfTheRoot)
+{
+    struct Case {
+        const char* path;
+        const char* folder;  // relative to "Proj" afterwards
+    } cases[] = {{"..", ""}, {"../", ""}, {"../Proj", ""}, {"Sub/../..", "Sub"}, {"Sub", "Sub"}};
+    for (const Case& c : cases) {
+        auto window = Make(FileWindowMode::Save, &twoTypes);
+        YElement state(YString("ControlState"));
+        state.SetAttribute("Path", YVariant(YString::FromLatin1(c.path)));
+        window->LoadWindowState(state);
+        EXPECT_EQ(Relative(window->GetFolder()), c.folder) << c.path;
+    }
+}
+
 TEST_F(FileWindowTest, AnEmptyRootIsStoredAndRestored)
 {
     {
